@@ -1,0 +1,52 @@
+# The two everyday commands are `make run` and `make test`; see README.md.
+SHELL := /bin/bash
+BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+RECIPES ?= $(HOME)/Recipes
+FUZZ_SECONDS ?= 120
+JOBS ?= $(shell nproc)
+
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps build run test bench fuzz fuzz-build install package screenshots clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	mkdir -p "$(RECIPES)"
+	cd "$(RECIPES)" && exec "$(CURDIR)/$(BUILD)/larderwick"
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DLARDERWICK_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test: build fuzz-build
+	scripts/with-test-services ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+fuzz: fuzz-build
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	scripts/with-test-services scripts/run-bench $(BUILD)
+
+install: build
+	cmake --install $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshots: build
+	scripts/with-test-services scripts/take-screenshots $(BUILD) docs/screenshots
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD)

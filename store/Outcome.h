@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace larderwick {
+
+// The result of an operation that can fail: a value, or the reason it could
+// not be had, in words a person can read.
+template <typename T>
+class [[nodiscard]] Outcome {
+public:
+    Outcome(T value) : value_(std::move(value)) {}
+    static Outcome Failure(QString reason) { return Outcome(std::move(reason), 0); }
+
+    explicit operator bool() const { return value_.has_value(); }
+    bool Ok() const { return value_.has_value(); }
+    const T& Value() const& { return *value_; }
+    T&& Value() && { return std::move(*value_); }
+    const QString& Reason() const { return reason_; }
+
+private:
+    Outcome(QString reason, int) : reason_(std::move(reason)) {}
+    std::optional<T> value_;
+    QString reason_;
+};
+
+template <>
+class [[nodiscard]] Outcome<void> {
+public:
+    Outcome() = default;
+    static Outcome Failure(QString reason)
+    {
+        Outcome o;
+        o.ok_ = false;
+        o.reason_ = std::move(reason);
+        return o;
+    }
+
+    explicit operator bool() const { return ok_; }
+    bool Ok() const { return ok_; }
+    const QString& Reason() const { return reason_; }
+
+private:
+    bool ok_ = true;
+    QString reason_;
+};
+
+} // namespace larderwick
