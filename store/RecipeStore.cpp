@@ -1,0 +1,553 @@
+#include "RecipeStore.h"
+
+#include "Windows1252.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick {
+
+namespace {
+
+constexpr QLatin1StringView FourItems("a recipe file has four: name, ingredients, directions and type of dish");
+
+// Owns one file descriptor; the store never keeps one past a call.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    // Closing reports a late write error on some file systems, so a save checks it.
+    int Close() { return ::close(Release()); }
+
+private:
+    int fd_;
+};
+
+QString Quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString ErrorText(int error)
+{
+    return qt_error_string(error);
+}
+
+// What a non-regular entry is, for a message.
+QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISLNK(mode))
+        return u"a symbolic link"_s;
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    return u"not a regular file"_s;
+}
+
+QString NotARecipeFile(const QString& fileName, mode_t mode)
+{
+    return u"%1 is %2, not a recipe file."_s.arg(Quoted(fileName), KindOf(mode));
+}
+
+QString NoSuchFile(const QString& fileName)
+{
+    return u"There is no recipe file %1 in the recipe folder; it may have been deleted or renamed."_s.arg(
+        Quoted(fileName));
+}
+
+QByteArray DirectoryPath(const QString& directory)
+{
+    // An empty directory stands for the working directory, which is where
+    // the program keeps its recipes.
+    return directory.isEmpty() ? QByteArray(".") : QFile::encodeName(directory);
+}
+
+Outcome<FileDescriptor> OpenDirectory(const QString& directory)
+{
+    const int fd = ::open(DirectoryPath(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Outcome<FileDescriptor>::Failure(
+            u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(directory), ErrorText(errno)));
+    return FileDescriptor(fd);
+}
+
+// A line break inside a field is stored as a bare LF. Any CR right before an
+// LF goes, a run of them too: "\r\r\n" would otherwise leave "\r\n", which
+// reads as the end of the item.
+QString WithBareLineFeeds(const QString& text)
+{
+    if (!text.contains(u"\r\n"_s))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'\r') {
+            qsizetype j = i;
+            while (j < n && text[j] == u'\r')
+                ++j;
+            if (j < n && text[j] == u'\n') {
+                i = j - 1;
+                continue;
+            }
+            result.append(QStringView(text).mid(i, j - i));
+            i = j - 1;
+            continue;
+        }
+        result.append(text[i]);
+    }
+    return result;
+}
+
+Outcome<QByteArray> EncodeRecord(const RecipeRecord& record)
+{
+    struct Field {
+        const QString& text;
+        QLatin1StringView subject;
+    };
+    const std::array<Field, 4> fields{{
+        {record.RecipeName, "The recipe name holds"_L1},
+        {record.Ingredients, "The ingredients hold"_L1},
+        {record.Directions, "The directions hold"_L1},
+        {record.TypeOfDish, "The type of dish holds"_L1},
+    }};
+    QByteArray bytes;
+    for (const Field& field : fields) {
+        if (const std::optional<char32_t> refused = Windows1252::Encode(WithBareLineFeeds(field.text), bytes))
+            return Outcome<QByteArray>::Failure(
+                u"%1 %2, which a recipe file (Windows-1252) cannot store."_s.arg(
+                    field.subject, Windows1252::DescribeCharacter(*refused)));
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
+}
+
+// Splits on CR LF when the file holds one (the items may then hold bare LFs),
+// otherwise on LF, as a Unix editor writes it. The last line end is optional.
+std::vector<QByteArrayView> SplitItems(QByteArrayView bytes)
+{
+    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
+    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    std::vector<QByteArrayView> items;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf(separator, start);
+        if (end < 0) {
+            items.push_back(bytes.sliced(start));
+            break;
+        }
+        items.push_back(bytes.sliced(start, end - start));
+        start = end + separator.size();
+    }
+    return items;
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Hidden, so no listing ever shows it, and of fixed length, so any name
+// that passes CheckFileName can be saved.
+QByteArray TemporaryName()
+{
+    return ".larderwick-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+}
+
+constexpr qsizetype NameMaxBytes = NAME_MAX;
+
+} // namespace
+
+RecipeStore::RecipeStore(QString directory) : directory_(std::move(directory)) {}
+
+QString RecipeStore::RecipeFileName(const QString& recipeName, const QString& extension)
+{
+    return recipeName + u'.' + extension;
+}
+
+Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
+{
+    using Result = Outcome<void>;
+    if (fileName.isEmpty())
+        return Result::Failure(u"No recipe file name was given."_s);
+    if (fileName == "."_L1 || fileName == ".."_L1)
+        return Result::Failure(u"%1 names a folder, not a recipe file."_s.arg(Quoted(fileName)));
+    if (!fileName.isValidUtf16())
+        return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
+                                "which a file name cannot hold."_s);
+    for (const QChar c : fileName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return Result::Failure(u"The recipe name holds a line break, tab or other control character "
+                                    "(%1), which a file name cannot hold."_s.arg(
+                                        Windows1252::DescribeCharacter(c.unicode())));
+    }
+    if (fileName.contains(u'/'))
+        return Result::Failure(u"The recipe name cannot hold \"/\": %1 would name a file in another folder."_s.arg(
+            Quoted(fileName)));
+    if (fileName.startsWith(u'.')) {
+        if (fileName.lastIndexOf(u'.') == 0)
+            return Result::Failure(u"The recipe needs a name: the file name would be %1 alone."_s.arg(
+                Quoted(fileName)));
+        return Result::Failure(u"%1 starts with a dot, so the file would be hidden and never listed; "
+                                "a recipe name cannot start with \".\"."_s.arg(Quoted(fileName)));
+    }
+    const qsizetype bytes = QFile::encodeName(fileName).size();
+    if (bytes > NameMaxBytes)
+        return Result::Failure(u"The file name is %1 bytes long, and the file system allows at most %2; "
+                                "a shorter recipe name will do."_s.arg(bytes).arg(NameMaxBytes));
+    return {};
+}
+
+Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record) const
+{
+    using Result = Outcome<void>;
+    if (Result checked = CheckFileName(fileName); !checked)
+        return checked;
+    Outcome<QByteArray> bytes = EncodeRecord(record);
+    if (!bytes)
+        return Result::Failure(bytes.Reason());
+    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    const FileDescriptor directory = std::move(opened).Value();
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto failure = [&](int error) {
+        return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(fileName), ErrorText(error)));
+    };
+
+    struct stat existing {};
+    bool replacing = false;
+    if (::fstatat(directory.Get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            return Result::Failure(u"%1 is %2, so no recipe can be saved under that name."_s.arg(
+                Quoted(fileName), KindOf(existing.st_mode)));
+        // Root may write anyway; the mark is the user's, so it is honoured.
+        if (!(existing.st_mode & S_IWUSR))
+            return Result::Failure(u"%1 is read-only, so it was not replaced."_s.arg(Quoted(fileName)));
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return failure(errno);
+    }
+
+    QByteArray temporaryName;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < 16 && file.Get() < 0; ++attempt) {
+        temporaryName = TemporaryName();
+        file = FileDescriptor(::openat(directory.Get(), temporaryName.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.Get() < 0 && errno != EEXIST)
+            return failure(errno);
+    }
+    if (file.Get() < 0)
+        return failure(EEXIST);
+
+    const auto abandon = [&](int error) {
+        file = FileDescriptor();
+        ::unlinkat(directory.Get(), temporaryName.constData(), 0);
+        return failure(error);
+    };
+    if (replacing && ::fchmod(file.Get(), existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+        return abandon(errno);
+    const QByteArray& content = bytes.Value();
+    if (!WriteAll(file.Get(), content.constData(), content.size()))
+        return abandon(errno);
+    if (::fsync(file.Get()) != 0)
+        return abandon(errno);
+    if (file.Close() != 0)
+        return abandon(errno);
+    if (::renameat(directory.Get(), temporaryName.constData(), directory.Get(), name.constData()) != 0)
+        return abandon(errno);
+    // Without this the rename itself may not survive a power cut.
+    if (::fsync(directory.Get()) != 0)
+        return Result::Failure(u"%1 was written, but the recipe folder could not be flushed to disk: %2."_s.arg(
+            Quoted(fileName), ErrorText(errno)));
+    return {};
+}
+
+Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
+{
+    using Result = Outcome<RecipeRecord>;
+    if (Outcome<void> checked = CheckFileName(fileName); !checked)
+        return Result::Failure(checked.Reason());
+    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    const FileDescriptor directory = std::move(opened).Value();
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto failure = [&](int error) {
+        if (error == ENOENT)
+            return Result::Failure(NoSuchFile(fileName));
+        return Result::Failure(u"%1 cannot be read: %2."_s.arg(Quoted(fileName), ErrorText(error)));
+    };
+
+    // Looked at before opening, so no device or pipe is ever opened.
+    struct stat status {};
+    if (::fstatat(directory.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(errno);
+    if (!S_ISREG(status.st_mode))
+        return Result::Failure(NotARecipeFile(fileName, status.st_mode));
+    // O_NOFOLLOW and O_NONBLOCK in case the entry was swapped since.
+    FileDescriptor file(
+        ::openat(directory.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ELOOP)
+            return Result::Failure(NotARecipeFile(fileName, S_IFLNK));
+        return failure(errno);
+    }
+    if (::fstat(file.Get(), &status) != 0)
+        return failure(errno);
+    if (!S_ISREG(status.st_mode))
+        return Result::Failure(NotARecipeFile(fileName, status.st_mode));
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errno);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    file = FileDescriptor();
+
+    if (bytes.isEmpty())
+        return Result::Failure(u"%1 is empty; %2."_s.arg(Quoted(fileName), FourItems));
+    const std::vector<QByteArrayView> items = SplitItems(bytes);
+    if (items.size() != 4)
+        return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(Quoted(fileName))
+                                   .arg(items.size())
+                                   .arg(items.size() == 1 ? u"line"_s : u"lines"_s, FourItems));
+    return RecipeRecord{Windows1252::Decode(items[0]), Windows1252::Decode(items[1]),
+                        Windows1252::Decode(items[2]), Windows1252::Decode(items[3])};
+}
+
+namespace {
+
+// Letter case ignored: ASCII by a table, anything else by Unicode case folding.
+constexpr std::array<char, 256> MakeAsciiLowerTable()
+{
+    std::array<char, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = char((i >= 'A' && i <= 'Z') ? i - 'A' + 'a' : i);
+    return table;
+}
+constexpr std::array<char, 256> AsciiLower = MakeAsciiLowerTable();
+
+void AppendFolded(std::string& out, const char* text, std::size_t size)
+{
+    bool ascii = true;
+    for (std::size_t i = 0; i < size; ++i)
+        ascii = ascii && (static_cast<unsigned char>(text[i]) < 0x80);
+    if (ascii) {
+        for (std::size_t i = 0; i < size; ++i)
+            out.push_back(AsciiLower[static_cast<unsigned char>(text[i])]);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(text, qsizetype(size)).toCaseFolded().toUtf8();
+    out.append(folded.constData(), std::size_t(folded.size()));
+}
+
+// The sort key of a name: its folded stem, a NUL, its folded extension. The
+// NUL sorts below every character a name can hold, so "Cherry.des" comes
+// before "Cherry Pie.des", as a person expects.
+void AppendSortKey(std::string& out, const char* name, std::size_t size)
+{
+    const void* dot = ::memrchr(name, '.', size);
+    if (!dot) {
+        AppendFolded(out, name, size);
+        return;
+    }
+    const std::size_t stem = std::size_t(static_cast<const char*>(dot) - name);
+    AppendFolded(out, name, stem);
+    out.push_back('\0');
+    AppendFolded(out, name + stem + 1, size - stem - 1);
+}
+
+// "*.des" and the like need no fnmatch: a star and a literal tail is a
+// suffix test, which is most of the time a listing takes otherwise.
+class NameMatcher {
+public:
+    explicit NameMatcher(QByteArray pattern) : pattern_(std::move(pattern))
+    {
+        const QByteArrayView tail = QByteArrayView(pattern_).sliced(std::min<qsizetype>(1, pattern_.size()));
+        suffixOnly_ = pattern_.startsWith('*') && !tail.contains('*') && !tail.contains('?')
+            && !tail.contains('[') && !tail.contains('\\');
+        if (suffixOnly_)
+            suffix_ = tail;
+    }
+
+    bool Matches(const char* name, std::size_t size) const
+    {
+        if (suffixOnly_)
+            return size >= std::size_t(suffix_.size())
+                && std::memcmp(name + size - std::size_t(suffix_.size()), suffix_.data(),
+                               std::size_t(suffix_.size()))
+                == 0;
+        return ::fnmatch(pattern_.constData(), name, 0) == 0;
+    }
+
+private:
+    QByteArray pattern_;
+    QByteArrayView suffix_;
+    bool suffixOnly_ = false;
+};
+
+} // namespace
+
+Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
+{
+    using Result = Outcome<QStringList>;
+    if (pattern.isEmpty())
+        return QStringList();
+    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    FileDescriptor directory = std::move(opened).Value();
+    DIR* stream = ::fdopendir(directory.Get());
+    if (!stream)
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(errno)));
+    directory.Release();
+    const int directoryFd = ::dirfd(stream);
+
+    // Names and keys go into one buffer, so a listing costs two allocations
+    // per name only at the very end, when the names become QStrings.
+    struct Entry {
+        std::size_t key, keyLength, name, nameLength;
+    };
+    std::string buffer;
+    std::vector<Entry> entries;
+    const NameMatcher matcher(QFile::encodeName(pattern));
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry) {
+            readError = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            regular = ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+        }
+        if (!regular)
+            continue;
+        const std::size_t length = std::strlen(name);
+        if (!matcher.Matches(name, length))
+            continue;
+        Entry kept{};
+        kept.name = buffer.size();
+        kept.nameLength = length;
+        buffer.append(name, length);
+        kept.key = buffer.size();
+        AppendSortKey(buffer, name, length);
+        kept.keyLength = buffer.size() - kept.key;
+        entries.push_back(kept);
+    }
+    ::closedir(stream);
+    if (readError != 0)
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(readError)));
+
+    const char* base = buffer.data();
+    const auto compare = [base](std::size_t a, std::size_t aLength, std::size_t b, std::size_t bLength) {
+        const int c = std::memcmp(base + a, base + b, std::min(aLength, bLength));
+        return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const int byKey = compare(a.key, a.keyLength, b.key, b.keyLength);
+        return byKey != 0 ? byKey < 0 : compare(a.name, a.nameLength, b.name, b.nameLength) < 0;
+    });
+
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (const Entry& e : entries)
+        names.append(QFile::decodeName(QByteArray::fromRawData(base + e.name, qsizetype(e.nameLength))));
+    return names;
+}
+
+Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
+{
+    using Result = Outcome<void>;
+    if (Result checked = CheckFileName(fileName); !checked)
+        return checked;
+    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    const FileDescriptor directory = std::move(opened).Value();
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat status {};
+    if (::fstatat(directory.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return Result::Failure(NoSuchFile(fileName));
+        return Result::Failure(u"%1 cannot be deleted: %2."_s.arg(Quoted(fileName), ErrorText(errno)));
+    }
+    if (!S_ISREG(status.st_mode))
+        return Result::Failure(u"%1 is %2, not a recipe file, so it was not deleted."_s.arg(
+            Quoted(fileName), KindOf(status.st_mode)));
+    // Without AT_REMOVEDIR this never removes a folder, even one swapped in since.
+    if (::unlinkat(directory.Get(), name.constData(), 0) != 0) {
+        if (errno == ENOENT)
+            return Result::Failure(NoSuchFile(fileName));
+        return Result::Failure(u"%1 cannot be deleted: %2."_s.arg(Quoted(fileName), ErrorText(errno)));
+    }
+    return {};
+}
+
+} // namespace larderwick

@@ -1,0 +1,97 @@
+#include "Windows1252.h"
+
+#include <QChar>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick::Windows1252 {
+
+namespace {
+
+// 0x80..0x9F; the unassigned five stand for themselves.
+constexpr std::array<char16_t, 32> HighControlsBlock{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::array<char16_t, 256> MakeDecodeTable()
+{
+    std::array<char16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = (i >= 0x80 && i < 0xA0) ? HighControlsBlock[i - 0x80] : char16_t(i);
+    return table;
+}
+
+constexpr std::array<char16_t, 256> DecodeTable = MakeDecodeTable();
+
+static_assert(DecodeTable[0x80] == 0x20AC);
+static_assert(DecodeTable[0x81] == 0x0081 && DecodeTable[0x9D] == 0x009D);
+static_assert(DecodeTable[0xFF] == 0x00FF);
+
+constexpr bool DecodeTableIsOneToOne()
+{
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned j = i + 1; j < 256; ++j)
+            if (DecodeTable[i] == DecodeTable[j])
+                return false;
+    return true;
+}
+static_assert(DecodeTableIsOneToOne(), "every byte must come back as itself");
+
+std::optional<char> EncodeOne(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (unsigned i = 0; i < HighControlsBlock.size(); ++i)
+        if (HighControlsBlock[i] == c)
+            return char(0x80 + i);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Decode(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = DecodeTable[static_cast<unsigned char>(bytes[i])];
+    return text;
+}
+
+std::optional<char32_t> Encode(QStringView text, QByteArray& out)
+{
+    out.reserve(out.size() + text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        const std::optional<char> byte = EncodeOne(c);
+        if (!byte)
+            return c;
+        out.append(*byte);
+    }
+    return std::nullopt;
+}
+
+QString DescribeCharacter(char32_t character)
+{
+    const QString code = u"U+%1"_s.arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+    const bool visible = !QChar::isSurrogate(character) && QChar::isPrint(character)
+        && QChar::category(character) != QChar::Separator_Space;
+    if (!visible)
+        return code;
+    return u'"' + QString::fromUcs4(&character, 1) + u"\" ("_s + code + u')';
+}
+
+} // namespace larderwick::Windows1252
