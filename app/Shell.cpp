@@ -1,0 +1,90 @@
+#include "Shell.h"
+
+#include "toolkit/Form.h"
+
+namespace larderwick {
+
+Shell::Shell(AppState& state, RecipeStore store) : state_(state), store_(std::move(store)) {}
+
+Shell::~Shell()
+{
+    for (auto& [name, form] : loaded_)
+        delete form.data();
+}
+
+void Shell::Register(WindowName name, Factory factory)
+{
+    factories_[name] = std::move(factory);
+}
+
+bool Shell::Show(WindowName name)
+{
+    if (ended_)
+        return false;
+    if (toolkit::Form* form = Loaded(name)) {
+        form->show();
+        form->raise();
+        form->activateWindow();
+        return true;
+    }
+    const auto factory = factories_.find(name);
+    Q_ASSERT(factory != factories_.end());
+    std::unique_ptr<toolkit::Form> form = factory->second(*this);
+    form->FinishDesign();
+    loaded_[name] = form.get();
+    if (!form->Load()) {
+        loaded_.erase(name);
+        return false;
+    }
+    toolkit::Form* shown = form.release();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    return true;
+}
+
+void Shell::Unload(WindowName name)
+{
+    const auto found = loaded_.find(name);
+    if (found == loaded_.end())
+        return;
+    QPointer<toolkit::Form> form = found->second;
+    loaded_.erase(found);
+    if (form) {
+        form->hide();
+        form->deleteLater();
+    }
+}
+
+void Shell::Unload(toolkit::Form* form)
+{
+    for (const auto& [name, loaded] : loaded_) {
+        if (loaded == form) {
+            Unload(name);
+            return;
+        }
+    }
+}
+
+void Shell::End()
+{
+    ended_ = true;
+    while (!loaded_.empty())
+        Unload(loaded_.begin()->first);
+    Q_EMIT Ended();
+}
+
+toolkit::Form* Shell::Loaded(WindowName name) const
+{
+    const auto found = loaded_.find(name);
+    return found == loaded_.end() ? nullptr : found->second.data();
+}
+
+void Shell::ShowFailure(const QString& text)
+{
+    Unload(WindowName::FailureNotice);
+    failureText_ = text;
+    Show(WindowName::FailureNotice);
+}
+
+} // namespace larderwick

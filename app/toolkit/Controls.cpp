@@ -1,0 +1,161 @@
+#include "Controls.h"
+
+#include "Form.h"
+
+#include <QAbstractItemView>
+#include <QScrollBar>
+
+namespace larderwick::toolkit {
+
+namespace {
+
+QString ResolvedFamily(const QString& family)
+{
+    if (family == QLatin1StringView("Courier New"))
+        return QStringLiteral("Liberation Mono");
+    if (family == QLatin1StringView("Arial") || family == QLatin1StringView("MS Sans Serif"))
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+void ApplyColours(QWidget* control, const Colours& colours, QPalette::ColorRole backgroundRole)
+{
+    if (!colours.Foreground.isValid() && !colours.Background.isValid())
+        return;
+    QPalette palette = control->palette();
+    if (colours.Foreground.isValid()) {
+        palette.setColor(QPalette::WindowText, colours.Foreground);
+        palette.setColor(QPalette::ButtonText, colours.Foreground);
+        palette.setColor(QPalette::Text, colours.Foreground);
+    }
+    if (colours.Background.isValid()) {
+        palette.setColor(backgroundRole, colours.Background);
+        palette.setColor(QPalette::Window, colours.Background);
+        control->setAutoFillBackground(true);
+    }
+    control->setPalette(palette);
+}
+
+// Name, place, font and tab index: what every control's design gives.
+void Design(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
+{
+    control->setObjectName(QLatin1StringView(name));
+    control->setGeometry(TwipsToPixels(place));
+    control->setFont(font);
+    FormOf(control).AddControl(control, tabIndex);
+}
+
+} // namespace
+
+QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSlant slant)
+{
+    QFont font(ResolvedFamily(family));
+    font.setPointSizeF(points);
+    font.setBold(weight == FontWeight::Bold);
+    font.setItalic(slant == FontSlant::Italic);
+    return font;
+}
+
+Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+             const QFont& font, int tabIndex, Colours colours)
+    : QGroupBox(caption, parent)
+{
+    Design(this, name, place, font, tabIndex);
+    setFocusPolicy(Qt::NoFocus);
+    ApplyColours(this, colours, QPalette::Window);
+}
+
+CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption,
+                             TwipsRect place, const QFont& font, int tabIndex, Colours colours)
+    : QPushButton(caption, parent)
+{
+    Design(this, name, place, font, tabIndex);
+    // Enter on a focused button presses it, as Space does.
+    setAutoDefault(true);
+    ApplyColours(this, colours, QPalette::Button);
+    connect(this, &QPushButton::clicked, this, &CommandButton::Click);
+}
+
+OptionButton::OptionButton(QWidget* parent, const char* name, const QString& caption,
+                           TwipsRect place, const QFont& font, int tabIndex, Colours colours)
+    : QRadioButton(caption, parent)
+{
+    Design(this, name, place, font, tabIndex);
+    ApplyColours(this, colours, QPalette::Window);
+    connect(this, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            Q_EMIT Click();
+    });
+}
+
+Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+             const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours)
+    : QLabel(caption, parent)
+{
+    Design(this, name, place, font, tabIndex);
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(alignment | Qt::AlignTop);
+    ApplyColours(this, colours, QPalette::Window);
+}
+
+TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
+                 int tabIndex, Editing editing)
+    : QLineEdit(parent)
+{
+    Design(this, name, place, font, tabIndex);
+    setReadOnly(editing == Editing::Locked);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == shown_)
+            return;
+        shown_ = text;
+        Q_EMIT Change();
+    });
+}
+
+void TextBox::SetText(const QString& text)
+{
+    if (text != this->text())
+        setText(text);
+}
+
+MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place,
+                                   const QFont& font, int tabIndex)
+    : QPlainTextEdit(parent)
+{
+    Design(this, name, place, font, tabIndex);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = toPlainText();
+        if (text == shown_)
+            return;
+        shown_ = std::move(text);
+        Q_EMIT Change();
+    });
+}
+
+void MultiLineTextBox::SetText(const QString& text)
+{
+    if (text != toPlainText())
+        setPlainText(text);
+}
+
+ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
+                   int tabIndex, QStringList list)
+    : QComboBox(parent)
+{
+    Design(this, name, place, font, tabIndex);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    list.sort(Qt::CaseInsensitive);
+    addItems(list);
+    setEditText(QString());
+}
+
+} // namespace larderwick::toolkit

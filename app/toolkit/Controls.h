@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Twips.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace larderwick::toolkit {
+
+enum class FontWeight { Regular, Bold };
+enum class FontSlant { Upright, Italic };
+
+// A font by its design name, point size (fractions kept) and weight.
+// "Courier New" and "Arial" resolve to their metric-compatible Liberation
+// families; "MS Sans Serif" is not present on Linux and becomes Liberation Sans.
+QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWeight::Bold,
+                 FontSlant slant = FontSlant::Upright);
+
+// Colours a control shows; an invalid colour keeps the system's own.
+struct Colours {
+    QColor Foreground;
+    QColor Background;
+};
+
+// Every control is made with its design: parent (its window or frame), name,
+// caption, place in twips relative to the parent, font and tab index.
+// Controls inside a frame are placed relative to the frame's top-left corner.
+
+class Frame : public QGroupBox {
+    Q_OBJECT
+public:
+    Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+          const QFont& font, int tabIndex, Colours colours = {});
+};
+
+class CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    CommandButton(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+                  const QFont& font, int tabIndex, Colours colours = {});
+Q_SIGNALS:
+    void Click();
+};
+
+// Option buttons sharing a frame form one group; Click is raised when one
+// becomes selected, by mouse or by keyboard.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    OptionButton(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+                 const QFont& font, int tabIndex, Colours colours = {});
+Q_SIGNALS:
+    void Click();
+};
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+          const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours = {});
+};
+
+enum class Editing { Editable, Locked };
+
+// One-line text box. Change is raised on every change of the text, by the
+// user or by code, and not when the text is set to what it already holds.
+// A locked box takes the focus and lets its text be selected, not changed.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
+            Editing editing = Editing::Editable);
+    QString Text() const { return text(); }
+    void SetText(const QString& text);
+Q_SIGNALS:
+    void Change();
+
+private:
+    QString shown_;
+};
+
+// Multi-line text box: wraps at its width, vertical scroll bar, Tab moves
+// the focus on. Enter presses the window's default button; Ctrl+Enter types
+// a new line (the window handles both).
+class MultiLineTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
+                     int tabIndex);
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString& text);
+Q_SIGNALS:
+    void Change();
+
+private:
+    QString shown_;
+};
+
+// Editable combo box with a sorted drop-down list. Typed text is never
+// completed, corrected or added to the list.
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
+             QStringList list);
+    QString Text() const { return currentText(); }
+    void SetText(const QString& text) { setEditText(text); }
+};
+
+} // namespace larderwick::toolkit

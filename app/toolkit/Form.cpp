@@ -1,0 +1,141 @@
+#include "Form.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace larderwick::toolkit {
+
+namespace {
+
+Qt::WindowFlags FixedWindowFlags(Taskbar taskbar)
+{
+    // Utility windows are left out of the taskbar by desktop environments;
+    // Qt offers no other portable way to ask for that.
+    const Qt::WindowFlags type = taskbar == Taskbar::Listed ? Qt::Window : Qt::Tool;
+    return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+           | Qt::WindowCloseButtonHint;
+}
+
+bool IsEnter(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+bool IsTextInput(const QObject* object)
+{
+    return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object)
+           || qobject_cast<const QComboBox*>(object);
+}
+
+} // namespace
+
+Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
+{
+    setWindowTitle(design.Caption);
+    setWindowIcon(design.Icon);
+    if (design.Background.isValid()) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, design.Background);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+    const QRect client = TwipsToPixels(design.ClientArea);
+    setGeometry(client);
+    setFixedSize(client.size());
+}
+
+void Form::AddControl(QWidget* control, int tabIndex)
+{
+    controls_.push_back({control, tabIndex});
+}
+
+void Form::FinishDesign()
+{
+    std::stable_sort(controls_.begin(), controls_.end(),
+                     [](const TabStop& a, const TabStop& b) { return a.TabIndex < b.TabIndex; });
+    QWidget* previous = nullptr;
+    for (const TabStop& stop : controls_) {
+        if (stop.Control->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, stop.Control);
+        previous = stop.Control;
+    }
+    for (const TabStop& stop : controls_) {
+        if (qobject_cast<QGroupBox*>(stop.Control))
+            stop.Control->lower();
+    }
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    if (QWidget* first = FirstFocus())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* Form::FirstFocus() const
+{
+    for (const TabStop& stop : controls_) {
+        if (stop.Control->focusPolicy() != Qt::NoFocus && stop.Control->isEnabled())
+            return stop.Control;
+    }
+    return nullptr;
+}
+
+void Form::SetDefaultButton(QPushButton* button)
+{
+    defaultButton_ = button;
+    button->setDefault(true);
+}
+
+void Form::SetCancelButton(QPushButton* button)
+{
+    cancelButton_ = button;
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    // The window itself decides what closing means; it unloads itself.
+    event->ignore();
+    CloseBox();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier && cancelButton_) {
+        cancelButton_->click();
+        return true;
+    }
+    if (!IsEnter(key) || !IsTextInput(watched))
+        return QWidget::eventFilter(watched, event);
+
+    if (auto* box = qobject_cast<QPlainTextEdit*>(watched); box && modifiers == Qt::ControlModifier) {
+        if (!box->isReadOnly())
+            box->textCursor().insertText(QStringLiteral("\n"));
+        return true;
+    }
+    if (defaultButton_) {
+        defaultButton_->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Form& FormOf(QWidget* control)
+{
+    auto* form = qobject_cast<Form*>(control->window());
+    Q_ASSERT(form);
+    return *form;
+}
+
+} // namespace larderwick::toolkit

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Twips.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+#include <vector>
+
+class QPushButton;
+
+namespace larderwick::toolkit {
+
+enum class Taskbar { Listed, NotListed };
+
+// What a window is made from: caption, client area on the screen in twips,
+// whether it has a taskbar entry, its background colour and icon. Every window
+// is fixed in size, with a close box and no minimise or maximise button.
+struct WindowDesign {
+    QString Caption;
+    TwipsRect ClientArea;
+    Taskbar TaskbarEntry;
+    QColor Background;
+    QIcon Icon;
+};
+
+// Base of every window. A subclass declares its controls as members in tab
+// order, each made with its design; the base gathers them, sets the tab
+// order, and gives the window its default and cancel buttons.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(const WindowDesign& design);
+
+    // Runs once after the controls exist and before the window is visible.
+    // Gives false when the window cannot open; it has then said why.
+    virtual bool Load() { return true; }
+
+    // What the title bar's close box does: the window's own way out.
+    virtual void CloseBox() = 0;
+
+    // Called by the controls as they are made.
+    void AddControl(QWidget* control, int tabIndex);
+
+    // Ties the controls together once all of them exist: tab order by tab
+    // index, frames behind the controls drawn over them, key handling, and
+    // the focus on the first control in tab order that can take it.
+    void FinishDesign();
+
+    // The button Enter presses in any text box (Ctrl+Enter types a new line
+    // in a multi-line box), and the button Esc presses anywhere.
+    void SetDefaultButton(QPushButton* button);
+    void SetCancelButton(QPushButton* button);
+
+    QWidget* FirstFocus() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TabStop {
+        QWidget* Control;
+        int TabIndex;
+    };
+    std::vector<TabStop> controls_;
+    QPushButton* defaultButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};
+
+// The window a control belongs to, for registering it as it is made.
+Form& FormOf(QWidget* control);
+
+} // namespace larderwick::toolkit

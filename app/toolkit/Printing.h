@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Outcome.h"
+
+class QWidget;
+
+namespace larderwick::toolkit {
+
+// Prints an image of the window's client area, as it shows now, on the
+// system's default printer without a dialog, scaled to fit the page with its
+// proportions kept and placed at the top of the page.
+Outcome<void> PrintWindowImage(QWidget& window);
+
+} // namespace larderwick::toolkit

@@ -1,0 +1,33 @@
+#include "FailureNotice.h"
+
+#include "Icons.h"
+#include "Windows.h"
+
+namespace larderwick {
+
+using namespace toolkit;
+
+FailureNotice::FailureNotice(Shell& shell)
+    : Form({QString(), {1800, 3300, 7200, 3000}, Taskbar::NotListed, White,
+            WindowIcon(IconDesign::Exclamation)}),
+      shell_(shell),
+      Label1(this, "Label1", QString(), {120, 120, 6960, 2055},
+             DesignFont(QStringLiteral("Courier New"), 12), 0, Qt::AlignHCenter, {NoticeRed, White}),
+      Command1(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615},
+               DesignFont(QStringLiteral("MS Sans Serif"), 12), 1)
+{
+    connect(&Command1, &CommandButton::Click, this, &FailureNotice::Command1Click);
+}
+
+bool FailureNotice::Load()
+{
+    Label1.setText(shell_.FailureText());
+    return true;
+}
+
+void FailureNotice::Command1Click()
+{
+    shell_.Unload(this);
+}
+
+} // namespace larderwick

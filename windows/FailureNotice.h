@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Shell.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
+
+namespace larderwick {
+
+// Notice in the style of the others, saying what could not be done, why,
+// and what to do. It stands beside the window it speaks for and closes
+// by itself alone.
+class FailureNotice : public toolkit::Form {
+    Q_OBJECT
+public:
+    explicit FailureNotice(Shell& shell);
+
+    bool Load() override;
+    void CloseBox() override { Command1Click(); }
+
+private:
+    void Command1Click();
+
+    Shell& shell_;
+
+    toolkit::Label Label1;
+    toolkit::CommandButton Command1;
+};
+
+} // namespace larderwick
