@@ -18,19 +18,18 @@ QString ResolvedFamily(const QString& family)
     return family;
 }
 
-void ApplyColours(QWidget* control, const Colours& colours, QPalette::ColorRole backgroundRole)
+void ApplyColours(QWidget* control, const Colours& colours)
 {
     if (!colours.Foreground.isValid() && !colours.Background.isValid())
         return;
     QPalette palette = control->palette();
     if (colours.Foreground.isValid()) {
-        palette.setColor(QPalette::WindowText, colours.Foreground);
-        palette.setColor(QPalette::ButtonText, colours.Foreground);
-        palette.setColor(QPalette::Text, colours.Foreground);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(role, colours.Foreground);
     }
     if (colours.Background.isValid()) {
-        palette.setColor(backgroundRole, colours.Background);
-        palette.setColor(QPalette::Window, colours.Background);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            palette.setColor(role, colours.Background);
         control->setAutoFillBackground(true);
     }
     control->setPalette(palette);
@@ -62,7 +61,7 @@ Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRec
 {
     Design(this, name, place, font, tabIndex);
     setFocusPolicy(Qt::NoFocus);
-    ApplyColours(this, colours, QPalette::Window);
+    ApplyColours(this, colours);
 }
 
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption,
@@ -72,7 +71,7 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
     Design(this, name, place, font, tabIndex);
     // Enter on a focused button presses it, as Space does.
     setAutoDefault(true);
-    ApplyColours(this, colours, QPalette::Button);
+    ApplyColours(this, colours);
     connect(this, &QPushButton::clicked, this, &CommandButton::Click);
 }
 
@@ -81,7 +80,7 @@ OptionButton::OptionButton(QWidget* parent, const char* name, const QString& cap
     : QRadioButton(caption, parent)
 {
     Design(this, name, place, font, tabIndex);
-    ApplyColours(this, colours, QPalette::Window);
+    ApplyColours(this, colours);
     connect(this, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)
             Q_EMIT Click();
@@ -97,7 +96,7 @@ Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRec
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(alignment | Qt::AlignTop);
-    ApplyColours(this, colours, QPalette::Window);
+    ApplyColours(this, colours);
 }
 
 TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,

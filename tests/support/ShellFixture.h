@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AppState.h"
+#include "Shell.h"
+#include "toolkit/Form.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace larderwick::testing {
+
+// A fresh shell with every window registered, on a fresh temporary recipe
+// directory that is the working directory while the fixture lives.
+class ShellFixture {
+public:
+    explicit ShellFixture(const QString& ownerName = QString());
+    ~ShellFixture();
+
+    Shell& shell() { return *shell_; }
+    AppState& state() { return state_; }
+    QString Directory() const { return directory_.path(); }
+
+    // Shows the main menu, as start-up does.
+    void Start();
+
+    toolkit::Form* Window(WindowName name) const { return shell_->Loaded(name); }
+    // The loaded windows that are visible, by name, in WindowName order.
+    QList<WindowName> OpenWindows() const;
+
+    // Runs pending deletions of unloaded windows.
+    static void FlushUnloads();
+
+    // A control of a loaded window by its design name; fails the test when
+    // the window is not loaded or has no such control.
+    template <typename Control>
+    Control* Find(WindowName window, const char* name) const
+    {
+        toolkit::Form* form = Window(window);
+        return form ? form->findChild<Control*>(QLatin1StringView(name)) : nullptr;
+    }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) const;
+    QByteArray ReadFile(const QString& name) const;
+    bool Exists(const QString& name) const;
+    // Regular files in the recipe directory, hidden ones included, sorted.
+    QStringList Files() const;
+
+private:
+    QTemporaryDir directory_;
+    QString previousDirectory_;
+    AppState state_;
+    std::unique_ptr<Shell> shell_;
+};
+
+} // namespace larderwick::testing
