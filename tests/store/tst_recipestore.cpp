@@ -1,0 +1,868 @@
+#include "RecipeStore.h"
+#include "StoreTestSupport.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using larderwick::RecipeRecord;
+using larderwick::RecipeStore;
+using storetest::AllEntries;
+using storetest::Bytes;
+using storetest::PutBytes;
+
+Q_DECLARE_METATYPE(RecipeRecord)
+
+namespace QTest {
+template <>
+char* toString(const RecipeRecord& r)
+{
+    return QTest::toString(u"{%1 | %2 | %3 | %4}"_s.arg(r.RecipeName.toHtmlEscaped(), r.Ingredients.toHtmlEscaped(),
+                                                        r.Directions.toHtmlEscaped(), r.TypeOfDish.toHtmlEscaped())
+                               .replace(u'\n', u"\\n"_s)
+                               .replace(u'\r', u"\\r"_s));
+}
+} // namespace QTest
+
+namespace {
+
+const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
+const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+
+// The characters of the code page, typed out here rather than taken from
+// the code under test.
+QString CodePageCharacters()
+{
+    static const char32_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString all;
+    for (char32_t c = 0; c < 256; ++c) {
+        const char32_t u = (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c;
+        all.append(QChar(char16_t(u)));
+    }
+    return all;
+}
+
+} // namespace
+
+class RecipeStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void applePieByteForByte();
+    void applePieFixtureReads();
+    void recipeFileName_data();
+    void recipeFileName();
+    void writesFieldsExactly_data();
+    void writesFieldsExactly();
+    void lineBreaksInFields_data();
+    void lineBreaksInFields();
+    void readsPlainFiles_data();
+    void readsPlainFiles();
+    void refusesFilesOfOtherThanFourItems_data();
+    void refusesFilesOfOtherThanFourItems();
+    void replaces();
+    void sameNameUnderTwoDishTypes();
+    void listsByExtensionAlone();
+    void listingLeavesOutWhatIsNoRecipeFile();
+    void listingOrder();
+    void emptyListings_data();
+    void emptyListings();
+    void listingFailures_data();
+    void listingFailures();
+    void deleteAndListAgain();
+    void deleteTakesTheNameLiterally();
+    void deleteRefuses_data();
+    void deleteRefuses();
+    void checkFileName_data();
+    void checkFileName();
+    void badNamesTouchNothing_data();
+    void badNamesTouchNothing();
+    void readRefusesWhatIsNoRecipeFile_data();
+    void readRefusesWhatIsNoRecipeFile();
+    void writeRefusesWhatIsNoRegularFile_data();
+    void writeRefusesWhatIsNoRegularFile();
+    void writeRefusesReadOnlyFile();
+    void writeKeepsPermissions();
+    void newFileFollowsUmask_data();
+    void newFileFollowsUmask();
+    void directoryGone();
+    void codePageRefusal_data();
+    void codePageRefusal();
+    void everyByteValueComesBack();
+    void roundTripProperty();
+
+private:
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+    RecipeStore Store() const { return RecipeStore(dir_->path()); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void RecipeStoreTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY2(dir_->isValid(), qPrintable(dir_->errorString()));
+}
+
+void RecipeStoreTest::cleanup()
+{
+    dir_.reset();
+}
+
+void RecipeStoreTest::applePieByteForByte()
+{
+    const RecipeStore store = Store();
+    const QString name = RecipeStore::RecipeFileName(u"Apple Pie"_s, u"des"_s);
+    QCOMPARE(name, u"Apple Pie.des"_s);
+
+    const auto written = store.WriteRecipe(name, ApplePie);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    const QByteArray bytes = Bytes(Path(name));
+    QCOMPARE(bytes.size(), 56);
+    QCOMPARE(bytes, ApplePieBytes);
+    QCOMPARE(bytes, Bytes(QStringLiteral(LARDERWICK_STORE_FIXTURES "/apple-pie.des")));
+    QCOMPARE(AllEntries(dir_->path()), QStringList{name});
+
+    const auto read = store.ReadRecipe(name);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), ApplePie);
+}
+
+void RecipeStoreTest::applePieFixtureReads()
+{
+    QVERIFY(QFile::copy(QStringLiteral(LARDERWICK_STORE_FIXTURES "/apple-pie.des"), Path(u"Apple Pie.des"_s)));
+    const auto read = Store().ReadRecipe(u"Apple Pie.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), ApplePie);
+}
+
+void RecipeStoreTest::recipeFileName_data()
+{
+    QTest::addColumn<QString>("recipeName");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("plain") << u"Apple Pie"_s << u"des"_s << u"Apple Pie.des"_s;
+    QTest::newRow("side dish") << u"Greens"_s << u"sid"_s << u"Greens.sid"_s;
+    QTest::newRow("blanks kept") << u" Apple Pie "_s << u"des"_s << u" Apple Pie .des"_s;
+    QTest::newRow("case kept") << u"APPLE pie"_s << u"bre"_s << u"APPLE pie.bre"_s;
+    QTest::newRow("empty name") << QString() << u"des"_s << u".des"_s;
+}
+
+void RecipeStoreTest::recipeFileName()
+{
+    QFETCH(QString, recipeName);
+    QFETCH(QString, extension);
+    QFETCH(QString, fileName);
+    QCOMPARE(RecipeStore::RecipeFileName(recipeName, extension), fileName);
+}
+
+void RecipeStoreTest::writesFieldsExactly_data()
+{
+    QTest::addColumn<RecipeRecord>("record");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty ingredients")
+        << RecipeRecord{u"Toast"_s, QString(), u"Toast it"_s, u"Breads"_s} << QByteArray("Toast\r\n\r\nToast it\r\nBreads\r\n");
+    QTest::newRow("empty directions")
+        << RecipeRecord{u"Toast"_s, u"Bread"_s, QString(), u"Breads"_s} << QByteArray("Toast\r\nBread\r\n\r\nBreads\r\n");
+    QTest::newRow("all empty") << RecipeRecord{} << QByteArray("\r\n\r\n\r\n\r\n");
+    QTest::newRow("commas") << RecipeRecord{u"Pie, apple"_s, u"apples, sugar, butter"_s, u"mix, bake"_s, u"Dessert"_s}
+                            << QByteArray("Pie, apple\r\napples, sugar, butter\r\nmix, bake\r\nDessert\r\n");
+    QTest::newRow("quotation marks")
+        << RecipeRecord{u"\"Grandma's\" pie"_s, u"\"2\" apples"_s, u"bake \"well\""_s, u"\"Dessert\""_s}
+        << QByteArray("\"Grandma's\" pie\r\n\"2\" apples\r\nbake \"well\"\r\n\"Dessert\"\r\n");
+    QTest::newRow("blanks at both ends")
+        << RecipeRecord{u"  Pie "_s, u" apples  "_s, u"\tbake\t"_s, u" Dessert "_s}
+        << QByteArray("  Pie \r\n apples  \r\n\tbake\t\r\n Dessert \r\n");
+    QTest::newRow("characters of the code page")
+        << RecipeRecord{u"Crème brûlée"_s, u"€2 of cream – “fresh”"_s, u"Œufs ½ ×3"_s, u"Dessert"_s}
+        << QByteArray("Cr\xE8me br\xFBl\xE9" "e\r\n\x80" "2 of cream \x96 \x93" "fresh\x94\r\n\x8C" "ufs \xBD \xD7" "3\r\nDessert\r\n");
+    QTest::newRow("type of dish naming no row")
+        << RecipeRecord{u"Borscht"_s, u"Beets"_s, u"Boil"_s, u"Soup"_s} << QByteArray("Borscht\r\nBeets\r\nBoil\r\nSoup\r\n");
+}
+
+void RecipeStoreTest::writesFieldsExactly()
+{
+    QFETCH(RecipeRecord, record);
+    QFETCH(QByteArray, bytes);
+
+    const RecipeStore store = Store();
+    const auto written = store.WriteRecipe(u"Recipe.des"_s, record);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(Bytes(Path(u"Recipe.des"_s)), bytes);
+    const auto read = store.ReadRecipe(u"Recipe.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), record);
+}
+
+void RecipeStoreTest::lineBreaksInFields_data()
+{
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("LF") << u"apples\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n") << u"apples\nsugar"_s;
+    QTest::newRow("CR LF becomes LF") << u"apples\r\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n")
+                                      << u"apples\nsugar"_s;
+    QTest::newRow("CR CR LF becomes LF") << u"apples\r\r\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n")
+                                         << u"apples\nsugar"_s;
+    QTest::newRow("lone CR kept") << u"apples\rsugar"_s << QByteArray("P\r\napples\rsugar\r\nD\r\nT\r\n")
+                                  << u"apples\rsugar"_s;
+    QTest::newRow("CR at the end kept") << u"apples\r"_s << QByteArray("P\r\napples\r\r\nD\r\nT\r\n") << u"apples\r"_s;
+    QTest::newRow("LF at both ends") << u"\napples\n"_s << QByteArray("P\r\n\napples\n\r\nD\r\nT\r\n") << u"\napples\n"_s;
+    QTest::newRow("only line breaks") << u"\n\n\r\n"_s << QByteArray("P\r\n\n\n\n\r\nD\r\nT\r\n") << u"\n\n\n"_s;
+}
+
+void RecipeStoreTest::lineBreaksInFields()
+{
+    QFETCH(QString, ingredients);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
+
+    const RecipeStore store = Store();
+    const auto written = store.WriteRecipe(u"P.des"_s, RecipeRecord{u"P"_s, ingredients, u"D"_s, u"T"_s});
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(Bytes(Path(u"P.des"_s)), bytes);
+    const auto read = store.ReadRecipe(u"P.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), (RecipeRecord{u"P"_s, readBack, u"D"_s, u"T"_s}));
+}
+
+void RecipeStoreTest::readsPlainFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<RecipeRecord>("record");
+
+    QTest::newRow("four CR LF lines") << ApplePieBytes << ApplePie;
+    QTest::newRow("last line end missing")
+        << QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert") << ApplePie;
+    QTest::newRow("Unix editor") << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n") << ApplePie;
+    QTest::newRow("Unix editor, last LF missing")
+        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert") << ApplePie;
+    QTest::newRow("Unix editor, CR kept") << QByteArray("A\rB\nC\nD\nE\r") << RecipeRecord{u"A\rB"_s, u"C"_s, u"D"_s, u"E\r"_s};
+    QTest::newRow("CR LF items holding LFs")
+        << QByteArray("Pie\r\napples\nsugar\r\nmix\n\nbake\r\nDessert\r\n")
+        << RecipeRecord{u"Pie"_s, u"apples\nsugar"_s, u"mix\n\nbake"_s, u"Dessert"_s};
+    QTest::newRow("four empty lines") << QByteArray("\r\n\r\n\r\n\r\n") << RecipeRecord{};
+    QTest::newRow("four empty Unix lines") << QByteArray("\n\n\n\n") << RecipeRecord{};
+}
+
+void RecipeStoreTest::readsPlainFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(RecipeRecord, record);
+
+    QVERIFY(PutBytes(Path(u"Plain.des"_s), bytes));
+    const auto read = Store().ReadRecipe(u"Plain.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), record);
+}
+
+void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QString four = u"a recipe file has four: name, ingredients, directions and type of dish."_s;
+    QTest::newRow("empty") << QByteArray() << u"\"Odd.des\" is empty; "_s + four;
+    QTest::newRow("one line") << QByteArray("Apple Pie") << u"\"Odd.des\" holds 1 line; "_s + four;
+    QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC") << u"\"Odd.des\" holds 3 lines; "_s + four;
+    QTest::newRow("three lines, each ended") << QByteArray("A\r\nB\r\nC\r\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
+    QTest::newRow("five lines") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n") << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("four lines and an empty one") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\n")
+                                                 << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("three Unix lines") << QByteArray("A\nB\nC\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
+    QTest::newRow("six Unix lines") << QByteArray("Pie\napples\nsugar\nmix\nbake\nDessert\n")
+                                    << u"\"Odd.des\" holds 6 lines; "_s + four;
+    QTest::newRow("one line end alone") << QByteArray("\r\n") << u"\"Odd.des\" holds 1 line; "_s + four;
+}
+
+void RecipeStoreTest::refusesFilesOfOtherThanFourItems()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    QVERIFY(PutBytes(Path(u"Odd.des"_s), bytes));
+    const auto read = Store().ReadRecipe(u"Odd.des"_s);
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    QCOMPARE(Bytes(Path(u"Odd.des"_s)), bytes);
+}
+
+void RecipeStoreTest::replaces()
+{
+    const RecipeStore store = Store();
+    QVERIFY(store.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
+    RecipeRecord other = ApplePie;
+    other.Ingredients = u"Apples, sugar and cinnamon"_s;
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, other);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)),
+             QByteArray("Apple Pie\r\nApples, sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n"));
+    QCOMPARE(store.ReadRecipe(u"Apple Pie.des"_s).Value(), other);
+}
+
+void RecipeStoreTest::sameNameUnderTwoDishTypes()
+{
+    const RecipeStore store = Store();
+    RecipeRecord bread = ApplePie;
+    bread.TypeOfDish = u"Breads"_s;
+    QVERIFY(store.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
+    QVERIFY(store.WriteRecipe(u"Apple Pie.bre"_s, bread).Ok());
+
+    QCOMPARE(AllEntries(dir_->path()), (QStringList{u"Apple Pie.bre"_s, u"Apple Pie.des"_s}));
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(store.ListRecipeFiles(u"*.bre"_s).Value(), QStringList{u"Apple Pie.bre"_s});
+    QCOMPARE(store.ReadRecipe(u"Apple Pie.des"_s).Value(), ApplePie);
+    QCOMPARE(store.ReadRecipe(u"Apple Pie.bre"_s).Value(), bread);
+}
+
+void RecipeStoreTest::listsByExtensionAlone()
+{
+    QVERIFY(PutBytes(Path(u"Soup.des"_s), "Soup\r\nWater\r\nBoil\r\nBreads\r\n"));
+    QVERIFY(PutBytes(Path(u"Not a recipe.des"_s), "just some text"));
+    QVERIFY(PutBytes(Path(u"Empty.des"_s), QByteArray()));
+    QVERIFY(PutBytes(Path(u"Rolls.bre"_s), ApplePieBytes));
+
+    const RecipeStore store = Store();
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(),
+             (QStringList{u"Empty.des"_s, u"Not a recipe.des"_s, u"Soup.des"_s}));
+    QCOMPARE(store.ListRecipeFiles(u"*.bre"_s).Value(), QStringList{u"Rolls.bre"_s});
+}
+
+void RecipeStoreTest::listingLeavesOutWhatIsNoRecipeFile()
+{
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
+
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u".Hidden.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far link.des"_s)));
+    QVERIFY(QFile::link(Path(u"Gone.des"_s), Path(u"Dangling.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    QVERIFY(PutBytes(Path(u"Apple Pie.DES"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Apple Pie.des.bak"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Pie des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Ümlaut.des"_s), ApplePieBytes));
+
+    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"Apple Pie.des"_s, u"Ümlaut.des"_s}));
+    QCOMPARE(Store().ListRecipeFiles(u"*.DES"_s).Value(), QStringList{u"Apple Pie.DES"_s});
+}
+
+void RecipeStoreTest::listingOrder()
+{
+    const QStringList names{u"banana.des"_s, u"Cherry Pie.des"_s, u"Apple.des"_s,     u"apple.des"_s,
+                            u"cherry.des"_s, u"Éclair.des"_s,     u"eggnog.des"_s,    u"Apple Crumble.des"_s,
+                            u"10 minute soup.des"_s, u"Zucchini.des"_s, u"ähre.des"_s, u"ÄHRE.des"_s};
+    for (const QString& name : names)
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+
+    // Case ignored; a name before a longer one it begins ("Cherry" before
+    // "Cherry Pie"); ties upper case first; other letters by code point.
+    const QStringList order{u"10 minute soup.des"_s, u"Apple.des"_s,  u"apple.des"_s,  u"Apple Crumble.des"_s,
+                            u"banana.des"_s,         u"cherry.des"_s, u"Cherry Pie.des"_s, u"eggnog.des"_s,
+                            u"Zucchini.des"_s,       u"ÄHRE.des"_s,   u"ähre.des"_s,   u"Éclair.des"_s};
+    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), order);
+}
+
+void RecipeStoreTest::emptyListings_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("nothing matches") << u"*.veg"_s;
+    QTest::newRow("empty pattern") << QString();
+    QTest::newRow("extension alone") << u"des"_s;
+}
+
+void RecipeStoreTest::emptyListings()
+{
+    QFETCH(QString, pattern);
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    const auto listed = Store().ListRecipeFiles(pattern);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value(), QStringList());
+}
+
+void RecipeStoreTest::listingFailures_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << u"missing"_s << u"No such file or directory"_s;
+    QTest::newRow("a file") << u"file"_s << u"Not a directory"_s;
+}
+
+void RecipeStoreTest::listingFailures()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, error);
+    QVERIFY(PutBytes(Path(u"file"_s), ApplePieBytes));
+    const QString path = Path(directory);
+    const auto listed = RecipeStore(path).ListRecipeFiles(u"*.des"_s);
+    QVERIFY(!listed.Ok());
+    QCOMPARE(listed.Reason(), u"The recipe folder \"%1\" cannot be opened: %2."_s.arg(path, error));
+}
+
+void RecipeStoreTest::deleteAndListAgain()
+{
+    const RecipeStore store = Store();
+    for (const QString& name : {u"Apple Pie.des"_s, u"Brownies.des"_s, u"Apple Pie.bre"_s})
+        QVERIFY(store.WriteRecipe(name, ApplePie).Ok());
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"Apple Pie.des"_s, u"Brownies.des"_s}));
+
+    const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Brownies.des"_s});
+    QCOMPARE(AllEntries(dir_->path()), (QStringList{u"Apple Pie.bre"_s, u"Brownies.des"_s}));
+
+    const auto again = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY(!again.Ok());
+    QCOMPARE(again.Reason(),
+             u"There is no recipe file \"Apple Pie.des\" in the recipe folder; it may have been deleted or renamed."_s);
+}
+
+void RecipeStoreTest::deleteTakesTheNameLiterally()
+{
+    for (const QString& name : {u"*.des"_s, u"Apple Pie.des"_s, u"?.des"_s, u"A.des"_s, u"[A].des"_s})
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+    const RecipeStore store = Store();
+    QVERIFY(store.DeleteRecipeFile(u"*.des"_s).Ok());
+    QVERIFY(store.DeleteRecipeFile(u"[A].des"_s).Ok());
+    QCOMPARE(AllEntries(dir_->path()), (QStringList{u"?.des"_s, u"A.des"_s, u"Apple Pie.des"_s}));
+    QVERIFY(!store.DeleteRecipeFile(u"*"_s).Ok());
+    QCOMPARE(AllEntries(dir_->path()), (QStringList{u"?.des"_s, u"A.des"_s, u"Apple Pie.des"_s}));
+}
+
+void RecipeStoreTest::deleteRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder") << u"Folder.des"_s << u"\"Folder.des\" is a folder, not a recipe file, so it was not deleted."_s;
+    QTest::newRow("symbolic link")
+        << u"Link.des"_s << u"\"Link.des\" is a symbolic link, not a recipe file, so it was not deleted."_s;
+    QTest::newRow("named pipe") << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, not a recipe file, so it was not deleted."_s;
+    QTest::newRow("missing")
+        << u"Missing.des"_s
+        << u"There is no recipe file \"Missing.des\" in the recipe folder; it may have been deleted or renamed."_s;
+    QTest::newRow("different case")
+        << u"apple pie.des"_s
+        << u"There is no recipe file \"apple pie.des\" in the recipe folder; it may have been deleted or renamed."_s;
+}
+
+void RecipeStoreTest::deleteRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(PutBytes(Path(u"Folder.des/Inside.des"_s), ApplePieBytes));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    const QStringList before = AllEntries(dir_->path());
+
+    const auto deleted = Store().DeleteRecipeFile(name);
+    QVERIFY(!deleted.Ok());
+    QCOMPARE(deleted.Reason(), reason);
+    QCOMPARE(AllEntries(dir_->path()), before);
+    QCOMPARE(Bytes(Path(u"Folder.des/Inside.des"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::checkFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason"); // empty: the name is taken
+
+    const QString control = u"The recipe name holds a line break, tab or other control character (%1), which a file "
+                            "name cannot hold."_s;
+    QTest::newRow("plain") << u"Apple Pie.des"_s << QString();
+    QTest::newRow("characters another system refuses") << u"a*b?c:d\\e\"f<g>h|i.des"_s << QString();
+    QTest::newRow("blanks at both ends") << u" Pie .des"_s << QString();
+    QTest::newRow("dot inside") << u"Mrs. Smith's pie.des"_s << QString();
+    QTest::newRow("255 bytes") << (QString(251, u'x') + u".des"_s) << QString();
+    QTest::newRow("255 bytes with two-byte letters") << (QString(125, u'é') + u"x.des"_s) << QString();
+    QTest::newRow("not in the code page") << u"Łosoś.des"_s << QString();
+
+    QTest::newRow("empty") << QString() << u"No recipe file name was given."_s;
+    QTest::newRow("no name before the extension") << u".des"_s
+                                                 << u"The recipe needs a name: the file name would be \".des\" alone."_s;
+    QTest::newRow("dot") << u"."_s << u"\".\" names a folder, not a recipe file."_s;
+    QTest::newRow("dot dot") << u".."_s << u"\"..\" names a folder, not a recipe file."_s;
+    QTest::newRow("leading dot")
+        << u".Pie.des"_s
+        << u"\".Pie.des\" starts with a dot, so the file would be hidden and never listed; a recipe name cannot start "
+           "with \".\"."_s;
+    QTest::newRow("slash") << u"Pies/Apple.des"_s
+                           << u"The recipe name cannot hold \"/\": \"Pies/Apple.des\" would name a file in another "
+                              "folder."_s;
+    QTest::newRow("parent") << u"../Apple.des"_s
+                            << u"The recipe name cannot hold \"/\": \"../Apple.des\" would name a file in another "
+                               "folder."_s;
+    QTest::newRow("absolute") << u"/etc/passwd"_s
+                              << u"The recipe name cannot hold \"/\": \"/etc/passwd\" would name a file in another "
+                                 "folder."_s;
+    QTest::newRow("NUL") << (u"Apple"_s + QChar(0) + u".des"_s) << control.arg(u"U+0000"_s);
+    QTest::newRow("line feed") << u"Apple\nPie.des"_s << control.arg(u"U+000A"_s);
+    QTest::newRow("carriage return") << u"Apple Pie\r.des"_s << control.arg(u"U+000D"_s);
+    QTest::newRow("tab") << u"\tPie.des"_s << control.arg(u"U+0009"_s);
+    QTest::newRow("unit separator") << u"Pie\x1F.des"_s << control.arg(u"U+001F"_s);
+    QTest::newRow("delete") << u"Pie\x7F.des"_s << control.arg(u"U+007F"_s);
+    QTest::newRow("256 bytes")
+        << (QString(252, u'x') + u".des"_s)
+        << u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name will do."_s;
+    QTest::newRow("256 bytes with two-byte letters")
+        << (QString(126, u'é') + u".des"_s)
+        << u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name will do."_s;
+    QTest::newRow("lone surrogate")
+        << (u"Pie"_s + QChar(0xD800) + u".des"_s)
+        << u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name cannot hold."_s;
+}
+
+void RecipeStoreTest::checkFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    const auto checked = RecipeStore::CheckFileName(name);
+    QCOMPARE(checked.Ok(), reason.isEmpty());
+    QCOMPARE(checked.Reason(), reason);
+
+    // A name that passes is one file in the directory, under exactly that name.
+    if (reason.isEmpty()) {
+        const auto written = Store().WriteRecipe(name, ApplePie);
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QCOMPARE(AllEntries(dir_->path()), QStringList{name});
+        QCOMPARE(Store().ReadRecipe(name).Value(), ApplePie);
+    }
+}
+
+void RecipeStoreTest::badNamesTouchNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << u"../Outside.des"_s;
+    QTest::newRow("into a subfolder") << u"Folder/Inside.des"_s;
+    QTest::newRow("absolute") << u"/tmp/Outside.des"_s;
+    QTest::newRow("hidden") << u".Outside.des"_s;
+    QTest::newRow("no name") << u".des"_s;
+    QTest::newRow("dot dot") << u".."_s;
+    QTest::newRow("empty") << QString();
+}
+
+void RecipeStoreTest::badNamesTouchNothing()
+{
+    QFETCH(QString, name);
+
+    // The store works in Recipes/; Outside.des lies beside it and must stay.
+    QVERIFY(QDir(dir_->path()).mkpath(u"Recipes/Folder"_s));
+    QVERIFY(PutBytes(Path(u"Outside.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Recipes/Folder/Inside.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Recipes/.Outside.des"_s), ApplePieBytes));
+    const QString recipes = Path(u"Recipes"_s);
+    const RecipeStore store(recipes);
+    const QString reason = RecipeStore::CheckFileName(name).Reason();
+    QVERIFY(!reason.isEmpty());
+
+    const auto written = store.WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), reason);
+    const auto read = store.ReadRecipe(name);
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    const auto deleted = store.DeleteRecipeFile(name);
+    QVERIFY(!deleted.Ok());
+    QCOMPARE(deleted.Reason(), reason);
+
+    QCOMPARE(AllEntries(dir_->path()), (QStringList{u"Outside.des"_s, u"Recipes"_s}));
+    QCOMPARE(AllEntries(recipes), (QStringList{u".Outside.des"_s, u"Folder"_s}));
+    QCOMPARE(Bytes(Path(u"Outside.des"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(Path(u"Recipes/.Outside.des"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(Path(u"Recipes/Folder/Inside.des"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::readRefusesWhatIsNoRecipeFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << u"Missing.des"_s
+                             << u"There is no recipe file \"Missing.des\" in the recipe folder; it may have been "
+                                "deleted or renamed."_s;
+    QTest::newRow("other letter case") << u"APPLE PIE.DES"_s
+                                       << u"There is no recipe file \"APPLE PIE.DES\" in the recipe folder; it may have "
+                                          "been deleted or renamed."_s;
+    QTest::newRow("folder") << u"Folder.des"_s << u"\"Folder.des\" is a folder, not a recipe file."_s;
+    QTest::newRow("link to a recipe file") << u"Link.des"_s << u"\"Link.des\" is a symbolic link, not a recipe file."_s;
+    QTest::newRow("link out of the folder") << u"Far.des"_s << u"\"Far.des\" is a symbolic link, not a recipe file."_s;
+    QTest::newRow("named pipe, no one writing") << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, not a recipe file."_s;
+    QTest::newRow("device") << u"Null.des"_s << u"\"Null.des\" is a device, not a recipe file."_s;
+    QTest::newRow("empty name") << QString() << u"No recipe file name was given."_s;
+}
+
+void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QTemporaryDir outside;
+    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    const bool deviceMade =
+        ::mknod(QFile::encodeName(Path(u"Null.des"_s)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (!deviceMade && QByteArray(QTest::currentDataTag()) == "device")
+        QSKIP("mknod(2) is not allowed here (it needs root), so no device file can be made");
+
+    const auto read = Store().ReadRecipe(name);
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+}
+
+void RecipeStoreTest::writeRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder") << u"Folder.des"_s << u"\"Folder.des\" is a folder, so no recipe can be saved under that name."_s;
+    QTest::newRow("link to a recipe file")
+        << u"Link.des"_s << u"\"Link.des\" is a symbolic link, so no recipe can be saved under that name."_s;
+    QTest::newRow("link out of the folder")
+        << u"Far.des"_s << u"\"Far.des\" is a symbolic link, so no recipe can be saved under that name."_s;
+    QTest::newRow("dangling link")
+        << u"Dangling.des"_s << u"\"Dangling.des\" is a symbolic link, so no recipe can be saved under that name."_s;
+    QTest::newRow("named pipe") << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, so no recipe can be saved under that name."_s;
+}
+
+void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QTemporaryDir outside;
+    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Gone.des"_s), Path(u"Dangling.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    const QStringList before = AllEntries(dir_->path());
+
+    const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), reason);
+    QCOMPARE(AllEntries(dir_->path()), before);
+    QVERIFY(QFileInfo(Path(u"Folder.des"_s)).isDir());
+    QCOMPARE(QFileInfo(Path(u"Link.des"_s)).symLinkTarget(), Path(u"Apple Pie.des"_s));
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(outside.filePath(u"Far.des"_s)), ApplePieBytes);
+    QCOMPARE(AllEntries(outside.path()), QStringList{u"Far.des"_s});
+}
+
+void RecipeStoreTest::writeRefusesReadOnlyFile()
+{
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), u"\"Apple Pie.des\" is read-only, so it was not replaced."_s);
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(storetest::PermissionBits(Path(u"Apple Pie.des"_s)), mode_t(0444));
+}
+
+void RecipeStoreTest::writeKeepsPermissions()
+{
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0777), mode_t(0200)}) {
+        const QString name = u"Pie %1.des"_s.arg(mode, 0, 8);
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+        QCOMPARE(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
+        const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QCOMPARE(Bytes(Path(name)), QByteArray("X\r\nY\r\nZ\r\nW\r\n"));
+        QCOMPARE(storetest::PermissionBits(Path(name)), mode);
+    }
+}
+
+void RecipeStoreTest::newFileFollowsUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("027") << 027 << 0640;
+    QTest::newRow("077") << 077 << 0600;
+    QTest::newRow("002") << 002 << 0664;
+}
+
+void RecipeStoreTest::newFileFollowsUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const mode_t previous = ::umask(mode_t(mask));
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    ::umask(previous);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(storetest::PermissionBits(Path(u"Apple Pie.des"_s)), mode_t(mode));
+}
+
+void RecipeStoreTest::directoryGone()
+{
+    const QString gone = Path(u"Recipes"_s);
+    QVERIFY(QDir(dir_->path()).mkdir(u"Recipes"_s));
+    const RecipeStore store(gone);
+    QVERIFY(store.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
+    QVERIFY(QDir(gone).removeRecursively());
+
+    const QString reason = u"The recipe folder \"%1\" cannot be opened: No such file or directory."_s.arg(gone);
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), reason);
+    const auto read = store.ReadRecipe(u"Apple Pie.des"_s);
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    const auto listed = store.ListRecipeFiles(u"*.des"_s);
+    QVERIFY(!listed.Ok());
+    QCOMPARE(listed.Reason(), reason);
+    const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY(!deleted.Ok());
+    QCOMPARE(deleted.Reason(), reason);
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void RecipeStoreTest::codePageRefusal_data()
+{
+    QTest::addColumn<RecipeRecord>("record");
+    QTest::addColumn<QString>("reason");
+
+    const QString tail = u", which a recipe file (Windows-1252) cannot store."_s;
+    QTest::newRow("ingredients") << RecipeRecord{u"Pierogi"_s, u"łosoś"_s, u"Boil"_s, u"Ethnic"_s}
+                                 << u"The ingredients hold \"ł\" (U+0142)"_s + tail;
+    QTest::newRow("recipe name") << RecipeRecord{u"Łosoś"_s, u"fish"_s, u"Boil"_s, u"Ethnic"_s}
+                                 << u"The recipe name holds \"Ł\" (U+0141)"_s + tail;
+    QTest::newRow("directions") << RecipeRecord{u"Pie"_s, u"apples"_s, u"Bake at 180 \u2103"_s, u"Dessert"_s}
+                                << u"The directions hold \"\u2103\" (U+2103)"_s + tail;
+    QTest::newRow("type of dish") << RecipeRecord{u"Pie"_s, u"apples"_s, u"Bake"_s, u"Dessert \U0001F967"_s}
+                                  << u"The type of dish holds \"\U0001F967\" (U+1F967)"_s + tail;
+    QTest::newRow("invisible character") << RecipeRecord{u"Pie"_s, u"a\u200Bb"_s, u"Bake"_s, u"Dessert"_s}
+                                         << u"The ingredients hold U+200B"_s + tail;
+    QTest::newRow("first of several") << RecipeRecord{u"Pie"_s, u"ĀĒĪ"_s, u"ŌŪ"_s, u"Dessert"_s}
+                                      << u"The ingredients hold \"Ā\" (U+0100)"_s + tail;
+}
+
+void RecipeStoreTest::codePageRefusal()
+{
+    QFETCH(RecipeRecord, record);
+    QFETCH(QString, reason);
+
+    const RecipeStore store = Store();
+    QVERIFY(store.WriteRecipe(u"Pie.des"_s, ApplePie).Ok());
+    const auto replaced = store.WriteRecipe(u"Pie.des"_s, record);
+    QVERIFY(!replaced.Ok());
+    QCOMPARE(replaced.Reason(), reason);
+    const auto fresh = store.WriteRecipe(u"New.des"_s, record);
+    QVERIFY(!fresh.Ok());
+    QCOMPARE(fresh.Reason(), reason);
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Pie.des"_s});
+    QCOMPARE(Bytes(Path(u"Pie.des"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::everyByteValueComesBack()
+{
+    // Four items of 64 byte values each; in order, 0D is never followed by 0A.
+    QByteArray bytes;
+    for (int item = 0; item < 4; ++item) {
+        for (int b = item * 64; b < item * 64 + 64; ++b)
+            bytes.append(char(b));
+        bytes.append("\r\n");
+    }
+    QCOMPARE(bytes.size(), 256 + 8);
+    QVERIFY(PutBytes(Path(u"All.des"_s), bytes));
+
+    const RecipeStore store = Store();
+    const auto read = store.ReadRecipe(u"All.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    const RecipeRecord& record = read.Value();
+    const QString all = CodePageCharacters();
+    QCOMPARE(record.RecipeName, all.mid(0, 64));
+    QCOMPARE(record.Ingredients, all.mid(64, 64));
+    QCOMPARE(record.Directions, all.mid(128, 64));
+    QCOMPARE(record.TypeOfDish, all.mid(192, 64));
+    QCOMPARE(record.Directions[0], QChar(0x20AC));
+    QCOMPARE(record.Directions[1], QChar(0x0081));
+
+    const auto written = store.WriteRecipe(u"Again.des"_s, record);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(Bytes(Path(u"Again.des"_s)), bytes);
+    const auto inPlace = store.WriteRecipe(u"All.des"_s, record);
+    QVERIFY2(inPlace.Ok(), qPrintable(inPlace.Reason()));
+    QCOMPARE(Bytes(Path(u"All.des"_s)), bytes);
+}
+
+void RecipeStoreTest::roundTripProperty()
+{
+    const QString alphabet = CodePageCharacters();
+    // Line breaks and blanks far more often than an even draw would give them.
+    const QString frequent = u"\r\n \t\r\n  ,\""_s;
+    QRandomGenerator random(20241220);
+    const auto text = [&] {
+        const int length = int(random.bounded(random.bounded(8) == 0 ? 300 : 24));
+        QString t;
+        for (int i = 0; i < length; ++i)
+            t.append(random.bounded(3) == 0 ? frequent[random.bounded(int(frequent.size()))]
+                                            : alphabet[random.bounded(int(alphabet.size()))]);
+        return t;
+    };
+    // What the file keeps of a field: a line break is a bare LF.
+    static const QRegularExpression crBeforeLf(u"\r+\n"_s);
+    const auto stored = [](QString t) { return t.replace(crBeforeLf, u"\n"_s); };
+
+    const RecipeStore store = Store();
+    const QString name = u"Generated.des"_s;
+    for (int round = 0; round < 3000; ++round) {
+        const RecipeRecord record{text(), text(), text(), text()};
+        const auto written = store.WriteRecipe(name, record);
+        QVERIFY2(written.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(written.Reason())));
+        const RecipeRecord expected{stored(record.RecipeName), stored(record.Ingredients), stored(record.Directions),
+                                    stored(record.TypeOfDish)};
+        const QByteArray bytes = Bytes(Path(name));
+        QCOMPARE(bytes.size(), expected.RecipeName.size() + expected.Ingredients.size() + expected.Directions.size()
+                                   + expected.TypeOfDish.size() + 8);
+        QVERIFY(bytes.endsWith("\r\n"));
+        const auto read = store.ReadRecipe(name);
+        QVERIFY2(read.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(read.Reason())));
+        if (read.Value() != expected)
+            QFAIL(qPrintable(u"round %1 came back changed: %2"_s.arg(round).arg(
+                QString::fromLatin1(QTest::toString(read.Value())))));
+    }
+    QCOMPARE(AllEntries(dir_->path()), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(RecipeStoreTest)
+#include "tst_recipestore.moc"
