@@ -1,0 +1,76 @@
+#include "Form6.h"
+
+#include "Icons.h"
+#include "RecipeStore.h"
+#include "Windows.h"
+
+namespace larderwick {
+
+using namespace toolkit;
+
+namespace {
+
+QFont Courier(qreal points)
+{
+    return DesignFont(QStringLiteral("Courier New"), points);
+}
+
+QFont ButtonFont()
+{
+    return DesignFont(QStringLiteral("MS Sans Serif"), 12);
+}
+
+} // namespace
+
+Form6::Form6(Shell& shell)
+    : Form({QStringLiteral("Delete A Recipe"), {2535, 2310, 6000, 5775}, Taskbar::NotListed, White,
+            WindowIcon(IconDesign::EraserPencil)}),
+      shell_(shell),
+      Text1(this, "Text1", {120, 120, 4215, 390}, Courier(12), 0),
+      File1(this, "File1", {120, 720, 4215, 4920}, Courier(12), 1),
+      Command1(this, "Command1", QStringLiteral("Delete"), {4440, 120, 1335, 975}, ButtonFont(), 2),
+      Command2(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
+{
+    SetCancelButton(&Command2);
+    connect(&File1, &FileListBox::Click, this, &Form6::File1Click);
+    connect(&Command1, &CommandButton::Click, this, &Form6::Command1Click);
+    connect(&Command2, &CommandButton::Click, this, &Form6::Command2Click);
+}
+
+bool Form6::Load()
+{
+    Text1.SetText(File1.CurrentFileName());
+    File1.SetPattern(shell_.State().DishPattern);
+    return true;
+}
+
+void Form6::File1Click()
+{
+    File1.SetPattern(shell_.State().DishPattern);
+    Text1.SetText(File1.CurrentFileName());
+}
+
+void Form6::Command1Click()
+{
+    AppState& state = shell_.State();
+    state.RecipePath = Text1.Text();
+    if (state.RecipePath.isEmpty()) {
+        shell_.Show(WindowName::Form9);
+    } else if (const Outcome<void> deleted = shell_.Store().DeleteRecipeFile(state.RecipePath);
+               !deleted) {
+        shell_.ShowFailure(QStringLiteral("The recipe file could not be deleted. %1 Choose the file "
+                                          "from the list, or type its name exactly, and press "
+                                          "Delete again.")
+                               .arg(deleted.Reason()));
+    }
+    File1.ReRead();
+    Text1.SetText(File1.CurrentFileName());
+}
+
+void Form6::Command2Click()
+{
+    shell_.Unload(this);
+    shell_.Show(WindowName::Form2);
+}
+
+} // namespace larderwick
