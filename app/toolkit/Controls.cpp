@@ -2,7 +2,7 @@
 
 #include "Form.h"
 
-#include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QScrollBar>
 
 namespace larderwick::toolkit {
@@ -85,6 +85,19 @@ OptionButton::OptionButton(QWidget* parent, const char* name, const QString& cap
         if (selected)
             Q_EMIT Click();
     });
+}
+
+void OptionButton::focusInEvent(QFocusEvent* event)
+{
+    QRadioButton::focusInEvent(event);
+    if (isChecked() || (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason))
+        return;
+    for (OptionButton* sibling : parentWidget()->findChildren<OptionButton*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->isChecked()) {
+            sibling->setFocus(event->reason());
+            return;
+        }
+    }
 }
 
 Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,

@@ -58,6 +58,12 @@ public:
                  const QFont& font, int tabIndex, Colours colours = {});
 Q_SIGNALS:
     void Click();
+
+protected:
+    // The whole button takes the click, not only its circle and caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    // Tab into the group lands on its selected button, as on Windows.
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 class Label : public QLabel {

@@ -1,0 +1,153 @@
+// The file list box over the working directory.
+#include "toolkit/Controls.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/Form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace larderwick::toolkit;
+
+namespace {
+
+class ListForm : public Form {
+    Q_OBJECT
+public:
+    ListForm()
+        : Form({QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
+          File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0)
+    {
+    }
+    void CloseBox() override {}
+    FileListBox File1;
+};
+
+} // namespace
+
+class FileListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> directory;
+    std::unique_ptr<ListForm> form;
+    QString previous;
+
+    void Touch(const QString& name)
+    {
+        QFile file(directory->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    void ClickRow(int row)
+    {
+        const QRect rect = form->File1.visualRect(form->File1.model()->index(row, 0));
+        QTest::mouseClick(form->File1.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        previous = QDir::currentPath();
+        directory = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(directory->path());
+        for (const char* name : {"Scones.bre", "apple pie.des", "Brownies.des", "Zabaglione.des",
+                                 "Rye.bre", ".hidden.des"})
+            Touch(QString::fromLatin1(name));
+        QVERIFY(QDir(directory->path()).mkdir(QStringLiteral("Folder.des")));
+        form = std::make_unique<ListForm>();
+        form->FinishDesign();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        QDir::setCurrent(previous);
+        directory.reset();
+    }
+
+    void listsTheWorkingDirectoryByPattern()
+    {
+        QCOMPARE(form->File1.FileNames(), QStringList());
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Brownies.des"),
+                              QStringLiteral("Zabaglione.des")}));
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        form->File1.SetPattern(QStringLiteral("*.bre"));
+        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
+    }
+
+    void mouseChoiceMakesAnEntryCurrentAndRaisesClick()
+    {
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        ClickRow(1);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Brownies.des"));
+        ClickRow(2);
+        QCOMPARE(clicks.size(), 2);
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
+    }
+
+    void focusAloneMakesNoEntryCurrentButKeysDo()
+    {
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        form->activateWindow();
+        form->File1.setFocus(Qt::TabFocusReason);
+        QVERIFY(form->File1.hasFocus());
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        QCOMPARE(clicks.size(), 0);
+
+        QTest::keyClick(&form->File1, Qt::Key_Down);
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("apple pie.des"));
+        QCOMPARE(clicks.size(), 1);
+        QTest::keyClick(&form->File1, Qt::Key_Down);
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Brownies.des"));
+        QCOMPARE(clicks.size(), 2);
+    }
+
+    void settingTheSamePatternKeepsTheCurrentEntry()
+    {
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        ClickRow(2);
+        Touch(QStringLiteral("Added later.des"));
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
+        QCOMPARE(form->File1.FileNames().size(), 3);
+    }
+
+    void reReadShowsTheDirectoryNowAndKeepsAListedCurrentEntry()
+    {
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        ClickRow(2);
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Brownies.des"))));
+        Touch(QStringLiteral("Added later.des"));
+        form->File1.ReRead();
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("Added later.des"), QStringLiteral("apple pie.des"),
+                              QStringLiteral("Zabaglione.des")}));
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
+
+        QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Zabaglione.des"))));
+        form->File1.ReRead();
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        QCOMPARE(clicks.size(), 0);
+    }
+
+    void aNewPatternStartsWithNoCurrentEntry()
+    {
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        ClickRow(0);
+        form->File1.SetPattern(QStringLiteral("*.bre"));
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+    }
+};
+
+QTEST_MAIN(FileListTest)
+#include "test_filelist.moc"
