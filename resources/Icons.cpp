@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 namespace larderwick {
@@ -31,7 +32,40 @@ const QColor Blue{0x00, 0x00, 0xFF};
 const QColor Fuchsia{0xFF, 0x00, 0xFF};
 const QColor Aqua{0x00, 0xFF, 0xFF};
 const QColor White{0xFF, 0xFF, 0xFF};
+
+const QColor All[] = {Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver,
+                      Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White};
 } // namespace Palette
+
+// Unsmoothed drawing still leaves the odd pixel a shade off (Qt's aliased
+// stroker under rotation gives coverage 254), so small icons are snapped to
+// the palette: each pixel fully transparent or one full palette colour.
+void SnapToPalette(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = qUnpremultiply(line[x]);
+            if (qAlpha(pixel) < 128) {
+                line[x] = 0;
+                continue;
+            }
+            int best = 0;
+            int bestDistance = INT_MAX;
+            for (const QColor &colour : Palette::All) {
+                const int dr = qRed(pixel) - colour.red();
+                const int dg = qGreen(pixel) - colour.green();
+                const int db = qBlue(pixel) - colour.blue();
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = int(&colour - Palette::All);
+                }
+            }
+            line[x] = Palette::All[best].rgb();
+        }
+    }
+}
 
 // Every design is drawn on a 32 x 32 grid of units. Outlines run along
 // half-unit coordinates so that at 32 pixels each is exactly one pixel wide;
@@ -164,8 +198,8 @@ void DrawReachingHand(const Sketch &s)
 void DrawIndexCard(const Sketch &s)
 {
     s.Shape(Polygon({{2.5, 27.5}, {2.5, 4.5}, {11.5, 4.5}, {13.5, 8.5}, {29.5, 8.5},
-                     {29.5, 27.5}, {23.5, 27.5}, {23.5, 24.5}, {20.5, 24.5}, {20.5, 27.5},
-                     {11.5, 27.5}, {11.5, 24.5}, {8.5, 24.5}, {8.5, 27.5}}),
+                     {29.5, 27.5}, {23.5, 27.5}, {23.5, 23.5}, {19.5, 23.5}, {19.5, 27.5},
+                     {12.5, 27.5}, {12.5, 23.5}, {8.5, 23.5}, {8.5, 27.5}}),
             Palette::Yellow);
     for (qreal y : {12.0, 16.0, 20.0}) {
         s.Bar(5, y, 22, 1, Palette::Black);
@@ -285,7 +319,8 @@ QImage DrawIcon(IconDesign design, int size)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     // Small sizes stay crisp in their 16 colours; larger ones are smoothed.
-    painter.setRenderHint(QPainter::Antialiasing, size > 32);
+    const bool smooth = size > 32;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     painter.scale(size / 32.0, size / 32.0);
     const Sketch sketch(painter, size);
     switch (design) {
@@ -297,6 +332,9 @@ QImage DrawIcon(IconDesign design, int size)
     case IconDesign::Exclamation: DrawExclamation(sketch); break;
     }
     painter.end();
+    if (!smooth) {
+        SnapToPalette(image);
+    }
     return image;
 }
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The installed tree holds the program, its launcher, the desktop entry, the
+# metainfo and the icon at every size, and they name each other rightly:
+# check-tree.sh STAGE SIZE...
+source "$(dirname "$0")/common.sh"
+root=$1/usr
+shift
+
+expect_executable "$root/bin/larderwick"
+expect_executable "$root/bin/larderwick-launcher"
+if file -b "$root/bin/larderwick" | grep -q '^ELF'; then
+  pass "larderwick is an ELF program"
+else
+  fail "larderwick is not an ELF program: $(file -b "$root/bin/larderwick")"
+fi
+
+desktop=$root/share/applications/larderwick.desktop
+metainfo=$root/share/metainfo/larderwick.metainfo.xml
+expect_regular "$desktop"
+expect_regular "$metainfo"
+expect_icons "$root/share" "$@"
+
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Name)" = "Larderwick Recipe File" ] && pass "desktop Name" || fail "desktop Name is '$(key Name)'"
+[ "$(key Icon)" = larderwick ] && pass "desktop Icon" || fail "desktop Icon is '$(key Icon)'"
+exec_cmd=$(key Exec)
+exec_cmd=${exec_cmd%% *}
+if [ -n "$exec_cmd" ] && [ -x "$root/bin/$exec_cmd" ]; then
+  pass "desktop Exec $exec_cmd is installed in bin"
+else
+  fail "desktop Exec '$exec_cmd' is not an installed program"
+fi
+[ "$exec_cmd" = larderwick-launcher ] && pass "the desktop entry starts the launcher" || fail "the desktop entry starts '$exec_cmd', not the launcher"
+
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+if [ -n "$launchable" ] && [ -f "$root/share/applications/$launchable" ]; then
+  pass "metainfo launchable $launchable is installed"
+else
+  fail "metainfo launchable '$launchable' is not an installed desktop entry"
+fi
+for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+  expect_executable "$root/bin/$binary"
+done
+finish
