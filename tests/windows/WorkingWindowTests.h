@@ -1,0 +1,136 @@
+#pragma once
+
+// Helpers shared by the tests of the working windows: reach a window the way
+// a user does (a dish type on the menu, then a task), and compare a window
+// with its design.
+
+#include "ShellFixture.h"
+#include "toolkit/FileListBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QMap>
+#include <QRadioButton>
+#include <QTest>
+
+namespace larderwick::testing {
+
+// The menu's option button for each dish type.
+inline const char* OptionFor(const QString& dishType)
+{
+    static const QMap<QString, const char*> options{
+        {QStringLiteral("Appetizer"), "Option1"}, {QStringLiteral("Breads"), "Option7"},
+        {QStringLiteral("Dessert"), "Option2"},   {QStringLiteral("Drinks"), "Option3"},
+        {QStringLiteral("Entrees"), "Option4"},   {QStringLiteral("Ethnic"), "Option6"},
+        {QStringLiteral("Side Dish"), "Option5"}, {QStringLiteral("Vegetable"), "Option8"},
+    };
+    return options.value(dishType, "none");
+}
+
+// Clicks a dish type on the menu now open and then one of its tasks
+// ("Command1" add, "Command2" view/edit, "Command3" delete).
+inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const char* command)
+{
+    auto* option = fixture.Find<QRadioButton>(WindowName::Form2, OptionFor(dishType));
+    auto* task = fixture.Find<QAbstractButton>(WindowName::Form2, command);
+    if (!option || !task)
+        return false;
+    // The indicator sits at the left of the button.
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+    if (!option->isChecked())
+        return false;
+    QTest::mouseClick(task, Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+    return true;
+}
+
+// Starts the program and opens a working window for a dish type.
+inline bool OpenFromMenu(ShellFixture& fixture, const QString& dishType, const char* command,
+                         WindowName expected)
+{
+    fixture.Start();
+    return ChooseOnMenu(fixture, dishType, command) && fixture.OpenWindows().contains(expected);
+}
+
+inline void Click(QWidget* widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+}
+
+// Makes an entry of a file list current with the mouse, as a user does.
+inline bool ClickEntry(toolkit::FileListBox* list, const QString& fileName)
+{
+    const int row = static_cast<int>(list->FileNames().indexOf(fileName));
+    if (row < 0)
+        return false;
+    const QRect place = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    return list->CurrentFileName() == fileName;
+}
+
+// Types text key by key; letters beyond ASCII come as a keyboard with
+// those letters sends them.
+inline void Type(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            QTest::keyClick(box, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Pastes text into a box with Ctrl+V.
+inline void Paste(QWidget* box, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Every file in the recipe directory with its bytes, hidden ones included.
+inline QMap<QString, QByteArray> Contents(const ShellFixture& fixture)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : fixture.Files())
+        contents.insert(name, fixture.ReadFile(name));
+    return contents;
+}
+
+inline QStringList AppStateFields(const AppState& state)
+{
+    return {state.DishTypeName, state.DishPattern, state.RecipePath, state.OwnerName};
+}
+
+// A control's font as it resolves on this machine.
+inline void CheckFont(const QWidget* control, const QString& family, qreal points, bool bold)
+{
+    const QFontInfo resolved(control->font());
+    QCOMPARE(resolved.family(), family);
+    QCOMPARE(control->font().pointSizeF(), points);
+    QCOMPARE(resolved.bold(), bold);
+}
+
+// A fixed window with a close box and neither minimise nor maximise button.
+inline void CheckFixedWindow(const QWidget* window, const QString& caption, const QRect& client,
+                             bool inTaskbar)
+{
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->geometry(), client);
+    QCOMPARE(window->minimumSize(), client.size());
+    QCOMPARE(window->maximumSize(), client.size());
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->windowType() == Qt::Window, inTaskbar);
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+    QVERIFY(!window->windowIcon().isNull());
+    QVERIFY(!window->windowIcon().pixmap(16, 16).isNull());
+    QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
+}
+
+} // namespace larderwick::testing

@@ -1,0 +1,517 @@
+// The Add A Recipe window, driven through the real shell and controls.
+
+#include "Form2.h"
+#include "WorkingWindowTests.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+
+namespace {
+
+const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+
+struct AddWindow {
+    QLineEdit* Text1;
+    QPlainTextEdit* Text2;
+    QPlainTextEdit* Text3;
+    QLineEdit* Text4;
+    QPushButton* Command1;
+    QPushButton* Command2;
+};
+
+AddWindow Controls(const ShellFixture& fixture)
+{
+    return {fixture.Find<QLineEdit>(WindowName::Form3, "Text1"),
+            fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"),
+            fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"),
+            fixture.Find<QLineEdit>(WindowName::Form3, "Text4"),
+            fixture.Find<QPushButton>(WindowName::Form3, "Command1"),
+            fixture.Find<QPushButton>(WindowName::Form3, "Command2")};
+}
+
+} // namespace
+
+class TestAdd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void design_data();
+    void design();
+    void opening();
+    void tabOrder();
+    void save_data();
+    void save();
+    void saveReplaces();
+    void sameNameTwoDishTypes();
+    void enterSaves_data();
+    void enterSaves();
+    void ctrlEnterTypesNewLine_data();
+    void ctrlEnterTypesNewLine();
+    void leaveWithoutSaving_data();
+    void leaveWithoutSaving();
+    void escapeDoesNothing();
+    void lockedDishType_data();
+    void lockedDishType();
+    void refusedSave_data();
+    void refusedSave();
+    void refusedSaveThenSaved();
+};
+
+void TestAdd::design_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("points");
+
+    // Pixels at 96 DPI: the design's twips divided by 15.
+    const QString window = QStringLiteral("Form3");
+    const QString frameFont;  // the window's own font
+    QTest::newRow("Text1") << "Text1" << window << QRect(16, 16, 281, 30) << "" << "Liberation Mono" << 14.25;
+    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 56, 521, 113) << "Ingredients" << frameFont << 0.0;
+    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 0, 297, 57) << "Recipe Name" << frameFont << 0.0;
+    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "" << "Liberation Mono" << 12.0;
+    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 176, 521, 249) << "Directions" << frameFont << 0.0;
+    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "" << "Liberation Mono" << 12.0;
+    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 0, 217, 57) << "Type of Dish" << frameFont << 0.0;
+    QTest::newRow("Command1") << "Command1" << window << QRect(56, 432, 177, 33) << "Save Recipe" << "Liberation Sans" << 12.0;
+    QTest::newRow("Command2") << "Command2" << window << QRect(304, 432, 177, 33) << "Cancel" << "Liberation Sans" << 12.0;
+    QTest::newRow("Text4") << "Text4" << "Frame4" << QRect(8, 16, 201, 33) << "Dessert" << "Liberation Mono" << 14.25;
+}
+
+void TestAdd::design()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    QFETCH(QString, family);
+    QFETCH(qreal, points);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    toolkit::Form* form = fixture.Window(WindowName::Form3);
+    CheckFixedWindow(form, QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
+    if (QTest::currentTestFailed())
+        return;
+
+    auto* widget = fixture.Find<QWidget>(WindowName::Form3, qPrintable(control));
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form3")
+                                                            : widget->parentWidget()->objectName(),
+             parent);
+    QCOMPARE(widget->geometry(), place);
+
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        QCOMPARE(frame->title(), caption);
+        QCOMPARE(frame->font(), form->font());
+        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
+        return;
+    }
+    CheckFont(widget, family, points, true);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(line->text(), caption);
+        QCOMPARE(line->isReadOnly(), control == QLatin1StringView("Text4"));
+        QCOMPARE(line->maxLength(), 32767);  // QLineEdit's own ceiling: no limit of ours
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        QCOMPARE(box->toPlainText(), caption);
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!box->isReadOnly());
+    } else {
+        QFAIL("unexpected kind of control");
+    }
+}
+
+void TestAdd::opening()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Side Dish"), "Command1", WindowName::Form3));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    const AddWindow add = Controls(fixture);
+    QCOMPARE(add.Text1->text(), QString());
+    QCOMPARE(add.Text2->toPlainText(), QString());
+    QCOMPARE(add.Text3->toPlainText(), QString());
+    QCOMPARE(add.Text4->text(), QStringLiteral("Side Dish"));
+    QCOMPARE(fixture.Window(WindowName::Form3)->focusWidget(), add.Text1);
+    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.sid"));
+}
+
+void TestAdd::tabOrder()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    toolkit::Form* form = fixture.Window(WindowName::Form3);
+    const AddWindow add = Controls(fixture);
+    const QList<QWidget*> expected{add.Text2, add.Text3, add.Command1, add.Command2, add.Text4, add.Text1};
+    for (QWidget* next : expected) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(form->focusWidget(), next);
+    }
+}
+
+void TestAdd::save_data()
+{
+    QTest::addColumn<QString>("dishType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QString>("directions");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("apple pie") << "Dessert" << "Apple Pie" << "Apples and sugar" << "Bake for an hour"
+                               << "Apple Pie.des" << ApplePie << "des";
+    QTest::newRow("empty ingredients and directions")
+        << "Breads" << "Soda Bread" << "" << "" << "Soda Bread.bre"
+        << QByteArray("Soda Bread\r\n\r\n\r\nBreads\r\n") << "bre";
+    QTest::newRow("two-word dish type") << "Side Dish" << "Slaw" << "Cabbage" << "Shred"
+                                        << "Slaw.sid" << QByteArray("Slaw\r\nCabbage\r\nShred\r\nSide Dish\r\n")
+                                        << "sid";
+    QTest::newRow("Windows-1252 letters") << "Dessert" << "Cr\u00e8me br\u00fbl\u00e9e" << "Cream \u20ac2"
+                                          << "Burn" << "Cr\u00e8me br\u00fbl\u00e9e.des"
+                                          << QByteArray("Cr\xe8me br\xfbl\xe9" "e\r\nCream \x80" "2\r\nBurn\r\nDessert\r\n")
+                                          << "des";
+}
+
+void TestAdd::save()
+{
+    QFETCH(QString, dishType);
+    QFETCH(QString, name);
+    QFETCH(QString, ingredients);
+    QFETCH(QString, directions);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+
+    ShellFixture fixture;
+    // The menu is built right after the save: what it finds is what the save left.
+    QString patternSeenByMenu = QStringLiteral("(menu not rebuilt)");
+    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+        patternSeenByMenu = shell.State().DishPattern;
+        return std::make_unique<Form2>(shell);
+    });
+    QVERIFY(OpenFromMenu(fixture, dishType, "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    Type(add.Text1, name);
+    Paste(add.Text2, ingredients);  // the euro sign is not on a test keyboard
+    QTest::keyClicks(add.Text3, directions);
+    QCOMPARE(add.Text2->toPlainText(), ingredients);
+    Click(add.Command1);
+
+    QCOMPARE(fixture.Files(), QStringList{fileName});
+    QCOMPARE(fixture.ReadFile(fileName), bytes);
+    QCOMPARE(patternSeenByMenu, extension);
+    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.state().DishTypeName, dishType);
+    // Back on a fresh menu, with no dish type chosen.
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.state().DishPattern, QString());
+    for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
+        QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+    auto* add2 = fixture.Find<QPushButton>(WindowName::Form2, "Command1");
+    Click(add2);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
+}
+
+void TestAdd::saveReplaces()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    fixture.WriteFile(QStringLiteral("Apple Crumble.des"), "Apple Crumble\r\nA\r\nB\r\nDessert\r\n");
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+    Click(add.Command1);
+
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Crumble.des"), QStringLiteral("Apple Pie.des")}));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Crumble.des")), QByteArray("Apple Crumble\r\nA\r\nB\r\nDessert\r\n"));
+    // Nothing asked, nothing shown.
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::sameNameTwoDishTypes()
+{
+    ShellFixture fixture;
+    for (const QString dishType : {QStringLiteral("Dessert"), QStringLiteral("Breads")}) {
+        if (fixture.OpenWindows().isEmpty())
+            fixture.Start();
+        QVERIFY(ChooseOnMenu(fixture, dishType, "Command1"));
+        const AddWindow add = Controls(fixture);
+        QVERIFY(add.Text1);
+        QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+        QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+        QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+        Click(add.Command1);
+    }
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Pie.bre"), QStringLiteral("Apple Pie.des")}));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.bre")),
+             QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.bre"));
+}
+
+void TestAdd::enterSaves_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return);
+    QTest::newRow("Return in Text2") << "Text2" << int(Qt::Key_Return);
+    QTest::newRow("Return in Text3") << "Text3" << int(Qt::Key_Return);
+    QTest::newRow("Return in the locked Text4") << "Text4" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in Text2") << "Text2" << int(Qt::Key_Enter);
+}
+
+void TestAdd::enterSaves()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+    QTest::keyClick(fixture.Find<QWidget>(WindowName::Form3, qPrintable(box)), Qt::Key(key));
+    ShellFixture::FlushUnloads();
+
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::ctrlEnterTypesNewLine_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Text2") << "Text2";
+    QTest::newRow("Text3") << "Text3";
+}
+
+void TestAdd::ctrlEnterTypesNewLine()
+{
+    QFETCH(QString, box);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    auto* target = fixture.Find<QPlainTextEdit>(WindowName::Form3, qPrintable(box));
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(target, QStringLiteral("Apples"));
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(target, QStringLiteral("Sugar"));
+
+    QCOMPARE(target->toPlainText(), QStringLiteral("Apples\nSugar"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(fixture.Files(), QStringList());
+
+    Click(add.Command1);
+    const QByteArray expected = box == QLatin1StringView("Text2")
+        ? QByteArray("Apple Pie\r\nApples\nSugar\r\n\r\nDessert\r\n")
+        : QByteArray("Apple Pie\r\n\r\nApples\nSugar\r\nDessert\r\n");
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), expected);
+}
+
+void TestAdd::leaveWithoutSaving_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("close box does what Cancel does") << true;
+}
+
+void TestAdd::leaveWithoutSaving()
+{
+    QFETCH(bool, closeBox);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const QStringList stateBefore = AppStateFields(fixture.state());
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+
+    QString patternSeenByMenu;
+    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+        patternSeenByMenu = shell.State().DishPattern;
+        return std::make_unique<Form2>(shell);
+    });
+    if (closeBox) {
+        fixture.Window(WindowName::Form3)->close();
+        ShellFixture::FlushUnloads();
+    } else {
+        Click(add.Command2);
+    }
+
+    QCOMPARE(Contents(fixture), before);
+    QCOMPARE(patternSeenByMenu, stateBefore[1]);  // AppState untouched until the menu loads
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.state().DishPattern, QString());
+}
+
+void TestAdd::escapeDoesNothing()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    for (QWidget* box : std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
+        QTest::keyClick(box, Qt::Key_Escape);
+    ShellFixture::FlushUnloads();
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(add.Text1->text(), QStringLiteral("Apple Pie"));
+    QCOMPARE(fixture.Files(), QStringList());
+}
+
+void TestAdd::lockedDishType_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("typing") << "type";
+    QTest::newRow("Backspace and Delete") << "erase";
+    QTest::newRow("select all and Delete") << "select-delete";
+    QTest::newRow("cut") << "cut";
+    QTest::newRow("paste") << "paste";
+    QTest::newRow("text set by code") << "code";
+}
+
+void TestAdd::lockedDishType()
+{
+    QFETCH(QString, action);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Drinks"), "Command1", WindowName::Form3));
+    QLineEdit* box = Controls(fixture).Text4;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    if (action == QLatin1StringView("type")) {
+        QTest::keyClicks(box, QStringLiteral("Vegetable"));
+    } else if (action == QLatin1StringView("erase")) {
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Delete);
+    } else if (action == QLatin1StringView("select-delete")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(box->selectedText(), QStringLiteral("Drinks"));  // selecting works
+        QTest::keyClick(box, Qt::Key_Delete);
+    } else if (action == QLatin1StringView("cut")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    } else if (action == QLatin1StringView("paste")) {
+        Paste(box, QStringLiteral("Ethnic"));
+    } else {
+        // The Change guard puts the dish type back whatever sets the text.
+        box->setText(QStringLiteral("Ethnic"));
+    }
+    QCOMPARE(box->text(), QStringLiteral("Drinks"));
+
+    // And the recipe is still saved under the dish type chosen on the menu.
+    QTest::keyClicks(Controls(fixture).Text1, QStringLiteral("Lemonade"));
+    Click(Controls(fixture).Command1);
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Lemonade.dri")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Lemonade.dri")), QByteArray("Lemonade\r\n\r\n\r\nDrinks\r\n"));
+}
+
+void TestAdd::refusedSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pastedIngredients");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("empty name") << "" << "Apples" << "" << "the file name would be \".des\" alone";
+    QTest::newRow("name of a hidden file") << ".Pie" << "Apples" << "" << "starts with a dot";
+    QTest::newRow("slash") << "Apple/Pie" << "Apples" << "" << "cannot hold \"/\"";
+    QTest::newRow("too long") << QString(300, u'a') << "Apples" << "" << "the file system allows at most 255";
+    QTest::newRow("character outside the code page")
+        << "Apple Pie" << "Jab\u0142ka" << "" << "The ingredients hold \"\u0142\"";
+    QTest::newRow("read-only file") << "Apple Pie" << "Apples" << "read-only" << "is read-only";
+    QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << "folder" << "is a folder";
+}
+
+void TestAdd::refusedSave()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pastedIngredients);
+    QFETCH(QString, setUp);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString target = QStringLiteral("Apple Pie.des");
+    if (setUp == QLatin1StringView("read-only")) {
+        fixture.WriteFile(target, "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+        QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + target, QFile::ReadOwner | QFile::ReadGroup));
+    } else if (setUp == QLatin1StringView("folder")) {
+        QVERIFY(QDir(fixture.Directory()).mkdir(target));
+    }
+    fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, name);
+    Paste(add.Text2, pastedIngredients);
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
+    Click(add.Command1);
+
+    // The notice says why and what to do; the window stays with everything as typed.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    const QString notice = fixture.Find<QLabel>(WindowName::FailureNotice, "Label1")->text();
+    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved.")), qPrintable(notice));
+    QVERIFY2(notice.contains(reason), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("save again")), qPrintable(notice));
+    QCOMPARE(add.Text1->text(), name);
+    QCOMPARE(add.Text2->toPlainText(), pastedIngredients);
+    QCOMPARE(add.Text3->toPlainText(), QStringLiteral("Bake"));
+    QCOMPARE(add.Text4->text(), QStringLiteral("Dessert"));
+    // Nothing written, nothing left behind, AppState as it was.
+    QCOMPARE(Contents(fixture), before);
+    if (setUp == QLatin1StringView("folder"))
+        QVERIFY(QFileInfo(fixture.Directory() + u'/' + target).isDir());
+    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+}
+
+void TestAdd::refusedSaveThenSaved()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+    Click(add.Command1);
+    QVERIFY(fixture.OpenWindows().contains(WindowName::FailureNotice));
+
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    Click(add.Command1);
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+QTEST_MAIN(TestAdd)
+#include "test_add.moc"
