@@ -82,6 +82,8 @@ private Q_SLOTS:
     void listsByExtensionAlone();
     void listingLeavesOutWhatIsNoRecipeFile();
     void listingOrder();
+    void listingPatterns_data();
+    void listingPatterns();
     void emptyListings_data();
     void emptyListings();
     void listingFailures_data();
@@ -387,6 +389,33 @@ void RecipeStoreTest::listingOrder()
                             u"banana.des"_s,         u"cherry.des"_s, u"Cherry Pie.des"_s, u"eggnog.des"_s,
                             u"Zucchini.des"_s,       u"ÄHRE.des"_s,   u"ähre.des"_s,   u"Éclair.des"_s};
     QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), order);
+}
+
+void RecipeStoreTest::listingPatterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("star and extension") << u"*.des"_s << QStringList{u"Apple.des"_s, u"Apple Pie.des"_s, u"Pear.des"_s};
+    QTest::newRow("everything visible")
+        << u"*"_s << QStringList{u"Apple.des"_s, u"Apple Pie.bre"_s, u"Apple Pie.des"_s, u"Pear.des"_s, u"Pear.desk"_s};
+    QTest::newRow("prefix and star") << u"Apple*"_s << QStringList{u"Apple.des"_s, u"Apple Pie.bre"_s, u"Apple Pie.des"_s};
+    QTest::newRow("question mark") << u"????.des"_s << QStringList{u"Pear.des"_s};
+    QTest::newRow("bracket") << u"*.[bd]e[s]"_s << QStringList{u"Apple.des"_s, u"Apple Pie.des"_s, u"Pear.des"_s};
+    QTest::newRow("one exact name") << u"Pear.des"_s << QStringList{u"Pear.des"_s};
+}
+
+void RecipeStoreTest::listingPatterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    for (const QString& name : {u"Apple Pie.des"_s, u"Apple Pie.bre"_s, u"Apple.des"_s, u"Pear.des"_s, u"Pear.desk"_s,
+                                u".Hidden.des"_s, u".larderwick-save-1234.tmp"_s})
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder"_s));
+    const auto listed = Store().ListRecipeFiles(pattern);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value(), names);
 }
 
 void RecipeStoreTest::emptyListings_data()
