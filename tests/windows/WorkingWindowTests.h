@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMap>
 #include <QRadioButton>
 #include <QTest>
@@ -98,6 +99,13 @@ inline QMap<QString, QByteArray> Contents(const ShellFixture& fixture)
     for (const QString& name : fixture.Files())
         contents.insert(name, fixture.ReadFile(name));
     return contents;
+}
+
+// The text of the failure notice now open, or empty.
+inline QString NoticeText(const ShellFixture& fixture)
+{
+    const auto* label = fixture.Find<QLabel>(WindowName::FailureNotice, "Label1");
+    return label ? label->text() : QString();
 }
 
 inline QStringList AppStateFields(const AppState& state)

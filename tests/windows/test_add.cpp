@@ -477,7 +477,7 @@ void TestAdd::refusedSave()
 
     // The notice says why and what to do; the window stays with everything as typed.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
-    const QString notice = fixture.Find<QLabel>(WindowName::FailureNotice, "Label1")->text();
+    const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("save again")), qPrintable(notice));
