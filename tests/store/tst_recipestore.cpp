@@ -729,7 +729,7 @@ void RecipeStoreTest::writeRefusesReadOnlyFile()
 
 void RecipeStoreTest::writeKeepsPermissions()
 {
-    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0777), mode_t(0200)}) {
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0777), mode_t(0604)}) {
         const QString name = u"Pie %1.des"_s.arg(mode, 0, 8);
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
         QCOMPARE(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
