@@ -347,7 +347,9 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
         return Result::Failure(NotARecipeFile(fileName, status.st_mode));
 
     QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
+    // The size is only a hint (a sparse or growing file may lie), so the
+    // reservation is bounded; the reading loop takes what is really there.
+    bytes.reserve(qsizetype(std::min<off_t>(status.st_size, off_t(1) << 24)));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
