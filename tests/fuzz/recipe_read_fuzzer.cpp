@@ -54,8 +54,11 @@ QByteArray Get(const std::string& path)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Each run saves with two fsyncs; on a tmpfs those cost nothing.
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    // Each run saves with two fsyncs; on a tmpfs those cost nothing. The
+    // scripts give a folder of their own, which they remove afterwards even
+    // when libFuzzer's fork mode ends a worker without running atexit.
+    const char* given = std::getenv("LARDERWICK_FUZZ_DIR");
+    const char* base = given ? given : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     std::string pattern = std::string(base) + "/recipe-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         Fail("cannot make a temporary directory");
