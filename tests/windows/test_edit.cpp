@@ -1,0 +1,657 @@
+// The Edit A Recipe window, driven through the real shell and controls.
+
+#include "Form2.h"
+#include "WorkingWindowTests.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+
+namespace {
+
+const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+
+const QStringList EightDishTypes{
+    QStringLiteral("Appetizer"), QStringLiteral("Breads"), QStringLiteral("Dessert"),
+    QStringLiteral("Drinks"),    QStringLiteral("Entrees"), QStringLiteral("Ethnic"),
+    QStringLiteral("Side Dish"), QStringLiteral("Vegetable")};
+
+struct EditWindow {
+    QComboBox* Combo1;
+    QLineEdit* Text1;
+    QPlainTextEdit* Text2;
+    QPlainTextEdit* Text3;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QLabel* Label1;
+};
+
+EditWindow Controls(const ShellFixture& fixture)
+{
+    return {fixture.Find<QComboBox>(WindowName::Form4, "Combo1"),
+            fixture.Find<QLineEdit>(WindowName::Form4, "Text1"),
+            fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2"),
+            fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text3"),
+            fixture.Find<QPushButton>(WindowName::Form4, "Command1"),
+            fixture.Find<QPushButton>(WindowName::Form4, "Command2"),
+            fixture.Find<QPushButton>(WindowName::Form4, "Command3"),
+            fixture.Find<QLabel>(WindowName::Form4, "Label1")};
+}
+
+// From the menu through the Select window to the Edit window of one file.
+bool OpenEdit(ShellFixture& fixture, const QString& dishType, const QString& fileName)
+{
+    if (fixture.OpenWindows().isEmpty())
+        fixture.Start();
+    if (!ChooseOnMenu(fixture, dishType, "Command2"))
+        return false;
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    if (!list || !ClickEntry(list, fileName))
+        return false;
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+}
+
+// Replaces a one-line box's text by typing over all of it.
+void TypeOver(QWidget* box, const QString& text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    Type(box, text);
+}
+
+// Picks an entry from the combo box's drop-down list with the mouse.
+bool PickFromList(QComboBox* combo, const QString& entry)
+{
+    const int row = combo->findText(entry, Qt::MatchExactly);
+    if (row < 0)
+        return false;
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect place = view->visualRect(combo->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+    return !view->isVisible() && combo->currentText() == entry;
+}
+
+void PressSave(const EditWindow& edit)
+{
+    QTest::mouseClick(edit.Command1, Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+}
+
+} // namespace
+
+class TestEdit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void design_data();
+    void design();
+    void heading_data();
+    void heading();
+    void focusAndTabOrder();
+    void load_data();
+    void load();
+    void comboList_data();
+    void comboList();
+    void saveUnchanged_data();
+    void saveUnchanged();
+    void saveUnderNewNameOrType_data();
+    void saveUnderNewNameOrType();
+    void laterSaveUsesLaterName();
+    void enterSaves_data();
+    void enterSaves();
+    void ctrlEnterTypesNewLine_data();
+    void ctrlEnterTypesNewLine();
+    void closeDropsChanges_data();
+    void closeDropsChanges();
+    void escapeDoesNothing();
+    void refusedSave_data();
+    void refusedSave();
+    void lineBreaksRoundTrip_data();
+    void lineBreaksRoundTrip();
+};
+
+void TestEdit::design_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("points");
+
+    // Pixels at 96 DPI: the design's twips divided by 15.
+    const QString window = QStringLiteral("Form4");
+    const QString frameFont;  // the window's own font
+    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 32, 297, 57) << "Recipe Name" << frameFont << 0.0;
+    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 32, 217, 57) << "Type of Dish" << frameFont << 0.0;
+    QTest::newRow("Combo1") << "Combo1" << "Frame4" << QRect(8, 16, 201, 31) << "Dessert" << "Liberation Mono" << 15.75;
+    QTest::newRow("Text1") << "Text1" << window << QRect(16, 48, 281, 30) << "Apple Pie" << "Liberation Mono" << 14.25;
+    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 88, 521, 113) << "Ingredients" << frameFont << 0.0;
+    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "Apples and sugar" << "Liberation Mono" << 9.75;
+    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 200, 521, 249) << "Directions" << frameFont << 0.0;
+    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "Bake for an hour" << "Liberation Mono" << 9.75;
+    QTest::newRow("Command1") << "Command1" << window << QRect(8, 456, 169, 25) << "Save Recipe" << "Liberation Sans" << 12.0;
+    QTest::newRow("Command2") << "Command2" << window << QRect(184, 456, 169, 25) << "Close" << "Liberation Sans" << 12.0;
+    QTest::newRow("Command3") << "Command3" << window << QRect(360, 456, 169, 25) << "Print Recipe" << "Liberation Sans" << 12.0;
+    QTest::newRow("Label1") << "Label1" << window << QRect(16, 8, 513, 25) << "Ada's Recipes" << "Liberation Sans" << 15.75;
+}
+
+void TestEdit::design()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    QFETCH(QString, family);
+    QFETCH(qreal, points);
+
+    ShellFixture fixture(QStringLiteral("Ada"));
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    toolkit::Form* form = fixture.Window(WindowName::Form4);
+    CheckFixedWindow(form, QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
+    if (QTest::currentTestFailed())
+        return;
+
+    auto* widget = fixture.Find<QWidget>(WindowName::Form4, qPrintable(control));
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget() == form ? QStringLiteral("Form4") : widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), place);
+
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        QCOMPARE(frame->title(), caption);
+        QCOMPARE(frame->font(), form->font());
+        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
+        return;
+    }
+    CheckFont(widget, family, points, true);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(line->text(), caption);
+        QVERIFY(!line->isReadOnly());
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        QCOMPARE(box->toPlainText(), caption);
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QCOMPARE(combo->currentText(), caption);
+        QVERIFY(combo->isEditable());
+    } else {
+        QFAIL("unexpected kind of control");
+    }
+}
+
+void TestEdit::heading_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("owner name") << "Ada Lovelace" << "Ada Lovelace's Recipes";
+    QTest::newRow("no owner name") << "" << "'s Recipes";
+    QTest::newRow("kept as given") << " Jo " << " Jo 's Recipes";
+}
+
+void TestEdit::heading()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, heading);
+
+    ShellFixture fixture(owner);
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    QCOMPARE(Controls(fixture).Label1->text(), heading);
+}
+
+void TestEdit::focusAndTabOrder()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    toolkit::Form* form = fixture.Window(WindowName::Form4);
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(form->focusWidget(), edit.Combo1);
+    const QList<QWidget*> order{edit.Text1, edit.Text2, edit.Text3, edit.Command1, edit.Command2, edit.Command3, edit.Combo1};
+    for (QWidget* next : order) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(form->focusWidget(), next);
+    }
+}
+
+void TestEdit::load_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("four CR LF lines") << ApplePie
+                                      << QStringList{QStringLiteral("Apple Pie"), QStringLiteral("Apples and sugar"),
+                                                     QStringLiteral("Bake for an hour"), QStringLiteral("Dessert")};
+    QTest::newRow("no last line end") << QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert")
+                                      << QStringList{QStringLiteral("Apple Pie"), QStringLiteral("Apples"),
+                                                     QStringLiteral("Bake"), QStringLiteral("Dessert")};
+    QTest::newRow("Unix line ends") << QByteArray("Apple Pie\nApples\nBake\nDessert\n")
+                                    << QStringList{QStringLiteral("Apple Pie"), QStringLiteral("Apples"),
+                                                   QStringLiteral("Bake"), QStringLiteral("Dessert")};
+    QTest::newRow("line breaks inside items") << QByteArray("Apple Pie\r\nApples\nSugar\r\nPeel\nBake\r\nDessert\r\n")
+                                              << QStringList{QStringLiteral("Apple Pie"), QStringLiteral("Apples\nSugar"),
+                                                             QStringLiteral("Peel\nBake"), QStringLiteral("Dessert")};
+    QTest::newRow("Windows-1252") << QByteArray("Cr\xe8me br\xfbl\xe9" "e\r\nCream \x80" "2\r\nBurn\r\nDessert\r\n")
+                                  << QStringList{QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"), QStringLiteral("Cream \u20ac2"),
+                                                 QStringLiteral("Burn"), QStringLiteral("Dessert")};
+    QTest::newRow("empty items and another dish type") << QByteArray("Apple Pie\r\n\r\n\r\nBreads\r\n")
+                                                       << QStringList{QStringLiteral("Apple Pie"), QString(), QString(),
+                                                                      QStringLiteral("Breads")};
+}
+
+void TestEdit::load()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, shown);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Recipe.des"), bytes);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Recipe.des")));
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text1->text(), shown[0]);
+    QCOMPARE(edit.Text2->toPlainText(), shown[1]);
+    QCOMPARE(edit.Text3->toPlainText(), shown[2]);
+    QCOMPARE(edit.Combo1->currentText(), shown[3]);
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Recipe.des"));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Recipe.des")), bytes);
+}
+
+void TestEdit::comboList_data()
+{
+    QTest::addColumn<QString>("dishType");
+    QTest::newRow("a dish type") << "Vegetable";
+    QTest::newRow("other letter case") << "dessert";
+    QTest::newRow("no dish type") << "Pudding";
+    QTest::newRow("empty") << "";
+}
+
+void TestEdit::comboList()
+{
+    QFETCH(QString, dishType);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nA\r\nB\r\n" + dishType.toLatin1() + "\r\n");
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    QComboBox* combo = Controls(fixture).Combo1;
+    QCOMPARE(combo->currentText(), dishType);
+    QStringList listed;
+    for (int row = 0; row < combo->count(); ++row)
+        listed.append(combo->itemText(row));
+    QCOMPARE(listed, EightDishTypes);
+}
+
+void TestEdit::saveUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("apple pie") << ApplePie;
+    QTest::newRow("Windows-1252 and an unassigned byte")
+        << QByteArray("Cr\xe8me br\xfbl\xe9" "e\r\nCream \x80" "2\r\nBurn \x81 it\r\nDessert\r\n");
+    QTest::newRow("empty items") << QByteArray("Apple Pie\r\n\r\n\r\nDessert\r\n");
+    QTest::newRow("line breaks inside items") << QByteArray("Apple Pie\r\nApples\nSugar\r\nPeel\n\nBake\r\nDessert\r\n");
+}
+
+void TestEdit::saveUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    // The name inside the file gives the file name on saving.
+    const QString fileName = QString::fromLatin1(bytes.left(bytes.indexOf('\r'))) + QStringLiteral(".des");
+    fixture.WriteFile(fileName, bytes);
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), fileName));
+    const EditWindow edit = Controls(fixture);
+    PressSave(edit);
+    PressSave(edit);  // saving twice writes the same file again
+
+    QCOMPARE(Contents(fixture), before);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.state().DishPattern, QStringLiteral("des"));
+    QCOMPARE(fixture.state().RecipePath, fileName);
+}
+
+void TestEdit::saveUnderNewNameOrType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("dishType");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("renamed") << "Apple Tart" << "" << false << "Apple Tart.des" << "des";
+    QTest::newRow("dish type picked from the list") << "" << "Breads" << true << "Apple Pie.bre" << "bre";
+    QTest::newRow("dish type typed") << "" << "Side Dish" << false << "Apple Pie.sid" << "sid";
+    QTest::newRow("both") << "Apple Tart" << "Ethnic" << true << "Apple Tart.eth" << "eth";
+}
+
+void TestEdit::saveUnderNewNameOrType()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dishType);
+    QFETCH(bool, picked);
+    QFETCH(QString, fileName);
+    QFETCH(QString, extension);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    if (!name.isEmpty())
+        TypeOver(edit.Text1, name);
+    if (picked)
+        QVERIFY(PickFromList(edit.Combo1, dishType));
+    else if (!dishType.isEmpty())
+        TypeOver(edit.Combo1, dishType);
+    PressSave(edit);
+
+    const QString newName = name.isEmpty() ? QStringLiteral("Apple Pie") : name;
+    const QString newType = dishType.isEmpty() ? QStringLiteral("Dessert") : dishType;
+    QStringList expectedFiles{QStringLiteral("Apple Pie.des"), fileName};
+    expectedFiles.sort();
+    QCOMPARE(fixture.Files(), expectedFiles);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.ReadFile(fileName),
+             newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1() + "\r\n");
+    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(edit.Text1->text(), newName);
+    QCOMPARE(edit.Combo1->currentText(), newType);
+
+    // The Select window then lists the old and the new file of a dish type.
+    Click(edit.Command2);
+    QVERIFY(ChooseOnMenu(fixture, newType, "Command2"));
+    const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1")->FileNames();
+    QVERIFY(listed.contains(fileName));
+    QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), newType == QLatin1StringView("Dessert"));
+}
+
+void TestEdit::laterSaveUsesLaterName()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
+    PressSave(edit);
+    TypeOver(edit.Text1, QStringLiteral("Apple Flan"));
+    QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
+    PressSave(edit);
+
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Flan.bre"), QStringLiteral("Apple Pie.des"),
+                                           QStringLiteral("Apple Tart.des")}));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Flan.bre")),
+             QByteArray("Apple Flan\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Flan.bre"));
+    QCOMPARE(fixture.state().DishPattern, QStringLiteral("bre"));
+}
+
+void TestEdit::enterSaves_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return);
+    QTest::newRow("Return in Text2") << "Text2" << int(Qt::Key_Return);
+    QTest::newRow("Return in Text3") << "Text3" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in Text3") << "Text3" << int(Qt::Key_Enter);
+}
+
+void TestEdit::enterSaves()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    edit.Text2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
+    QTest::keyClick(fixture.Find<QWidget>(WindowName::Form4, qPrintable(box)), Qt::Key(key));
+    ShellFixture::FlushUnloads();
+
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+             QByteArray("Apple Pie\r\nApples and sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(edit.Text2->toPlainText(), QStringLiteral("Apples and sugar and cinnamon"));
+    QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake for an hour"));
+}
+
+void TestEdit::ctrlEnterTypesNewLine_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Text2") << "Text2" << "Apples and sugar\nCinnamon";
+    QTest::newRow("Text3") << "Text3" << "Bake for an hour\nCinnamon";
+}
+
+void TestEdit::ctrlEnterTypesNewLine()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, expected);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    auto* target = fixture.Find<QPlainTextEdit>(WindowName::Form4, qPrintable(box));
+    target->moveCursor(QTextCursor::End);
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(target, QStringLiteral("Cinnamon"));
+
+    QCOMPARE(target->toPlainText(), expected);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
+}
+
+void TestEdit::closeDropsChanges_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Close") << false;
+    QTest::newRow("close box does what Close does") << true;
+}
+
+void TestEdit::closeDropsChanges()
+{
+    QFETCH(bool, closeBox);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
+    QTest::keyClicks(edit.Text2, QStringLiteral("Pears"));
+    QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
+    if (closeBox) {
+        fixture.Window(WindowName::Form4)->close();
+        ShellFixture::FlushUnloads();
+    } else {
+        Click(edit.Command2);
+    }
+
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
+
+    // Opening it again shows the file, not the dropped changes.
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    QCOMPARE(Controls(fixture).Text1->text(), QStringLiteral("Apple Pie"));
+    QCOMPARE(Controls(fixture).Combo1->currentText(), QStringLiteral("Dessert"));
+}
+
+void TestEdit::escapeDoesNothing()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
+    for (QWidget* box : std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
+        QTest::keyClick(box, Qt::Key_Escape);
+    ShellFixture::FlushUnloads();
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(edit.Text1->text(), QStringLiteral("Apple Tart"));
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
+}
+
+void TestEdit::refusedSave_data()
+{
+    QTest::addColumn<QByteArray>("bytes");      // of Apple Pie.des, opened
+    QTest::addColumn<bool>("savedBefore");      // a good save first, in the same window
+    QTest::addColumn<QString>("name");          // typed over Text1, unless empty
+    QTest::addColumn<QString>("dishType");      // typed over Combo1, unless empty
+    QTest::addColumn<QString>("pastedDirections");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray pie = ApplePie;
+    QTest::newRow("dish type typed") << pie << false << "" << "Pudding" << "" << "" << "\"Pudding\" is not one of the dish types";
+    QTest::newRow("dish type in other letter case") << pie << false << "" << "dessert" << "" << "" << "\"dessert\" is not one of the dish types";
+    QTest::newRow("dish type with a trailing space") << pie << false << "" << "Dessert " << "" << "" << "\"Dessert \" is not one of the dish types";
+    QTest::newRow("dish type read from the file") << QByteArray("Apple Pie\r\nA\r\nB\r\nPuddings\r\n") << false << "" << ""
+                                                  << "" << "" << "\"Puddings\" is not one of the dish types";
+    QTest::newRow("unknown dish type after a save") << pie << true << "" << "Pudding" << "" << "" << "\"Pudding\" is not one of the dish types";
+    QTest::newRow("empty name") << pie << false << "\b" << "" << "" << "" << "the file name would be \".des\" alone";
+    QTest::newRow("name of a hidden file") << pie << false << ".Pie" << "" << "" << "" << "starts with a dot";
+    QTest::newRow("slash") << pie << false << "Pie/Tart" << "" << "" << "" << "cannot hold \"/\"";
+    QTest::newRow("character outside the code page") << pie << false << "" << "" << "Piec w 180\u00b0C, \u0142adnie"
+                                                     << "" << "The directions hold \"\u0142\"";
+    QTest::newRow("read-only file") << pie << false << "" << "" << "" << "read-only" << "is read-only";
+    QTest::newRow("folder of that name") << pie << false << "Tart" << "" << "" << "folder" << "is a folder";
+}
+
+void TestEdit::refusedSave()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, savedBefore);
+    QFETCH(QString, name);
+    QFETCH(QString, dishType);
+    QFETCH(QString, pastedDirections);
+    QFETCH(QString, setUp);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString opened = QStringLiteral("Apple Pie.des");
+    fixture.WriteFile(opened, bytes);
+    if (setUp == QLatin1StringView("folder"))
+        QVERIFY(QDir(fixture.Directory()).mkdir(QStringLiteral("Tart.des")));
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), opened));
+    const EditWindow edit = Controls(fixture);
+    if (savedBefore)
+        PressSave(edit);
+    if (setUp == QLatin1StringView("read-only"))
+        QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + opened, QFile::ReadOwner));
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    const QString patternBefore = fixture.state().DishPattern;
+    QCOMPARE(patternBefore, savedBefore ? QStringLiteral("des") : QStringLiteral("*.des"));
+
+    if (name == QLatin1StringView("\b"))
+        TypeOver(edit.Text1, QString());
+    else if (!name.isEmpty())
+        TypeOver(edit.Text1, name);
+    if (!dishType.isEmpty())
+        TypeOver(edit.Combo1, dishType);
+    if (!pastedDirections.isEmpty()) {
+        edit.Text3->selectAll();
+        Paste(edit.Text3, pastedDirections);
+    }
+    const QStringList shown{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
+                            edit.Combo1->currentText()};
+    PressSave(edit);
+
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved")), qPrintable(notice));
+    QVERIFY2(notice.contains(reason), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("save again")), qPrintable(notice));
+    // Everything as it stood, nothing written, no name made from the list pattern.
+    QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
+                          edit.Combo1->currentText()}),
+             shown);
+    QCOMPARE(Contents(fixture), before);
+    for (const QString& file : fixture.Files())
+        QVERIFY2(!file.contains(u'*'), qPrintable(file));
+    QCOMPARE(fixture.state().DishPattern, patternBefore);
+    QCOMPARE(fixture.state().RecipePath, opened);
+
+    // After the notice the window goes on: a dish type from the list saves.
+    if (reason.contains(QStringLiteral("is not one of the dish types"))) {
+        Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+        QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Drinks")));
+        PressSave(edit);
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.dri")));
+        QCOMPARE(fixture.state().DishPattern, QStringLiteral("dri"));
+    }
+}
+
+void TestEdit::lineBreaksRoundTrip_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typed with Ctrl+Enter") << "ctrl-enter";
+    QTest::newRow("pasted with CR LF") << "\r\n";
+    QTest::newRow("pasted with LF") << "\n";
+}
+
+void TestEdit::lineBreaksRoundTrip()
+{
+    QFETCH(QString, how);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2");
+    auto* directions = fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3");
+    QTest::keyClicks(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
+    const QStringList ingredientLines{QStringLiteral("4 apples"), QStringLiteral("1 cup sugar"), QString(),
+                                      QStringLiteral("pastry")};
+    const QStringList directionLines{QStringLiteral("Peel"), QStringLiteral("Bake for an hour")};
+    for (const auto& [box, lines] : {std::pair{ingredients, ingredientLines}, std::pair{directions, directionLines}}) {
+        if (how == QLatin1StringView("ctrl-enter")) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+                QTest::keyClicks(box, lines[i]);
+            }
+        } else {
+            Paste(box, lines.join(how));
+        }
+    }
+    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    const QByteArray added = "Apple Pie\r\n4 apples\n1 cup sugar\n\npastry\r\nPeel\nBake for an hour\r\nDessert\r\n";
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text2->toPlainText(), ingredientLines.join(u'\n'));
+    QCOMPARE(edit.Text3->toPlainText(), directionLines.join(u'\n'));
+    QCOMPARE(edit.Text2->document()->blockCount(), 4);
+    PressSave(edit);
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+}
+
+QTEST_MAIN(TestEdit)
+#include "test_edit.moc"
