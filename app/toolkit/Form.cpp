@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -49,6 +50,11 @@ Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(desig
     const QRect client = TwipsToPixels(design.ClientArea);
     setGeometry(client);
     setFixedSize(client.size());
+    // For an empty title Qt shows the program's name; a blank one shows none.
+    if (design.Caption.isEmpty()) {
+        winId();
+        windowHandle()->setTitle(QStringLiteral(" "));
+    }
 }
 
 void Form::AddControl(QWidget* control, int tabIndex)

@@ -1,0 +1,342 @@
+// The built program on a real X server, driven from outside with the pointer
+// and the keyboard as a user would, and judged by its windows on the server
+// and its recipe files on disk.
+#include "Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace larderwick::e2e;
+
+Q_DECLARE_METATYPE(larderwick::e2e::Twips)
+
+namespace {
+
+// The windows' client areas and the controls the tests press, in twips,
+// as the windows are designed.
+namespace Menu {
+const QString Caption = QStringLiteral("Larderwick Recipe File Menu");
+constexpr Twips Client{2115, 3225, 7095, 4530};
+constexpr QPoint Frame1{120, 120};
+constexpr QPoint Frame2{4800, 120};
+constexpr Twips AddButton{240, 360, 4095, 615};
+constexpr Twips ViewEditButton{240, 1080, 4095, 615};
+constexpr Twips DeleteButton{240, 1800, 4095, 615};
+constexpr Twips QuitButton{240, 2520, 4095, 615};
+// "Dessert": its indicator and the start of its caption, which take the
+// click; the rest of the button's box is empty.
+constexpr Twips Dessert{120, 1080, 600, 375};
+} // namespace Menu
+
+namespace DishNotice {
+constexpr Twips Client{2115, 3555, 6690, 2745};
+constexpr Twips Okay{2160, 2040, 2415, 615};
+} // namespace DishNotice
+
+namespace FileNotice {
+constexpr Twips Client{2340, 3915, 6735, 2835};
+} // namespace FileNotice
+
+namespace Add {
+const QString Caption = QStringLiteral("Add A Recipe");
+constexpr Twips Client{1725, 1200, 8040, 7155};
+constexpr Twips Name{240, 240, 4215, 450};
+constexpr QPoint IngredientsFrame{120, 840};
+constexpr QPoint DirectionsFrame{120, 2640};
+constexpr Twips Ingredients{120, 240, 7575, 1335};
+constexpr Twips Directions{120, 240, 7575, 3375};
+constexpr Twips Save{840, 6480, 2655, 495};
+} // namespace Add
+
+namespace Select {
+const QString Caption = QStringLiteral("Select A Recipe");
+constexpr Twips Client{2430, 2265, 5985, 5820};
+// The list's first row: the list starts at 600, a row of 12 pt text is
+// about 270 twips high below the list's border.
+constexpr Twips FirstEntry{120, 630, 4215, 240};
+constexpr Twips SelectButton{4560, 120, 1335, 975};
+} // namespace Select
+
+namespace Edit {
+const QString Caption = QStringLiteral("Edit A Recipe");
+constexpr Twips Client{1875, 915, 8070, 7350};
+constexpr QPoint IngredientsFrame{120, 1320};
+constexpr Twips Ingredients{120, 240, 7575, 1335};
+constexpr Twips Save{120, 6840, 2535, 375};
+constexpr Twips Close{2760, 6840, 2535, 375};
+} // namespace Edit
+
+namespace Delete {
+const QString Caption = QStringLiteral("Delete A Recipe");
+constexpr Twips Client{2535, 2310, 6000, 5775};
+constexpr Twips FirstEntry{120, 750, 4215, 240};
+constexpr Twips DeleteButton{4440, 120, 1335, 975};
+// The file notice, placed where it is designed, covers the lower part of
+// "Close"; its upper 270 twips stay in sight.
+constexpr Twips CloseVisiblePart{4440, 1320, 1335, 270};
+} // namespace Delete
+
+QRect ScreenRect(const Twips& client)
+{
+    return Pixels(client);
+}
+
+} // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void menuAppearsAtItsPlaceAndQuitEnds();
+    void taskWithoutDishTypeShowsNotice_data();
+    void taskWithoutDishTypeShowsNotice();
+    void recipeLifeCycle();
+
+private:
+    void Start();
+    QByteArray Recipe(const QString& name) const;
+    bool RecipeExists(const QString& name) const;
+    bool OnlyWindowIs(const QString& caption, const Twips& client) const;
+    bool FinishedWithExitCode(int code);
+    QString Report() const;
+
+    Desktop desktop_;
+    std::unique_ptr<QTemporaryDir> recipes_;
+    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QProcess> program_;
+};
+
+void ProgramTest::init()
+{
+    if (const QString why = Desktop::Unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY2(desktop_.Visible().isEmpty(), "a window of the program is already on the X server");
+    recipes_ = std::make_unique<QTemporaryDir>();
+    config_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(recipes_->isValid() && config_->isValid());
+}
+
+void ProgramTest::cleanup()
+{
+    if (QTest::currentTestFailed() && program_)
+        qWarning().noquote() << Report();
+    if (program_ && program_->state() != QProcess::NotRunning) {
+        program_->kill();
+        program_->waitForFinished(10000);
+    }
+    program_.reset();
+    // Leave the screen empty for the next test.
+    Desktop::WaitUntil([this] { return desktop_.Visible().isEmpty(); }, 5000);
+}
+
+void ProgramTest::Start()
+{
+    program_ = std::make_unique<QProcess>();
+    program_->setProgram(QStringLiteral(LARDERWICK_PROGRAM));
+    program_->setWorkingDirectory(recipes_->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The real X server at its own DPI, not a test platform or scale.
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                             "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING"})
+        environment.remove(QLatin1StringView(name));
+    // Its settings file goes to a place of this test's own.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
+    program_->setProcessEnvironment(environment);
+    program_->start();
+    QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
+    QVERIFY2(Desktop::WaitUntil([this] { return desktop_.Named(Menu::Caption).has_value(); }),
+             "the main menu did not appear");
+}
+
+QByteArray ProgramTest::Recipe(const QString& name) const
+{
+    QFile file(QDir(recipes_->path()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ProgramTest::RecipeExists(const QString& name) const
+{
+    return QFileInfo::exists(QDir(recipes_->path()).filePath(name));
+}
+
+// The window with this caption is on the screen at its place and size, and
+// no other window of the program is.
+bool ProgramTest::OnlyWindowIs(const QString& caption, const Twips& client) const
+{
+    const QList<XWindow> windows = desktop_.Visible();
+    return windows.size() == 1 && windows.first().Name == caption
+           && windows.first().Rect == ScreenRect(client);
+}
+
+bool ProgramTest::FinishedWithExitCode(int code)
+{
+    if (!program_->waitForFinished(10000))
+        return false;
+    return program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == code;
+}
+
+QString ProgramTest::Report() const
+{
+    QString text = QStringLiteral("program state %1, exit code %2; windows:")
+                       .arg(program_->state())
+                       .arg(program_->exitCode());
+    for (const XWindow& window : desktop_.Visible())
+        text += QStringLiteral(" %1 \"%2\" %3x%4+%5+%6")
+                    .arg(window.Id, window.Name)
+                    .arg(window.Rect.width())
+                    .arg(window.Rect.height())
+                    .arg(window.Rect.x())
+                    .arg(window.Rect.y());
+    text += QStringLiteral("; files: ")
+            + QDir(recipes_->path()).entryList(QDir::Files | QDir::Hidden).join(u',');
+    if (!desktop_.LastError().isEmpty())
+        text += QStringLiteral("; ") + desktop_.LastError();
+    text += QStringLiteral("; stderr: ") + QString::fromLocal8Bit(program_->readAllStandardError());
+    return text;
+}
+
+void ProgramTest::menuAppearsAtItsPlaceAndQuitEnds()
+{
+    Start();
+    const std::optional<XWindow> menu = desktop_.Named(Menu::Caption);
+    QVERIFY(menu);
+    QCOMPARE(menu->Rect, QRect(141, 215, 473, 302));
+    QCOMPARE(menu->Rect, ScreenRect(Menu::Client));
+    QCOMPARE(desktop_.Visible().size(), 1);
+
+    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
+    QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
+    QVERIFY(desktop_.Visible().isEmpty());
+    QVERIFY(QDir(recipes_->path()).isEmpty());
+}
+
+void ProgramTest::taskWithoutDishTypeShowsNotice_data()
+{
+    QTest::addColumn<Twips>("button");
+    QTest::newRow("Add A Recipe") << Menu::AddButton;
+    QTest::newRow("View/Edit A Recipe") << Menu::ViewEditButton;
+    QTest::newRow("Delete A Recipe") << Menu::DeleteButton;
+}
+
+void ProgramTest::taskWithoutDishTypeShowsNotice()
+{
+    QFETCH(Twips, button);
+    Start();
+
+    desktop_.Click(CentreOf(Menu::Client, button, Menu::Frame1));
+    const QRect noticeRect(141, 237, 446, 183);
+    QCOMPARE(ScreenRect(DishNotice::Client), noticeRect);
+    QVERIFY2(Desktop::WaitUntil([&] {
+                 const QList<XWindow> windows = desktop_.Visible();
+                 return windows.size() == 1 && windows.first().Rect == noticeRect;
+             }),
+             "the notice did not take the menu's place");
+    // No caption: the title bar shows no text.
+    QCOMPARE(desktop_.At(noticeRect)->Name.trimmed(), QString());
+
+    desktop_.Click(CentreOf(DishNotice::Client, DishNotice::Okay));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Menu::Caption, Menu::Client); }),
+             "\"Okay!\" did not bring back the menu alone");
+    // A fresh menu: no dish type is chosen, so the same button shows the
+    // notice again.
+    desktop_.Click(CentreOf(Menu::Client, button, Menu::Frame1));
+    QVERIFY2(Desktop::WaitUntil([&] { return desktop_.At(noticeRect).has_value(); }),
+             "the fresh menu opened a task without a dish type");
+    QCOMPARE(program_->state(), QProcess::Running);
+    QVERIFY(QDir(recipes_->path()).isEmpty());
+}
+
+void ProgramTest::recipeLifeCycle()
+{
+    Start();
+    const QPoint dessert = CentreOf(Menu::Client, Menu::Dessert, Menu::Frame2);
+
+    // Add.
+    desktop_.Click(dessert);
+    desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Add::Caption, Add::Client); }),
+             "the Add window did not open in the menu's place");
+    desktop_.Click(CentreOf(Add::Client, Add::Name));
+    desktop_.Type(QStringLiteral("Apple Pie"));
+    desktop_.Click(CentreOf(Add::Client, Add::Ingredients, Add::IngredientsFrame));
+    desktop_.Type(QStringLiteral("Apples and sugar"));
+    desktop_.Click(CentreOf(Add::Client, Add::Directions, Add::DirectionsFrame));
+    desktop_.Type(QStringLiteral("Bake for an hour"));
+    desktop_.Click(CentreOf(Add::Client, Add::Save));
+    const QByteArray added("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    QCOMPARE(added.size(), 56);
+    QVERIFY2(Desktop::WaitUntil([&] { return Recipe(QStringLiteral("Apple Pie.des")) == added; }),
+             "Save Recipe did not write Apple Pie.des");
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Menu::Caption, Menu::Client); }),
+             "the menu did not come back after the save");
+    QCOMPARE(QDir(recipes_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Apple Pie.des")});
+
+    // Find it in View/Edit and open it.
+    desktop_.Click(dessert);
+    desktop_.Click(CentreOf(Menu::Client, Menu::ViewEditButton, Menu::Frame1));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Select::Caption, Select::Client); }),
+             "the Select window did not open");
+    desktop_.Click(CentreOf(Select::Client, Select::FirstEntry));
+    desktop_.Click(CentreOf(Select::Client, Select::SelectButton));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Edit::Caption, Edit::Client); }),
+             "the Edit window did not open on the chosen recipe");
+
+    // Change the ingredients and save: the file changes, the window stays.
+    desktop_.Click(CentreOf(Edit::Client, Edit::Ingredients, Edit::IngredientsFrame));
+    desktop_.Key(QStringLiteral("ctrl+a"));
+    desktop_.Type(QStringLiteral("Apples, sugar and cinnamon"));
+    desktop_.Click(CentreOf(Edit::Client, Edit::Save));
+    const QByteArray changed(
+        "Apple Pie\r\nApples, sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n");
+    QVERIFY2(Desktop::WaitUntil([&] { return Recipe(QStringLiteral("Apple Pie.des")) == changed; }),
+             "Save Recipe in the Edit window did not write the change");
+    QVERIFY(OnlyWindowIs(Edit::Caption, Edit::Client));
+    desktop_.Click(CentreOf(Edit::Client, Edit::Close));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Menu::Caption, Menu::Client); }),
+             "Close did not bring back the menu");
+
+    // Delete it.
+    desktop_.Click(dessert);
+    desktop_.Click(CentreOf(Menu::Client, Menu::DeleteButton, Menu::Frame1));
+    QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Delete::Caption, Delete::Client); }),
+             "the Delete window did not open");
+    desktop_.Click(CentreOf(Delete::Client, Delete::FirstEntry));
+    desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
+    QVERIFY2(Desktop::WaitUntil([this] { return !RecipeExists(QStringLiteral("Apple Pie.des")); }),
+             "Delete did not remove Apple Pie.des");
+    QVERIFY(QDir(recipes_->path()).isEmpty());
+    QVERIFY(OnlyWindowIs(Delete::Caption, Delete::Client));
+
+    // Delete with no name shows the file notice beside the window.
+    desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
+    const QRect fileNotice = ScreenRect(FileNotice::Client);
+    QVERIFY2(Desktop::WaitUntil([&] { return desktop_.At(fileNotice).has_value(); }),
+             "Delete with no name did not show the file notice");
+    QCOMPARE(desktop_.At(fileNotice)->Name.trimmed(), QString());
+    QVERIFY(desktop_.Named(Delete::Caption));
+
+    // Back to the menu with the notice still open, and quit from there.
+    desktop_.Click(CentreOf(Delete::Client, Delete::CloseVisiblePart));
+    QVERIFY2(Desktop::WaitUntil([&] {
+                 return desktop_.Named(Menu::Caption) && !desktop_.Named(Delete::Caption);
+             }),
+             "Close did not bring back the menu");
+    QVERIFY(desktop_.At(fileNotice));
+    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
+    QVERIFY2(FinishedWithExitCode(0),
+             "Quit with the file notice open did not end the program with exit code 0");
+    QVERIFY(desktop_.Visible().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "tst_program.moc"
