@@ -1,0 +1,59 @@
+#pragma once
+
+// Opening a recipe in the Edit window and taking a picture of everything a
+// print must leave as it was: the window's contents, AppState, the files.
+
+#include "WorkingWindowTests.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace larderwick::testing {
+
+inline bool OpenEditOnApplePie(ShellFixture& fixture)
+{
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"),
+                      "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    fixture.Start();
+    if (!ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"))
+        return false;
+    if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1"), QStringLiteral("Apple Pie.des")))
+        return false;
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+}
+
+struct Picture {
+    QStringList Texts;
+    QStringList State;
+    QMap<QString, QByteArray> Files;
+    QList<WindowName> Windows;
+    QRect Geometry;
+
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+inline Picture TakePicture(ShellFixture& fixture)
+{
+    const toolkit::Form* form = fixture.Window(WindowName::Form4);
+    return {{fixture.Find<QComboBox>(WindowName::Form4, "Combo1")->currentText(),
+             fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(),
+             fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(),
+             fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text3")->toPlainText(),
+             fixture.Find<QLabel>(WindowName::Form4, "Label1")->text()},
+            AppStateFields(fixture.state()),
+            Contents(fixture),
+            fixture.OpenWindows(),
+            form ? form->geometry() : QRect()};
+}
+
+inline void PressPrint(const ShellFixture& fixture)
+{
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form4, "Command3"), Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+}
+
+} // namespace larderwick::testing
