@@ -30,15 +30,20 @@ bool IsWholePdf(const QByteArray& bytes)
     return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }
 
-// The bytes of a PDF written whole since `before` was taken, or empty: the
-// queue writes its file in place, so one seen early may still be growing.
+// The bytes of a PDF of this window written whole since `before` was taken,
+// or empty. The queue names it after the job's title and writes it in
+// place: it is whole once it ends with %%EOF and is readable by all.
 QByteArray NewPdf(const QString& directory, const QMap<QString, QDateTime>& before)
 {
     const QMap<QString, QDateTime> now = Pdfs(directory);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         if (before.contains(it.key()) && before.value(it.key()) == it.value())
             continue;
+        if (!it.key().startsWith(QStringLiteral("edit_a_recipe"), Qt::CaseInsensitive))
+            continue;
         QFile file(directory + u'/' + it.key());
+        if (!file.permissions().testFlag(QFileDevice::ReadOther))
+            continue;
         if (!file.open(QIODevice::ReadOnly))
             continue;
         if (QByteArray bytes = file.readAll(); IsWholePdf(bytes))
