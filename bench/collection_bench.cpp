@@ -1,0 +1,354 @@
+// A large collection: a recipe directory of 100,000 recipe files of one dish
+// type and as many of another. Measures, through the real shell and windows:
+//  - the Select window opened on it, until its list's first paint;
+//  - the Delete window likewise, and one recipe deleted in it, until the
+//    list's next paint;
+// each against the store's own listing of the same directory, and the
+// longest gap in a 5 ms timer's ticks from the moment the window is asked
+// for (or "Delete" is pressed) to a second later. Goal: within 2 times the
+// listing, no gap over 100 ms.
+//
+// Usage: collection_bench [--files=N] [--runs=N] [--benchmark_out=FILE];
+// other --benchmark_* options of scripts/run-bench are ignored.
+#include "AppState.h"
+#include "RecipeStore.h"
+#include "Shell.h"
+#include "Windows.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/Form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+using namespace larderwick;
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QByteArray RecipeBytes(const QString& name, const char* dishType)
+{
+    return name.toLatin1() + "\r\nFlour, water\r\nMix and bake\r\n" + dishType + "\r\n";
+}
+
+bool MakeCollection(const QString& directory, int files)
+{
+    const QByteArray base = QFile::encodeName(directory) + '/';
+    for (int i = 0; i < files; ++i) {
+        for (const auto& [extension, dishType] :
+             {std::pair{"des", "Dessert"}, std::pair{"app", "Appetizer"}}) {
+            const QString name = QStringLiteral("Recipe %1").arg(i, 6, 10, QLatin1Char('0'));
+            const QByteArray path = base + name.toLatin1() + '.' + extension;
+            const QByteArray bytes = RecipeBytes(name, dishType);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                return false;
+            const bool written = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+            if (::close(fd) != 0 || !written)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Notes the first paint of a list's viewport after it is armed.
+class PaintWatch : public QObject {
+public:
+    void Arm(QWidget* viewport)
+    {
+        viewport_ = viewport;
+        painted_ = false;
+        viewport->installEventFilter(this);
+    }
+    bool Painted() const { return painted_; }
+    double PaintedAtMs() const { return paintedAt_; }
+    const QElapsedTimer* clock = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == viewport_ && event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            paintedAt_ = clock->nsecsElapsed() / 1e6;
+        }
+        return false;
+    }
+
+private:
+    QWidget* viewport_ = nullptr;
+    bool painted_ = false;
+    double paintedAt_ = 0;
+};
+
+// The longest time between two ticks of a 5 ms timer, counted from Start.
+class Ticker {
+public:
+    Ticker()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = clock_.nsecsElapsed() / 1e6;
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void Start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    double Stop()
+    {
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Measure {
+    std::vector<double> Ms;
+    std::vector<double> Gap;
+};
+
+toolkit::FileListBox* ListOf(toolkit::Form* form)
+{
+    return form ? form->findChild<toolkit::FileListBox*>(QStringLiteral("File1")) : nullptr;
+}
+
+// Shows a list window and measures it until its list is painted; leaves it
+// open and returns false on a failure.
+bool OpenAndMeasure(Shell& shell, WindowName name, Measure& measure, toolkit::Form** opened)
+{
+    PaintWatch watch;
+    Ticker ticker;
+    QElapsedTimer clock;
+    watch.clock = &clock;
+    // The window's list exists only once it is built; the filter goes on
+    // the viewport as soon as it is, before it can paint.
+    QApplication* app = qApp;
+    struct Arming : QObject {
+        PaintWatch* Watch;
+        bool armed = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (!armed && event->type() == QEvent::Polish) {
+                if (auto* list = qobject_cast<toolkit::FileListBox*>(watched)) {
+                    Watch->Arm(list->viewport());
+                    armed = true;
+                }
+            }
+            return false;
+        }
+    } arming;
+    arming.Watch = &watch;
+    app->installEventFilter(&arming);
+
+    clock.start();
+    ticker.Start();
+    if (!shell.Show(name))
+        return false;
+    *opened = shell.Loaded(name);
+    if (!arming.armed && ListOf(*opened)) {
+        watch.Arm(ListOf(*opened)->viewport());
+        arming.armed = true;
+    }
+    const bool painted = RunUntil([&] { return watch.Painted(); }, 20000);
+    const double shownAt = clock.nsecsElapsed() / 1e6;
+    app->removeEventFilter(&arming);
+    if (!painted)
+        return false;
+    RunFor(std::max(0, 1000 - static_cast<int>(shownAt)));
+    measure.Ms.push_back(watch.PaintedAtMs());
+    measure.Gap.push_back(ticker.Stop());
+    return ListOf(*opened)->FileNames().size() > 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int files = 100000;
+    int runs = 5;
+    QString out;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1StringView("--files=")))
+            files = std::max(1, argument.mid(8).toInt());
+        else if (argument.startsWith(QLatin1StringView("--runs=")))
+            runs = std::max(1, argument.mid(7).toInt());
+        else if (argument.startsWith(QLatin1StringView("--benchmark_out=")))
+            out = argument.mid(16);
+        else if (!argument.startsWith(QLatin1StringView("--benchmark_"))) {
+            std::fprintf(stderr, "usage: %s [--files=N] [--runs=N] [--benchmark_out=FILE]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    // The X server when there is one (make bench starts Xvfb), else offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int fakeArgc = 1;
+    QApplication application(fakeArgc, argv);
+    application.setQuitOnLastWindowClosed(false);
+
+    QTemporaryDir directory;
+    if (!directory.isValid() || !MakeCollection(directory.path(), files)) {
+        std::fprintf(stderr, "collection_bench: cannot make the collection\n");
+        return 1;
+    }
+    QDir::setCurrent(directory.path());
+    const RecipeStore store(directory.path());
+
+    std::vector<double> listing;
+    for (int i = 0; i < runs + 1; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome<QStringList> names = store.ListRecipeFiles(QStringLiteral("*.des"));
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (!names || names.Value().size() != files) {
+            std::fprintf(stderr, "collection_bench: the store listed the wrong files\n");
+            return 1;
+        }
+        if (i > 0)
+            listing.push_back(ms);
+    }
+
+    AppState state;
+    Shell shell(state, store);
+    RegisterWindows(shell);
+    Measure select, deleteWindow, deleting;
+    const QString victim = QStringLiteral("Recipe 000000.des");
+    const QByteArray victimBytes = RecipeBytes(QStringLiteral("Recipe 000000"), "Dessert");
+
+    for (int i = 0; i < runs + 1; ++i) {
+        Measure warmUp;
+        state.DishPattern = QStringLiteral("*.des");
+        state.DishTypeName = QStringLiteral("Dessert");
+        toolkit::Form* form = nullptr;
+        if (!OpenAndMeasure(shell, WindowName::Form5, i ? select : warmUp, &form)) {
+            std::fprintf(stderr, "collection_bench: the Select window did not show its list\n");
+            return 1;
+        }
+        shell.Unload(WindowName::Form5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        if (!OpenAndMeasure(shell, WindowName::Form6, i ? deleteWindow : warmUp, &form)) {
+            std::fprintf(stderr, "collection_bench: the Delete window did not show its list\n");
+            return 1;
+        }
+        // Choose the first entry as a user would, then press Delete.
+        toolkit::FileListBox* list = ListOf(form);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        auto* button = form->findChild<QAbstractButton*>(QStringLiteral("Command1"));
+        if (list->CurrentFileName() != victim || !button) {
+            std::fprintf(stderr, "collection_bench: could not choose %s\n", qPrintable(victim));
+            return 1;
+        }
+        PaintWatch watch;
+        Ticker ticker;
+        QElapsedTimer clock;
+        watch.clock = &clock;
+        watch.Arm(list->viewport());
+        clock.start();
+        ticker.Start();
+        button->click();
+        if (!RunUntil([&] { return watch.Painted(); }, 20000) || QFile::exists(victim)
+            || list->FileNames().size() != files - 1) {
+            std::fprintf(stderr, "collection_bench: Delete did not remove %s\n", qPrintable(victim));
+            return 1;
+        }
+        RunFor(std::max(0, 1000 - static_cast<int>(clock.elapsed())));
+        if (i) {
+            deleting.Ms.push_back(watch.PaintedAtMs());
+            deleting.Gap.push_back(ticker.Stop());
+        }
+        shell.Unload(WindowName::Form6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile restore(victim);
+        if (!restore.open(QIODevice::WriteOnly) || restore.write(victimBytes) < 0)
+            return 1;
+    }
+
+    const double floor = Median(listing);
+    std::printf("large collection: %d files of the dish type and %d of another, platform %s, "
+                "%d runs, medians\n",
+                files, files, qPrintable(QGuiApplication::platformName()), runs);
+    std::printf("%-44s %10s %8s %14s\n", "measure", "ms", "ratio", "longest gap ms");
+    std::printf("%-44s %10.1f %8s %14s\n", "RecipeStore::ListRecipeFiles(\"*.des\")", floor, "1.00",
+                "-");
+    bool within = true;
+    struct Row {
+        const char* Name;
+        const Measure* M;
+    };
+    std::ofstream json;
+    if (!out.isEmpty()) {
+        json.open(out.toStdString());
+        json << "{\n  \"benchmark\": \"collection\",\n  \"files\": " << files
+             << ",\n  \"listing_ms\": " << floor;
+    }
+    for (const Row& row : {Row{"Select window shown until its list is painted", &select},
+                           Row{"Delete window shown until its list is painted", &deleteWindow},
+                           Row{"Delete pressed until the list is repainted", &deleting}}) {
+        const double ms = Median(row.M->Ms);
+        const double gap = *std::max_element(row.M->Gap.begin(), row.M->Gap.end());
+        within = within && ms <= 2 * floor && gap <= 100;
+        std::printf("%-44s %10.1f %8.2f %14.1f\n", row.Name, ms, ms / floor, gap);
+        if (json.is_open())
+            json << ",\n  \"" << row.Name << "\": {\"ms\": " << ms << ", \"ratio\": " << ms / floor
+                 << ", \"longest_gap_ms\": " << gap << "}";
+    }
+    if (json.is_open())
+        json << "\n}\n";
+    std::printf("goal: within 2 times the listing, no gap over 100 ms (longest of all runs) -> %s\n",
+                within ? "within the goal" : "OVER the goal");
+    return 0;
+}
