@@ -47,6 +47,7 @@ double Now()
 struct Run {
     double MapMs = 0;
     double PeakMiB = 0;
+    double CpuMs = 0; // user and system time until killed, settling included
 };
 
 class Watcher {
@@ -145,7 +146,9 @@ std::optional<Run> StartOnce(Watcher& watcher, const std::string& program,
     }
     if (!mapped)
         return std::nullopt;
-    return Run{*mapped - start, usage.ru_maxrss / 1024.0};
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return Run{*mapped - start, usage.ru_maxrss / 1024.0,
+               ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values)
@@ -231,20 +234,22 @@ int main(int argc, char* argv[])
     double medianMs[2];
     double medianMiB[2];
     std::printf("start-up to the menu mapped on the X server, %d runs each, interleaved\n", runs);
-    std::printf("%-12s %12s %12s %12s %14s\n", "program", "median ms", "min ms", "max ms",
-                "peak RSS MiB");
+    std::printf("%-12s %12s %12s %12s %14s %12s\n", "program", "median ms", "min ms", "max ms",
+                "peak RSS MiB", "CPU ms");
     for (int s = 0; s < 2; ++s) {
         std::vector<double> times;
         std::vector<double> peaks;
+        std::vector<double> cpu;
         for (const Run& run : subjects[s].Runs) {
             times.push_back(run.MapMs);
             peaks.push_back(run.PeakMiB);
+            cpu.push_back(run.CpuMs);
         }
         medianMs[s] = Median(times);
         medianMiB[s] = Median(peaks);
-        std::printf("%-12s %12.1f %12.1f %12.1f %14.1f\n", subjects[s].Name, medianMs[s],
+        std::printf("%-12s %12.1f %12.1f %12.1f %14.1f %12.1f\n", subjects[s].Name, medianMs[s],
                     *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), medianMiB[s]);
+                    *std::max_element(times.begin(), times.end()), medianMiB[s], Median(cpu));
     }
     const double timeRatio = medianMs[0] / medianMs[1];
     const double memoryRatio = medianMiB[0] / medianMiB[1];
