@@ -38,7 +38,6 @@ bool Shell::Show(WindowName name)
     }
     toolkit::Form* shown = form.release();
     shown->show();
-    shown->raise();
     shown->activateWindow();
     return true;
 }

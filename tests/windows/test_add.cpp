@@ -249,7 +249,7 @@ void TestAdd::saveReplaces()
 void TestAdd::sameNameTwoDishTypes()
 {
     ShellFixture fixture;
-    for (const QString dishType : {QStringLiteral("Dessert"), QStringLiteral("Breads")}) {
+    for (const QString& dishType : {QStringLiteral("Dessert"), QStringLiteral("Breads")}) {
         if (fixture.OpenWindows().isEmpty())
             fixture.Start();
         QVERIFY(ChooseOnMenu(fixture, dishType, "Command1"));

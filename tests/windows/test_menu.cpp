@@ -1,0 +1,508 @@
+// The main menu and the two notices, on the real shell.
+#include "ShellFixture.h"
+
+#include "DishTypes.h"
+#include "toolkit/Controls.h"
+#include "toolkit/FileListBox.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+using larderwick::toolkit::CommandButton;
+using larderwick::toolkit::FileListBox;
+using larderwick::toolkit::OptionButton;
+using larderwick::toolkit::TextBox;
+
+Q_DECLARE_METATYPE(larderwick::WindowName)
+
+namespace {
+
+void Click(ShellFixture& fixture, WindowName window, const char* control)
+{
+    QAbstractButton* button = fixture.Find<QAbstractButton>(window, control);
+    QVERIFY2(button, control);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ShellFixture::FlushUnloads();
+}
+
+QStringList SelectedOptions(ShellFixture& fixture)
+{
+    QStringList selected;
+    for (const QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>()) {
+        if (option->isChecked())
+            selected << option->objectName();
+    }
+    return selected;
+}
+
+// A menu as it stands after loading: nothing chosen, no pattern.
+void VerifyFreshMenu(ShellFixture& fixture)
+{
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(SelectedOptions(fixture), QStringList());
+    QCOMPARE(fixture.state().DishPattern, QString());
+}
+
+} // namespace
+
+class MenuTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsOnAFreshMenuWithTheFocusOnAddARecipe()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        VerifyFreshMenu(fixture);
+        QCOMPARE(fixture.state().DishTypeName, QString());
+        QCOMPARE(fixture.Window(WindowName::Form2)->focusWidget(),
+                 fixture.Find<QWidget>(WindowName::Form2, "Command1"));
+    }
+
+    void eachOptionButtonSetsItsPatternAndName_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Option1") << "Option1" << "*.app" << "Appetizer";
+        QTest::newRow("Option2") << "Option2" << "*.des" << "Dessert";
+        QTest::newRow("Option3") << "Option3" << "*.dri" << "Drinks";
+        QTest::newRow("Option4") << "Option4" << "*.ent" << "Entrees";
+        QTest::newRow("Option5") << "Option5" << "*.sid" << "Side Dish";
+        QTest::newRow("Option6") << "Option6" << "*.eth" << "Ethnic";
+        QTest::newRow("Option7") << "Option7" << "*.bre" << "Breads";
+        QTest::newRow("Option8") << "Option8" << "*.veg" << "Vegetable";
+    }
+    void eachOptionButtonSetsItsPatternAndName()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, pattern);
+        QFETCH(QString, name);
+        ShellFixture fixture;
+        fixture.Start();
+        // A choice made first and then replaced must leave no trace.
+        Click(fixture, WindowName::Form2, option == QLatin1StringView("Option1") ? "Option8" : "Option1");
+        Click(fixture, WindowName::Form2, qPrintable(option));
+        QCOMPARE(fixture.state().DishPattern, pattern);
+        QCOMPARE(fixture.state().DishTypeName, name);
+        QCOMPARE(SelectedOptions(fixture), QStringList{option});
+        QCOMPARE(fixture.Find<QAbstractButton>(WindowName::Form2, qPrintable(option))->text(), name);
+    }
+
+    void arrowKeysChooseTheDishTypesInScreenOrder()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.Window(WindowName::Form2)));
+        auto* appetizer = fixture.Find<OptionButton>(WindowName::Form2, "Option1");
+        appetizer->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(appetizer, Qt::Key_Space);
+        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Appetizer"));
+        QStringList seen;
+        for (int step = 0; step < 7; ++step) {
+            QTest::keyClick(fixture.Window(WindowName::Form2)->focusWidget(), Qt::Key_Down);
+            seen << fixture.state().DishTypeName;
+            QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.") + fixture.state().DishTypeName.left(3).toLower());
+        }
+        QCOMPARE(seen, (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
+    }
+
+    void taskButtonsOpenTheirWindowOrTheNotice_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<WindowName>("opened");
+        QTest::newRow("Add, no dish type") << QString() << "Command1" << WindowName::Form7;
+        QTest::newRow("View/Edit, no dish type") << QString() << "Command2" << WindowName::Form7;
+        QTest::newRow("Delete, no dish type") << QString() << "Command3" << WindowName::Form7;
+        QTest::newRow("Add, Side Dish") << "Option5" << "Command1" << WindowName::Form3;
+        QTest::newRow("View/Edit, Side Dish") << "Option5" << "Command2" << WindowName::Form5;
+        QTest::newRow("Delete, Side Dish") << "Option5" << "Command3" << WindowName::Form6;
+    }
+    void taskButtonsOpenTheirWindowOrTheNotice()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, button);
+        QFETCH(WindowName, opened);
+        ShellFixture fixture;
+        fixture.Start();
+        if (!option.isEmpty())
+            Click(fixture, WindowName::Form2, qPrintable(option));
+        Click(fixture, WindowName::Form2, qPrintable(button));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
+        QVERIFY(!fixture.Window(WindowName::Form2));
+        QCOMPARE(fixture.state().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
+    }
+
+    void listWindowsListTheLastChosenDishType_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<WindowName>("window");
+        QTest::newRow("View/Edit") << "Command2" << WindowName::Form5;
+        QTest::newRow("Delete") << "Command3" << WindowName::Form6;
+    }
+    void listWindowsListTheLastChosenDishType()
+    {
+        QFETCH(QString, button);
+        QFETCH(WindowName, window);
+        ShellFixture fixture;
+        for (const char* name : {"Rye.bre", "Lemonade.dri", "Scones.bre"})
+            fixture.WriteFile(QString::fromLatin1(name), "x\r\nx\r\nx\r\nBreads\r\n");
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option3");
+        Click(fixture, WindowName::Form2, "Option7");
+        Click(fixture, WindowName::Form2, qPrintable(button));
+        auto* list = fixture.Find<FileListBox>(window, "File1");
+        QVERIFY(list);
+        QCOMPARE(list->Pattern(), QStringLiteral("*.bre"));
+        QCOMPARE(list->FileNames(), (QStringList{"Rye.bre", "Scones.bre"}));
+    }
+
+    void noticeOkayAlwaysLeadsToAFreshMenu_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Add") << "Command1";
+        QTest::newRow("View/Edit") << "Command2";
+        QTest::newRow("Delete") << "Command3";
+    }
+    void noticeOkayAlwaysLeadsToAFreshMenu()
+    {
+        QFETCH(QString, button);
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, qPrintable(button));
+        Click(fixture, WindowName::Form7, "Command1");
+        VerifyFreshMenu(fixture);
+    }
+
+    // Every way back to the menu gives a fresh one; the dish type's name
+    // outlives it, its pattern does not.
+    void everyWayBackGivesAFreshMenu_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("Add, Cancel") << "Command1" << WindowName::Form3 << "Command2";
+        QTest::newRow("Add, Save Recipe") << "Command1" << WindowName::Form3 << "Command1";
+        QTest::newRow("Select, Close") << "Command2" << WindowName::Form5 << "Command2";
+        QTest::newRow("Delete, Close") << "Command3" << WindowName::Form6 << "Command2";
+    }
+    void everyWayBackGivesAFreshMenu()
+    {
+        QFETCH(QString, task);
+        QFETCH(WindowName, window);
+        QFETCH(QString, back);
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option4");
+        Click(fixture, WindowName::Form2, qPrintable(task));
+        if (window == WindowName::Form3)
+            QTest::keyClicks(fixture.Find<QWidget>(WindowName::Form3, "Text1"), QStringLiteral("Stew"));
+        Click(fixture, window, qPrintable(back));
+        VerifyFreshMenu(fixture);
+        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Entrees"));
+        // Straight on, without a new choice, the task buttons show the notice.
+        Click(fixture, WindowName::Form2, qPrintable(task));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
+    }
+
+    void quitEndsTheProgram()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command4");
+        QVERIFY(fixture.shell().HasEnded());
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
+    }
+
+    void quitAlsoClosesANoticeLeftOpen()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command3");
+        Click(fixture, WindowName::Form6, "Command1");
+        Click(fixture, WindowName::Form6, "Command2");
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::Form9}));
+        Click(fixture, WindowName::Form2, "Command4");
+        QVERIFY(fixture.shell().HasEnded());
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
+    }
+
+    void fileNoticeIsNeverOnScreenTwice()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command3");
+        Click(fixture, WindowName::Form6, "Command1");
+        QWidget* notice = fixture.Window(WindowName::Form9);
+        QVERIFY(notice);
+        Click(fixture, WindowName::Form6, "Command1");
+        QCOMPARE(fixture.Window(WindowName::Form9), notice);
+        int notices = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            notices += widget->isVisible() && widget->objectName().isEmpty()
+                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))
+                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
+                           QStringLiteral("You must choose a file"));
+        QCOMPARE(notices, 1);
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    }
+
+    void fileNoticeOkayClosesOnlyTheNotice()
+    {
+        ShellFixture fixture;
+        fixture.WriteFile(QStringLiteral("Tart.des"), "Tart\r\n\r\n\r\nDessert\r\n");
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command3");
+        Click(fixture, WindowName::Form6, "Command1");
+        auto* text = fixture.Find<TextBox>(WindowName::Form6, "Text1");
+        QTest::keyClicks(text, QStringLiteral("typed"));
+        Click(fixture, WindowName::Form9, "Command1");
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+        QCOMPARE(text->Text(), QStringLiteral("typed"));
+        QCOMPARE(fixture.Find<FileListBox>(WindowName::Form6, "File1")->FileNames(), QStringList{"Tart.des"});
+
+        // After the delete window is gone, the notice still closes alone.
+        text->clear();
+        Click(fixture, WindowName::Form6, "Command1");
+        Click(fixture, WindowName::Form6, "Command2");
+        Click(fixture, WindowName::Form2, "Option1");
+        Click(fixture, WindowName::Form9, "Command1");
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.app"));
+        QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
+    }
+
+    void closeBoxIsEachWindowsOwnWayOut()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Command1");
+        QVERIFY(!fixture.Window(WindowName::Form7)->close());
+        ShellFixture::FlushUnloads();
+        VerifyFreshMenu(fixture);
+
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command3");
+        Click(fixture, WindowName::Form6, "Command1");
+        QVERIFY(!fixture.Window(WindowName::Form9)->close());
+        ShellFixture::FlushUnloads();
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+
+        Click(fixture, WindowName::Form6, "Command2");
+        QVERIFY(!fixture.Window(WindowName::Form2)->close());
+        ShellFixture::FlushUnloads();
+        QVERIFY(fixture.shell().HasEnded());
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
+    }
+
+    void noticesAreAnsweredByEnterOrSpaceButNotEsc_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    }
+    void noticesAreAnsweredByEnterOrSpaceButNotEsc()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        ShellFixture fixture;
+        fixture.Start();
+        Click(fixture, WindowName::Form2, "Command2");
+        QWidget* okay = fixture.Find<QWidget>(WindowName::Form7, "Command1");
+        QCOMPARE(fixture.Window(WindowName::Form7)->focusWidget(), okay);
+        QTest::keyClick(okay, Qt::Key(key));
+        ShellFixture::FlushUnloads();
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::Form2 : WindowName::Form7});
+        if (!closes)
+            Click(fixture, WindowName::Form7, "Command1");
+
+        Click(fixture, WindowName::Form2, "Option2");
+        Click(fixture, WindowName::Form2, "Command3");
+        Click(fixture, WindowName::Form6, "Command1");
+        okay = fixture.Find<QWidget>(WindowName::Form9, "Command1");
+        QCOMPARE(fixture.Window(WindowName::Form9)->focusWidget(), okay);
+        QTest::keyClick(okay, Qt::Key(key));
+        ShellFixture::FlushUnloads();
+        QCOMPARE(bool(fixture.Window(WindowName::Form9)), !closes);
+    }
+};
+
+// Every window's client area and every control's rectangle, in pixels at
+// 96 DPI (15 twips a pixel), relative to its window or frame.
+class MenuDesignTest : public QObject {
+    Q_OBJECT
+
+private:
+    static void Open(ShellFixture& fixture, WindowName window)
+    {
+        fixture.Start();
+        if (window == WindowName::Form7) {
+            Click(fixture, WindowName::Form2, "Command1");
+        } else if (window == WindowName::Form9) {
+            Click(fixture, WindowName::Form2, "Option1");
+            Click(fixture, WindowName::Form2, "Command3");
+            Click(fixture, WindowName::Form6, "Command1");
+        }
+        QVERIFY(fixture.Window(window));
+    }
+
+private Q_SLOTS:
+    void windowsStandWhereTheirDesignPutsThem_data()
+    {
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Form2") << WindowName::Form2 << QRect(141, 215, 473, 302) << "Larderwick Recipe File Menu";
+        QTest::newRow("Form7") << WindowName::Form7 << QRect(141, 237, 446, 183) << QString();
+        QTest::newRow("Form9") << WindowName::Form9 << QRect(156, 261, 449, 189) << QString();
+    }
+    void windowsStandWhereTheirDesignPutsThem()
+    {
+        QFETCH(WindowName, window);
+        QFETCH(QRect, client);
+        QFETCH(QString, caption);
+        ShellFixture fixture;
+        Open(fixture, window);
+        QWidget* form = fixture.Window(window);
+        QCOMPARE(form->geometry(), client);
+        QCOMPARE(form->minimumSize(), client.size());
+        QCOMPARE(form->maximumSize(), client.size());
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+        QVERIFY(!(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!form->windowIcon().isNull());
+        // None of these three has a taskbar entry.
+        QCOMPARE(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    }
+
+    void controlsMatchTheirDesign_data()
+    {
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("points");
+        const auto menu = WindowName::Form2;
+        QTest::newRow("Frame1") << menu << "Frame1" << "" << QRect(8, 8, 305, 225) << "Manage Recipes" << 12.0;
+        QTest::newRow("Command1") << menu << "Command1" << "Frame1" << QRect(16, 24, 273, 41) << "Add A Recipe" << 12.0;
+        QTest::newRow("Command2") << menu << "Command2" << "Frame1" << QRect(16, 72, 273, 41) << "View/Edit A Recipe" << 12.0;
+        QTest::newRow("Command3") << menu << "Command3" << "Frame1" << QRect(16, 120, 273, 41) << "Delete A Recipe" << 12.0;
+        QTest::newRow("Command4") << menu << "Command4" << "Frame1" << QRect(16, 168, 273, 41) << "Quit" << 12.0;
+        QTest::newRow("Frame2") << menu << "Frame2" << "" << QRect(320, 8, 145, 225) << "Dish Type" << 12.0;
+        QTest::newRow("Option1") << menu << "Option1" << "Frame2" << QRect(8, 24, 129, 25) << "Appetizer" << 11.25;
+        QTest::newRow("Option7") << menu << "Option7" << "Frame2" << QRect(8, 48, 129, 25) << "Breads" << 11.25;
+        QTest::newRow("Option2") << menu << "Option2" << "Frame2" << QRect(8, 72, 129, 25) << "Dessert" << 11.25;
+        QTest::newRow("Option3") << menu << "Option3" << "Frame2" << QRect(8, 96, 129, 25) << "Drinks" << 11.25;
+        QTest::newRow("Option4") << menu << "Option4" << "Frame2" << QRect(8, 120, 129, 25) << "Entrees" << 11.25;
+        QTest::newRow("Option6") << menu << "Option6" << "Frame2" << QRect(8, 144, 129, 25) << "Ethnic" << 11.25;
+        QTest::newRow("Option5") << menu << "Option5" << "Frame2" << QRect(8, 168, 129, 25) << "Side Dish" << 11.25;
+        QTest::newRow("Option8") << menu << "Option8" << "Frame2" << QRect(8, 192, 129, 25) << "Vegetable" << 11.25;
+        QTest::newRow("Label1") << menu << "Label1" << "" << QRect(8, 240, 457, 49)
+                                << "You must select a Dish Type before you select an option." << 15.75;
+        QTest::newRow("Form7 Label1") << WindowName::Form7 << "Label1" << "" << QRect(8, 0, 433, 121)
+                                      << "You must choose a  Type of Dish before continuing!" << 27.75;
+        QTest::newRow("Form7 Command1") << WindowName::Form7 << "Command1" << "" << QRect(144, 136, 161, 41)
+                                        << "Okay!" << 12.0;
+        QTest::newRow("Form9 Label1") << WindowName::Form9 << "Label1" << "" << QRect(8, 8, 433, 121)
+                                      << "You must choose a file to delete or choose Cancel" << 27.0;
+        QTest::newRow("Form9 Command1") << WindowName::Form9 << "Command1" << "" << QRect(144, 144, 161, 41)
+                                        << "Okay!" << 12.0;
+    }
+    void controlsMatchTheirDesign()
+    {
+        QFETCH(WindowName, window);
+        QFETCH(QString, control);
+        QFETCH(QString, parent);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        QFETCH(qreal, points);
+        ShellFixture fixture;
+        Open(fixture, window);
+        QWidget* widget = fixture.Find<QWidget>(window, qPrintable(control));
+        QVERIFY(widget);
+        QWidget* expectedParent = parent.isEmpty() ? fixture.Window(window)
+                                                   : fixture.Find<QWidget>(window, qPrintable(parent));
+        QCOMPARE(widget->parentWidget(), expectedParent);
+        QCOMPARE(widget->geometry(), place);
+        QCOMPARE(widget->font().pointSizeF(), points);
+        QVERIFY(widget->font().bold());
+        QString shown;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            shown = label->text();
+        else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            shown = frame->title();
+        QCOMPARE(shown, text);
+    }
+
+    void menuIsCourierNewBoldOnWhite()
+    {
+        ShellFixture fixture;
+        Open(fixture, WindowName::Form2);
+        for (const char* name : {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1",
+                                 "Option2", "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
+            const QWidget* control = fixture.Find<QWidget>(WindowName::Form2, name);
+            QVERIFY2(control, name);
+            QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Mono"));
+            QVERIFY(QFontInfo(control->font()).bold());
+            QVERIFY(!QFontInfo(control->font()).italic());
+            QCOMPARE(control->palette().color(control->backgroundRole()), QColor(0xFF, 0xFF, 0xFF));
+        }
+        const QLabel* label = fixture.Find<QLabel>(WindowName::Form2, "Label1");
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->alignment() & Qt::AlignLeft);
+    }
+
+    void noticesDifferInTheirDetails()
+    {
+        ShellFixture fixture;
+        Open(fixture, WindowName::Form9);
+        const QLabel* fileLabel = fixture.Find<QLabel>(WindowName::Form9, "Label1");
+        QCOMPARE(fileLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
+        QVERIFY(fileLabel->alignment() & Qt::AlignHCenter);
+        QVERIFY(fileLabel->wordWrap());
+        QVERIFY(!fileLabel->font().italic());
+        QCOMPARE(QFontInfo(fileLabel->font()).family(), QStringLiteral("Liberation Mono"));
+        const QWidget* fileOkay = fixture.Find<QWidget>(WindowName::Form9, "Command1");
+        QCOMPARE(fileOkay->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(QFontInfo(fileOkay->font()).family(), QStringLiteral("Liberation Sans"));
+
+        ShellFixture other;
+        Open(other, WindowName::Form7);
+        const QLabel* dishLabel = other.Find<QLabel>(WindowName::Form7, "Label1");
+        QVERIFY(dishLabel->font().italic());
+        QCOMPARE(dishLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
+        QCOMPARE(other.Find<QWidget>(WindowName::Form7, "Command1")->palette().color(QPalette::Button),
+                 QColor(0xFF, 0xFF, 0xFF));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    int failed = 0;
+    {
+        MenuTest test;
+        failed |= QTest::qExec(&test, argc, argv);
+    }
+    {
+        MenuDesignTest test;
+        failed |= QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
+
+#include "test_menu.moc"
