@@ -12,9 +12,9 @@ FailureNotice::FailureNotice(Shell& shell)
             WindowIcon(IconDesign::Exclamation)}),
       shell_(shell),
       Label1(this, "Label1", QString(), {120, 120, 6960, 2055},
-             DesignFont(QStringLiteral("Courier New"), 12), 0, Qt::AlignHCenter, {NoticeRed, White}),
+             CourierNew(12), 0, Qt::AlignHCenter, {NoticeRed, White}),
       Command1(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615},
-               DesignFont(QStringLiteral("MS Sans Serif"), 12), 1)
+               ButtonFont(), 1)
 {
     connect(&Command1, &CommandButton::Click, this, &FailureNotice::Command1Click);
 }

@@ -1,50 +1,27 @@
 #include "Form3.h"
 
-#include "DishTypes.h"
 #include "Icons.h"
-#include "RecipeStore.h"
+#include "RecipeSaving.h"
 #include "Windows.h"
 
 namespace larderwick {
 
 using namespace toolkit;
 
-namespace {
-
-QFont Courier(qreal points)
-{
-    return DesignFont(QStringLiteral("Courier New"), points);
-}
-
-QFont ButtonFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 12);
-}
-
-// Frame captions take the window's own font.
-QFont WindowFont()
-{
-    return QFont();
-}
-
-constexpr Colours OnWhite{QColor(), QColor(0xFF, 0xFF, 0xFF)};
-
-} // namespace
-
 Form3::Form3(Shell& shell)
     : Form({QStringLiteral("Add A Recipe"), {1725, 1200, 8040, 7155}, Taskbar::Listed, White,
             WindowIcon(IconDesign::ClippedNote)}),
       shell_(shell),
-      Text1(this, "Text1", {240, 240, 4215, 450}, Courier(14.25), 0),
+      Text1(this, "Text1", {240, 240, 4215, 450}, CourierNew(14.25), 0),
       Frame1(this, "Frame1", QStringLiteral("Ingredients"), {120, 840, 7815, 1695}, WindowFont(), 1, OnWhite),
       Frame2(this, "Frame2", QStringLiteral("Recipe Name"), {120, 0, 4455, 855}, WindowFont(), 2, OnWhite),
-      Text2(&Frame1, "Text2", {120, 240, 7575, 1335}, Courier(12), 3),
+      Text2(&Frame1, "Text2", {120, 240, 7575, 1335}, CourierNew(12), 3),
       Frame3(this, "Frame3", QStringLiteral("Directions"), {120, 2640, 7815, 3735}, WindowFont(), 4, OnWhite),
-      Text3(&Frame3, "Text3", {120, 240, 7575, 3375}, Courier(12), 5),
+      Text3(&Frame3, "Text3", {120, 240, 7575, 3375}, CourierNew(12), 5),
       Frame4(this, "Frame4", QStringLiteral("Type of Dish"), {4680, 0, 3255, 855}, WindowFont(), 6, OnWhite),
       Command1(this, "Command1", QStringLiteral("Save Recipe"), {840, 6480, 2655, 495}, ButtonFont(), 7),
       Command2(this, "Command2", QStringLiteral("Cancel"), {4560, 6480, 2655, 495}, ButtonFont(), 8),
-      Text4(&Frame4, "Text4", {120, 240, 3015, 495}, Courier(14.25), 9, Editing::Locked)
+      Text4(&Frame4, "Text4", {120, 240, 3015, 495}, CourierNew(14.25), 9, Editing::Locked)
 {
     SetDefaultButton(&Command1);
     connect(&Text4, &TextBox::Change, this, &Form3::Text4Change);
@@ -72,31 +49,15 @@ void Form3::Command1Click()
 
     // A refused save leaves the window as typed, writes nothing and keeps
     // DishPattern and RecipePath as they were.
-    const DishType* dishType = FindByDisplayName(record.TypeOfDish);
-    if (!dishType) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved: \"%1\" is not one of the "
-                                          "dish types. Cancel, choose a Dish Type on the menu and "
-                                          "add the recipe again.")
-                               .arg(record.TypeOfDish));
+    const Outcome<SavedRecipe> saved = SaveRecipe(
+        shell_.Store(), record,
+        QStringLiteral("Cancel, choose a Dish Type on the menu and add the recipe again."));
+    if (!saved) {
+        shell_.ShowFailure(saved.Reason());
         return;
     }
-    const QString extension = dishType->Extension;
-    const QString fileName = RecipeStore::RecipeFileName(record.RecipeName, extension);
-    if (const Outcome<void> checked = RecipeStore::CheckFileName(fileName); !checked) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved. %1 Change the recipe name "
-                                          "and save again.")
-                               .arg(checked.Reason()));
-        return;
-    }
-    if (const Outcome<void> written = shell_.Store().WriteRecipe(fileName, record); !written) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved. %1 Nothing was saved and "
-                                          "the recipe is still here as typed: put this right and "
-                                          "save again.")
-                               .arg(written.Reason()));
-        return;
-    }
-    state.DishPattern = extension;
-    state.RecipePath = fileName;
+    state.DishPattern = saved.Value().Extension;
+    state.RecipePath = saved.Value().FileName;
 
     shell_.Unload(this);
     shell_.Show(WindowName::Form2);

@@ -2,7 +2,7 @@
 
 #include "DishTypes.h"
 #include "Icons.h"
-#include "RecipeStore.h"
+#include "RecipeSaving.h"
 #include "Windows.h"
 #include "toolkit/Printing.h"
 
@@ -11,24 +11,6 @@ namespace larderwick {
 using namespace toolkit;
 
 namespace {
-
-QFont Courier(qreal points)
-{
-    return DesignFont(QStringLiteral("Courier New"), points);
-}
-
-QFont ButtonFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 12);
-}
-
-// Frame captions take the window's own font.
-QFont WindowFont()
-{
-    return QFont();
-}
-
-constexpr Colours OnWhite{QColor(), QColor(0xFF, 0xFF, 0xFF)};
 
 QStringList DishTypeNames()
 {
@@ -46,12 +28,12 @@ Form4::Form4(Shell& shell)
       shell_(shell),
       Frame2(this, "Frame2", QStringLiteral("Recipe Name"), {120, 480, 4455, 855}, WindowFont(), 0, OnWhite),
       Frame4(this, "Frame4", QStringLiteral("Type of Dish"), {4680, 480, 3255, 855}, WindowFont(), 1, OnWhite),
-      Combo1(&Frame4, "Combo1", {120, 240, 3015, 465}, Courier(15.75), 2, DishTypeNames()),
-      Text1(this, "Text1", {240, 720, 4215, 450}, Courier(14.25), 3),
+      Combo1(&Frame4, "Combo1", {120, 240, 3015, 465}, CourierNew(15.75), 2, DishTypeNames()),
+      Text1(this, "Text1", {240, 720, 4215, 450}, CourierNew(14.25), 3),
       Frame1(this, "Frame1", QStringLiteral("Ingredients"), {120, 1320, 7815, 1695}, WindowFont(), 4, OnWhite),
-      Text2(&Frame1, "Text2", {120, 240, 7575, 1335}, Courier(9.75), 5),
+      Text2(&Frame1, "Text2", {120, 240, 7575, 1335}, CourierNew(9.75), 5),
       Frame3(this, "Frame3", QStringLiteral("Directions"), {120, 3000, 7815, 3735}, WindowFont(), 6, OnWhite),
-      Text3(&Frame3, "Text3", {120, 240, 7575, 3375}, Courier(9.75), 7),
+      Text3(&Frame3, "Text3", {120, 240, 7575, 3375}, CourierNew(9.75), 7),
       Command1(this, "Command1", QStringLiteral("Save Recipe"), {120, 6840, 2535, 375}, ButtonFont(), 8),
       Command2(this, "Command2", QStringLiteral("Close"), {2760, 6840, 2535, 375}, ButtonFont(), 9),
       Command3(this, "Command3", QStringLiteral("Print Recipe"), {5400, 6840, 2535, 375}, ButtonFont(), 10),
@@ -92,31 +74,14 @@ void Form4::Command1Click()
 
     // A refused save leaves the window as it stands, writes nothing and
     // keeps DishPattern and RecipePath as they were.
-    const DishType* dishType = FindByDisplayName(record.TypeOfDish);
-    if (!dishType) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved: \"%1\" is not one of the "
-                                          "dish types. Pick the Type of Dish from its list and save "
-                                          "again.")
-                               .arg(record.TypeOfDish));
+    const Outcome<SavedRecipe> saved = SaveRecipe(
+        shell_.Store(), record, QStringLiteral("Pick the Type of Dish from its list and save again."));
+    if (!saved) {
+        shell_.ShowFailure(saved.Reason());
         return;
     }
-    const QString extension = dishType->Extension;
-    const QString fileName = RecipeStore::RecipeFileName(record.RecipeName, extension);
-    if (const Outcome<void> checked = RecipeStore::CheckFileName(fileName); !checked) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved. %1 Change the recipe name "
-                                          "and save again.")
-                               .arg(checked.Reason()));
-        return;
-    }
-    if (const Outcome<void> written = shell_.Store().WriteRecipe(fileName, record); !written) {
-        shell_.ShowFailure(QStringLiteral("The recipe could not be saved. %1 Nothing was saved and "
-                                          "the recipe is still here as it stands: put this right "
-                                          "and save again.")
-                               .arg(written.Reason()));
-        return;
-    }
-    state.DishPattern = extension;
-    state.RecipePath = fileName;
+    state.DishPattern = saved.Value().Extension;
+    state.RecipePath = saved.Value().FileName;
 }
 
 void Form4::Command2Click()

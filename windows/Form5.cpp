@@ -7,26 +7,12 @@ namespace larderwick {
 
 using namespace toolkit;
 
-namespace {
-
-QFont Courier(qreal points)
-{
-    return DesignFont(QStringLiteral("Courier New"), points);
-}
-
-QFont ButtonFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 12);
-}
-
-} // namespace
-
 Form5::Form5(Shell& shell)
     : Form({QStringLiteral("Select A Recipe"), {2430, 2265, 5985, 5820}, Taskbar::NotListed, White,
             WindowIcon(IconDesign::FilingDrawer)}),
       shell_(shell),
-      Text1(this, "Text1", {120, 120, 4215, 390}, Courier(12), 0),
-      File1(this, "File1", {120, 600, 4215, 4920}, Courier(12), 1),
+      Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
+      File1(this, "File1", {120, 600, 4215, 4920}, CourierNew(12), 1),
       Command1(this, "Command1", QStringLiteral("Select"), {4560, 120, 1335, 975}, ButtonFont(), 2),
       Command2(this, "Command2", QStringLiteral("Close"), {4560, 1200, 1335, 975}, ButtonFont(), 3)
 {

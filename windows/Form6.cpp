@@ -8,26 +8,12 @@ namespace larderwick {
 
 using namespace toolkit;
 
-namespace {
-
-QFont Courier(qreal points)
-{
-    return DesignFont(QStringLiteral("Courier New"), points);
-}
-
-QFont ButtonFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 12);
-}
-
-} // namespace
-
 Form6::Form6(Shell& shell)
     : Form({QStringLiteral("Delete A Recipe"), {2535, 2310, 6000, 5775}, Taskbar::NotListed, White,
             WindowIcon(IconDesign::EraserPencil)}),
       shell_(shell),
-      Text1(this, "Text1", {120, 120, 4215, 390}, Courier(12), 0),
-      File1(this, "File1", {120, 720, 4215, 4920}, Courier(12), 1),
+      Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
+      File1(this, "File1", {120, 720, 4215, 4920}, CourierNew(12), 1),
       Command1(this, "Command1", QStringLiteral("Delete"), {4440, 120, 1335, 975}, ButtonFont(), 2),
       Command2(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
 {

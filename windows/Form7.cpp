@@ -13,10 +13,10 @@ Form7::Form7(Shell& shell)
       shell_(shell),
       Label1(this, "Label1", QStringLiteral("You must choose a  Type of Dish before continuing!"),
              {120, 0, 6495, 1815},
-             DesignFont(QStringLiteral("Courier New"), 27.75, FontWeight::Bold, FontSlant::Italic), 0,
+             CourierNew(27.75, FontSlant::Italic), 0,
              Qt::AlignHCenter, {NoticeRed, White}),
       Command1(this, "Command1", QStringLiteral("Okay!"), {2160, 2040, 2415, 615},
-               DesignFont(QStringLiteral("MS Sans Serif"), 12), 1, {QColor(), White})
+               ButtonFont(), 1, {QColor(), White})
 {
     connect(&Command1, &CommandButton::Click, this, &Form7::Command1Click);
 }

@@ -12,10 +12,10 @@ Form9::Form9(Shell& shell)
             WindowIcon(IconDesign::Exclamation)}),
       shell_(shell),
       Label1(this, "Label1", QStringLiteral("You must choose a file to delete or choose Cancel"),
-             {120, 120, 6495, 1815}, DesignFont(QStringLiteral("Courier New"), 27), 0,
+             {120, 120, 6495, 1815}, CourierNew(27), 0,
              Qt::AlignHCenter, {NoticeRed, White}),
       Command1(this, "Command1", QStringLiteral("Okay!"), {2160, 2160, 2415, 615},
-               DesignFont(QStringLiteral("MS Sans Serif"), 12), 1)
+               ButtonFont(), 1)
 {
     connect(&Command1, &CommandButton::Click, this, &Form9::Command1Click);
 }

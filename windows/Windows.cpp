@@ -21,6 +21,16 @@ Shell::Factory Build()
 
 } // namespace
 
+QFont CourierNew(qreal points, toolkit::FontSlant slant)
+{
+    return toolkit::DesignFont(QStringLiteral("Courier New"), points, toolkit::FontWeight::Bold, slant);
+}
+
+QFont ButtonFont()
+{
+    return toolkit::DesignFont(QStringLiteral("MS Sans Serif"), 12);
+}
+
 void RegisterWindows(Shell& shell)
 {
     shell.Register(WindowName::Form2, Build<Form2>());

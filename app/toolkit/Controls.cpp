@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <QFocusEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace larderwick::toolkit {
@@ -55,6 +56,11 @@ QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSla
     return font;
 }
 
+QFont WindowFont()
+{
+    return DesignFont(QStringLiteral("MS Sans Serif"), 8, FontWeight::Regular);
+}
+
 Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
              const QFont& font, int tabIndex, Colours colours)
     : QGroupBox(caption, parent)
@@ -62,6 +68,25 @@ Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRec
     Design(this, name, place, font, tabIndex);
     setFocusPolicy(Qt::NoFocus);
     ApplyColours(this, colours);
+    setAutoFillBackground(false);
+}
+
+void Frame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect border = rect().adjusted(0, metrics.height() / 2, -1, -1);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(border.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(border.adjusted(1, 1, 0, 0));
+    if (title().isEmpty())
+        return;
+    const int indent = metrics.averageCharWidth();
+    const QRect caption(indent, 0, metrics.horizontalAdvance(title()) + indent, metrics.height());
+    painter.fillRect(caption, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption,
@@ -167,7 +192,13 @@ ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFo
     setCompleter(nullptr);
     list.sort(Qt::CaseInsensitive);
     addItems(list);
-    setEditText(QString());
+    SetText(QString());
+}
+
+void ComboBox::SetText(const QString& text)
+{
+    setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    setEditText(text);
 }
 
 } // namespace larderwick::toolkit

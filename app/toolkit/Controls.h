@@ -23,6 +23,10 @@ enum class FontSlant { Upright, Italic };
 QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWeight::Bold,
                  FontSlant slant = FontSlant::Upright);
 
+// A window's own font, which its controls take unless their design names
+// another: "MS Sans Serif" 8 pt regular.
+QFont WindowFont();
+
 // Colours a control shows; an invalid colour keeps the system's own.
 struct Colours {
     QColor Foreground;
@@ -38,6 +42,12 @@ class Frame : public QGroupBox {
 public:
     Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
           const QFont& font, int tabIndex, Colours colours = {});
+
+protected:
+    // Drawn as a classic frame: the border starts halfway down the caption,
+    // which sits on it. Only the caption's own strip is filled, so a frame
+    // that overlaps its neighbour by a pixel never hides that one's border.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class CommandButton : public QPushButton {
@@ -117,7 +127,9 @@ public:
     ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
              QStringList list);
     QString Text() const { return currentText(); }
-    void SetText(const QString& text) { setEditText(text); }
+    // The list's entry of exactly that text becomes current too, so that
+    // the arrow keys and the drop-down start from it.
+    void SetText(const QString& text);
 };
 
 } // namespace larderwick::toolkit

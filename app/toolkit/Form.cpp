@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "Controls.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,6 +41,7 @@ bool IsTextInput(const QObject* object)
 
 Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
 {
+    setFont(WindowFont());
     setWindowTitle(design.Caption);
     setWindowIcon(design.Icon);
     if (design.Background.isValid()) {

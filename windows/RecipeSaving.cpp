@@ -1,0 +1,32 @@
+#include "RecipeSaving.h"
+
+#include "DishTypes.h"
+
+namespace larderwick {
+
+Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
+                                const QString& unknownTypeAdvice)
+{
+    // An unknown dish type is refused before any file name is formed, so a
+    // name never takes the menu's list pattern in place of an extension.
+    const DishType* dishType = FindByDisplayName(record.TypeOfDish);
+    if (!dishType)
+        return Outcome<SavedRecipe>::Failure(
+            QStringLiteral("The recipe could not be saved: \"%1\" is not one of the dish types. %2")
+                .arg(record.TypeOfDish, unknownTypeAdvice));
+
+    SavedRecipe saved{dishType->Extension, QString()};
+    saved.FileName = RecipeStore::RecipeFileName(record.RecipeName, saved.Extension);
+    if (const Outcome<void> checked = RecipeStore::CheckFileName(saved.FileName); !checked)
+        return Outcome<SavedRecipe>::Failure(
+            QStringLiteral("The recipe could not be saved. %1 Change the recipe name and save again.")
+                .arg(checked.Reason()));
+    if (const Outcome<void> written = store.WriteRecipe(saved.FileName, record); !written)
+        return Outcome<SavedRecipe>::Failure(
+            QStringLiteral("The recipe could not be saved. %1 Nothing was saved and the recipe is "
+                           "still here as typed: put this right and save again.")
+                .arg(written.Reason()));
+    return saved;
+}
+
+} // namespace larderwick

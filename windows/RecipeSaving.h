@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Outcome.h"
+#include "RecipeStore.h"
+
+namespace larderwick {
+
+struct SavedRecipe {
+    QString Extension;
+    QString FileName;
+};
+
+// What both "Save Recipe" buttons do: find the dish type's extension, form
+// the file name and write the record. Nothing is written unless all of it
+// can be done; the reason then says what is wrong and what to do, ending
+// with `unknownTypeAdvice` when the dish type names none of the eight.
+Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
+                                const QString& unknownTypeAdvice);
+
+} // namespace larderwick
