@@ -21,7 +21,7 @@ FailureNotice::FailureNotice(Shell& shell)
 
 bool FailureNotice::Load()
 {
-    Label1.setText(shell_.FailureText());
+    Label1.SetCaption(shell_.FailureText());
     return true;
 }
 

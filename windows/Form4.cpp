@@ -49,7 +49,7 @@ Form4::Form4(Shell& shell)
 bool Form4::Load()
 {
     const AppState& state = shell_.State();
-    Label1.setText(state.OwnerName + QStringLiteral("'s Recipes"));
+    Label1.SetCaption(state.OwnerName + QStringLiteral("'s Recipes"));
 
     const Outcome<RecipeRecord> read = shell_.Store().ReadRecipe(state.RecipePath);
     if (!read) {

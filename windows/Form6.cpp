@@ -18,6 +18,9 @@ Form6::Form6(Shell& shell)
       Command2(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
 {
     SetCancelButton(&Command2);
+    // Neither has a frame to be known by.
+    Text1.setAccessibleName(QStringLiteral("Recipe file name"));
+    File1.setAccessibleName(QStringLiteral("Recipe files"));
     connect(&File1, &FileListBox::Click, this, &Form6::File1Click);
     connect(&Command1, &CommandButton::Click, this, &Form6::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form6::Command2Click);

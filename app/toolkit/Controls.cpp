@@ -2,8 +2,13 @@
 
 #include "Form.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
 #include <QScrollBar>
 
 namespace larderwick::toolkit {
@@ -125,6 +130,14 @@ void OptionButton::focusInEvent(QFocusEvent* event)
     }
 }
 
+void OptionButton::keyPressEvent(QKeyEvent* event)
+{
+    QRadioButton::keyPressEvent(event);
+    auto* moved = qobject_cast<OptionButton*>(QApplication::focusWidget());
+    if (moved && moved != this && moved->parentWidget() == parentWidget() && !moved->isChecked())
+        moved->click();
+}
+
 Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
              const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours)
     : QLabel(caption, parent)
@@ -135,6 +148,51 @@ Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRec
     setWordWrap(true);
     setAlignment(alignment | Qt::AlignTop);
     ApplyColours(this, colours);
+    FitText();
+}
+
+void Label::SetCaption(const QString& caption)
+{
+    setText(caption);
+    FitText();
+}
+
+void Label::FitText()
+{
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal bottom = 0;
+    QString firstLine;
+    QString lastLine;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        line.setPosition(QPointF(0, bottom));
+        lastLine = text().mid(line.textStart(), line.textLength());
+        if (firstLine.isEmpty())
+            firstLine = lastLine;
+        bottom += line.height();
+    }
+    layout.endLayout();
+    const QFontMetrics metrics(font());
+    const int inkBottom = qCeil(bottom) - metrics.descent()
+                          + qMax(0, metrics.tightBoundingRect(lastLine).bottom() + 1);
+    const int spareAbove = qMax(0, metrics.ascent() + metrics.tightBoundingRect(firstLine).top());
+    raise_ = qBound(0, inkBottom - height(), spareAbove);
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    if (raise_ == 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect().adjusted(0, -raise_, 0, 0), int(alignment()) | Qt::TextWordWrap,
+                          palette(), isEnabled(), text(), foregroundRole());
 }
 
 TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,

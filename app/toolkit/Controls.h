@@ -72,8 +72,10 @@ Q_SIGNALS:
 protected:
     // The whole button takes the click, not only its circle and caption.
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-    // Tab into the group lands on its selected button, as on Windows.
+    // Tab into the group lands on its selected button, and the arrow keys
+    // select the button they move to, as on Windows.
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class Label : public QLabel {
@@ -81,6 +83,18 @@ class Label : public QLabel {
 public:
     Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
           const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours = {});
+
+    void SetCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // When the last wrapped line's descenders would cross the bottom edge,
+    // the text is raised into the unused space above the first line's
+    // glyphs, so large fonts in tight boxes are not cut off.
+    void FitText();
+    int raise_ = 0;
 };
 
 enum class Editing { Editable, Locked };

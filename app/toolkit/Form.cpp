@@ -37,6 +37,20 @@ bool IsTextInput(const QObject* object)
            || qobject_cast<const QComboBox*>(object);
 }
 
+// A text box is known by the caption of the frame it stands in: the frame
+// that holds it, or the one whose area it is drawn over.
+QString CaptionOfFrameAround(const QWidget* control)
+{
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control->parentWidget()))
+        return frame->title();
+    const QRect area = control->geometry();
+    for (const QGroupBox* frame : control->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        if (frame->geometry().contains(area))
+            return frame->title();
+    }
+    return QString();
+}
+
 } // namespace
 
 Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
@@ -80,6 +94,8 @@ void Form::FinishDesign()
     for (const TabStop& stop : controls_) {
         if (qobject_cast<QGroupBox*>(stop.Control))
             stop.Control->lower();
+        else if (IsTextInput(stop.Control) && stop.Control->accessibleName().isEmpty())
+            stop.Control->setAccessibleName(CaptionOfFrameAround(stop.Control));
     }
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);

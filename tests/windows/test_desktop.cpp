@@ -1,0 +1,347 @@
+// What a desktop user relies on across all windows: scaling with the
+// screen, nothing clipped, accessible names, and every task by keyboard.
+// Run at 96 DPI, on a screen of 192 DPI, and with Qt scaling by two.
+#include "ShellFixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+
+Q_DECLARE_METATYPE(larderwick::WindowName)
+
+namespace {
+
+// Opens one window straight from the shell, with the state it needs.
+QWidget* Open(ShellFixture& fixture, WindowName window)
+{
+    fixture.WriteFile("Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    fixture.state().DishTypeName = "Side Dish";
+    fixture.state().DishPattern = "*.des";
+    fixture.state().RecipePath = "Apple Pie.des";
+    fixture.state().OwnerName = "Margaret Honeywell-Smythe";
+    if (window == WindowName::FailureNotice)
+        fixture.shell().ShowFailure(
+            "The recipe could not be saved. The name \"A/B.des\" holds a slash, which a file name "
+            "cannot hold. Change the recipe name and save again.");
+    else if (!fixture.shell().Show(window))
+        return nullptr;
+    return fixture.Window(window);
+}
+
+// The width a word-wrapped text needs when laid out at `width`.
+int InkWidth(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return qCeil(widest);
+}
+
+// The first and last rows of an image that hold anything but its background.
+std::pair<int, int> PaintedRows(const QImage& image, QRgb background)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < qGray(background) - 96) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+bool IsDesignControl(const QWidget* widget)
+{
+    static const QRegularExpression name(QStringLiteral("^(Command|Option|Frame|Label|Text|File|Combo)\\d+$"));
+    return name.match(widget->objectName()).hasMatch();
+}
+
+double Scale()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0;
+}
+
+QWidget* Focused()
+{
+    return QApplication::focusWidget();
+}
+
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QVERIFY(Focused());
+    QTest::keyClick(Focused(), key, modifiers);
+    ShellFixture::FlushUnloads();
+}
+
+void Keys(const QString& text)
+{
+    QVERIFY(Focused());
+    QTest::keyClicks(Focused(), text);
+}
+
+bool Active(ShellFixture& fixture, WindowName window)
+{
+    QWidget* form = fixture.Window(window);
+    return form && QTest::qWaitForWindowActive(form);
+}
+
+} // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowsScaleWithTheScreen_data()
+    {
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QRect>("at96");
+        QTest::newRow("menu") << WindowName::Form2 << QRect(141, 215, 473, 302);
+        QTest::newRow("add") << WindowName::Form3 << QRect(115, 80, 536, 477);
+        QTest::newRow("edit") << WindowName::Form4 << QRect(125, 61, 538, 490);
+        QTest::newRow("select") << WindowName::Form5 << QRect(162, 151, 399, 388);
+        QTest::newRow("delete") << WindowName::Form6 << QRect(169, 154, 400, 385);
+        QTest::newRow("dish type notice") << WindowName::Form7 << QRect(141, 237, 446, 183);
+        QTest::newRow("file notice") << WindowName::Form9 << QRect(156, 261, 449, 189);
+        QTest::newRow("failure notice") << WindowName::FailureNotice << QRect(120, 220, 480, 200);
+    }
+    void windowsScaleWithTheScreen()
+    {
+        QFETCH(WindowName, window);
+        const QByteArray dpi = qgetenv("LARDERWICK_TEST_LOGICAL_DPI");
+        QCOMPARE(Scale(), dpi.isEmpty() ? 1.0 : dpi.toDouble() / 96.0);
+        QFETCH(QRect, at96);
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window);
+        QVERIFY(form);
+        const double scale = Scale();
+        const QRect expected(qRound(at96.x() * scale), qRound(at96.y() * scale), qRound(at96.width() * scale),
+                             qRound(at96.height() * scale));
+        QCOMPARE(form->geometry(), expected);
+        // Controls scale with their window: the same share of it at any DPI.
+        for (const QWidget* control : form->findChildren<QWidget*>()) {
+            if (!IsDesignControl(control))
+                continue;
+            const QRect place = control->geometry();
+            QVERIFY2(place.width() >= qFloor(8 * scale) && place.height() >= qFloor(8 * scale),
+                     qPrintable(control->objectName()));
+            QVERIFY2(QRect(QPoint(), control->parentWidget()->size()).contains(place),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+    // Every caption and text of the design fits its control at this DPI.
+    void noCaptionIsClipped_data() { windowsScaleWithTheScreen_data(); }
+    void noCaptionIsClipped()
+    {
+        QFETCH(WindowName, window);
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window);
+        QVERIFY(form);
+        int checked = 0;
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            if (!IsDesignControl(control))
+                continue;
+            const QFontMetrics metrics = control->fontMetrics();
+            const QString name = control->objectName();
+            const QSize size = control->size();
+            if (auto* option = qobject_cast<QRadioButton*>(control)) {
+                const QStyle* style = option->style();
+                const int needed = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
+                                   + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option)
+                                   + metrics.horizontalAdvance(option->text());
+                QVERIFY2(needed <= size.width(), qPrintable(name));
+                QVERIFY2(metrics.height() <= size.height(), qPrintable(name));
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= size.width(), qPrintable(name));
+                QVERIFY2(metrics.height() + 4 <= size.height(), qPrintable(name));
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                // What shows is what would show with room to spare below.
+                const QRgb background = label->palette().color(QPalette::Window).rgb();
+                const auto shown = PaintedRows(label->grab().toImage(), background);
+                label->resize(size.width(), size.height() * 2);
+                const auto roomy = PaintedRows(label->grab().toImage(), background);
+                label->resize(size);
+                QVERIFY2(shown.first >= 0, qPrintable(name));
+                QVERIFY2(shown == roomy, qPrintable(name + ": " + label->text()));
+                QVERIFY2(InkWidth(label->text(), label->font(), size.width()) <= size.width(), qPrintable(name));
+            } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+                QVERIFY2(metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth() <= size.width(),
+                         qPrintable(name));
+            } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control)) {
+                QVERIFY2(metrics.height() + 2 <= size.height(), qPrintable(name));
+            }
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+    }
+
+    void everyControlHasAnAccessibleName_data() { windowsScaleWithTheScreen_data(); }
+    void everyControlHasAnAccessibleName()
+    {
+        QFETCH(WindowName, window);
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window);
+        QVERIFY(form);
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            if (!IsDesignControl(control))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        }
+    }
+
+    void textBoxesAreNamedByTheirFrames_data()
+    {
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("add name") << WindowName::Form3 << "Text1" << "Recipe Name";
+        QTest::newRow("add ingredients") << WindowName::Form3 << "Text2" << "Ingredients";
+        QTest::newRow("add directions") << WindowName::Form3 << "Text3" << "Directions";
+        QTest::newRow("add dish type") << WindowName::Form3 << "Text4" << "Type of Dish";
+        QTest::newRow("edit dish type") << WindowName::Form4 << "Combo1" << "Type of Dish";
+        QTest::newRow("edit name") << WindowName::Form4 << "Text1" << "Recipe Name";
+        QTest::newRow("edit ingredients") << WindowName::Form4 << "Text2" << "Ingredients";
+        QTest::newRow("edit directions") << WindowName::Form4 << "Text3" << "Directions";
+        QTest::newRow("select box") << WindowName::Form5 << "Text1" << "Recipe file name";
+        QTest::newRow("select list") << WindowName::Form5 << "File1" << "Recipe files";
+        QTest::newRow("delete box") << WindowName::Form6 << "Text1" << "Recipe file name";
+        QTest::newRow("delete list") << WindowName::Form6 << "File1" << "Recipe files";
+    }
+    void textBoxesAreNamedByTheirFrames()
+    {
+        QFETCH(WindowName, window);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        ShellFixture fixture;
+        QVERIFY(Open(fixture, window));
+        QWidget* widget = fixture.Find<QWidget>(window, qPrintable(control));
+        QVERIFY(widget);
+        // On Linux an editable combo box reports its text as its name and
+        // its label by relation; the name given is in the property.
+        QCOMPARE(widget->accessibleName(), name);
+    }
+
+    // Add, view and change, delete and quit, with the keyboard alone.
+    void everyTaskByKeyboardAlone()
+    {
+        ShellFixture fixture;
+        fixture.Start();
+        const QByteArray applePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+
+        // Menu: Tab to the dish types, choose Dessert with the arrows, back to Add.
+        QVERIFY(Active(fixture, WindowName::Form2));
+        QCOMPARE(Focused()->objectName(), "Command1");
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "Option1");
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        QCOMPARE(fixture.state().DishTypeName, "Dessert");
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_Backtab);
+        QCOMPARE(Focused()->objectName(), "Command1");
+        Key(Qt::Key_Return);
+
+        QVERIFY(Active(fixture, WindowName::Form3));
+        Keys("Apple Pie");
+        Key(Qt::Key_Tab);
+        Keys("Apples and sugar");
+        Key(Qt::Key_Tab);
+        Keys("Bake for an hour");
+        Key(Qt::Key_Return);
+        QCOMPARE(fixture.ReadFile("Apple Pie.des"), applePie);
+
+        // View/Edit: the list by arrow key, Select, change, save with Enter.
+        QVERIFY(Active(fixture, WindowName::Form2));
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_Tab);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        for (int i = 0; i < 3; ++i)
+            Key(Qt::Key_Backtab);
+        QCOMPARE(Focused()->objectName(), "Command2");
+        Key(Qt::Key_Space);
+        QVERIFY(Active(fixture, WindowName::Form5));
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "File1");
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "Command1");
+        Key(Qt::Key_Return);
+
+        QVERIFY(Active(fixture, WindowName::Form4));
+        QCOMPARE(Focused()->objectName(), "Combo1");
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "Text2");
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Keys("Pears");
+        Key(Qt::Key_Return);
+        QCOMPARE(fixture.ReadFile("Apple Pie.des"), "Apple Pie\r\nPears\r\nBake for an hour\r\nDessert\r\n");
+        for (const char* next : {"Text3", "Command1", "Command2", "Command3", "Combo1", "Text1", "Text2",
+                                 "Text3", "Command1", "Command2"})
+        {
+            Key(Qt::Key_Tab);
+            QCOMPARE(Focused()->objectName(), next);
+        }
+        Key(Qt::Key_Return);
+
+        // Delete: choose by arrow key, press Delete, Esc back to the menu.
+        QVERIFY(Active(fixture, WindowName::Form2));
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_Tab);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Backtab);
+        Key(Qt::Key_Backtab);
+        QCOMPARE(Focused()->objectName(), "Command3");
+        Key(Qt::Key_Return);
+        QVERIFY(Active(fixture, WindowName::Form6));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "Command1");
+        Key(Qt::Key_Space);
+        QVERIFY(!fixture.Exists("Apple Pie.des"));
+        Key(Qt::Key_Escape);
+
+        QVERIFY(Active(fixture, WindowName::Form2));
+        for (int i = 0; i < 3; ++i)
+            Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), "Command4");
+        Key(Qt::Key_Return);
+        QVERIFY(fixture.shell().HasEnded());
+        QCOMPARE(fixture.Files(), QStringList());
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "test_desktop.moc"
