@@ -71,14 +71,16 @@ bool MakeCollection(const QString& directory, int files)
     return true;
 }
 
-// Notes the first paint of a list's viewport after it is armed.
+// Notes the first paint of a list's viewport, once armed, that shows the
+// list's folder read in (the list reads on a worker thread).
 class PaintWatch : public QObject {
 public:
-    void Arm(QWidget* viewport)
+    void Arm(toolkit::FileListBox* list)
     {
-        viewport_ = viewport;
+        list_ = list;
+        viewport_ = list->viewport();
         painted_ = false;
-        viewport->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
     bool Painted() const { return painted_; }
     double PaintedAtMs() const { return paintedAt_; }
@@ -87,7 +89,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == viewport_ && event->type() == QEvent::Paint && !painted_) {
+        if (watched == viewport_ && event->type() == QEvent::Paint && !painted_ && !list_->IsReading()) {
             painted_ = true;
             paintedAt_ = clock->nsecsElapsed() / 1e6;
         }
@@ -95,6 +97,7 @@ protected:
     }
 
 private:
+    toolkit::FileListBox* list_ = nullptr;
     QWidget* viewport_ = nullptr;
     bool painted_ = false;
     double paintedAt_ = 0;
@@ -180,7 +183,7 @@ bool OpenAndMeasure(Shell& shell, WindowName name, Measure& measure, toolkit::Fo
         {
             if (!armed && event->type() == QEvent::Polish) {
                 if (auto* list = qobject_cast<toolkit::FileListBox*>(watched)) {
-                    Watch->Arm(list->viewport());
+                    Watch->Arm(list);
                     armed = true;
                 }
             }
@@ -196,7 +199,7 @@ bool OpenAndMeasure(Shell& shell, WindowName name, Measure& measure, toolkit::Fo
         return false;
     *opened = shell.Loaded(name);
     if (!arming.armed && ListOf(*opened)) {
-        watch.Arm(ListOf(*opened)->viewport());
+        watch.Arm(ListOf(*opened));
         arming.armed = true;
     }
     const bool painted = RunUntil([&] { return watch.Painted(); }, 20000);
@@ -296,7 +299,7 @@ int main(int argc, char* argv[])
         Ticker ticker;
         QElapsedTimer clock;
         watch.clock = &clock;
-        watch.Arm(list->viewport());
+        watch.Arm(list);
         clock.start();
         ticker.Start();
         button->click();

@@ -53,8 +53,7 @@ void Form5::Command1Click()
     if (!shell_.Show(WindowName::Form4)) {
         // The edit window could not read the file and has said why; the
         // list shows what the folder holds now.
-        File1.ReRead();
-        Text1.SetText(File1.CurrentFileName());
+        File1.ReRead([this] { Text1.SetText(File1.CurrentFileName()); });
         return;
     }
     shell_.Unload(this);

@@ -52,8 +52,8 @@ void Form6::Command1Click()
                                           "Delete again.")
                                .arg(deleted.Reason()));
     }
-    File1.ReRead();
-    Text1.SetText(File1.CurrentFileName());
+    // The box is refilled once the list shows the folder as it is now.
+    File1.ReRead([this] { Text1.SetText(File1.CurrentFileName()); });
 }
 
 void Form6::Command2Click()

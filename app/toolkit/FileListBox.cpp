@@ -3,7 +3,10 @@
 #include "Form.h"
 #include "RecipeStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace larderwick::toolkit {
 
@@ -35,12 +38,55 @@ void FileListBox::SetPattern(const QString& pattern)
     if (pattern == pattern_)
         return;
     pattern_ = pattern;
-    Fill(QString());
+    filling_ = true;
+    model_.setStringList(QStringList());
+    filling_ = false;
+    StartReading({});
 }
 
-void FileListBox::ReRead()
+void FileListBox::ReRead(std::function<void()> then)
 {
-    Fill(CurrentFileName());
+    StartReading(std::move(then));
+}
+
+void FileListBox::StartReading(std::function<void()> then)
+{
+    const quint64 read = ++reads_;
+    reading_ = true;
+    then_ = std::move(then);
+    // The worker holds only a guarded pointer: a window unloaded meanwhile
+    // takes its list with it, and the result is dropped.
+    QPointer<FileListBox> list(this);
+    QThreadPool::globalInstance()->start([list, read, directory = QDir::currentPath(), pattern = pattern_] {
+        Outcome<QStringList> listing = RecipeStore(directory).ListRecipeFiles(pattern);
+        QStringList names = listing ? std::move(listing).Value() : QStringList();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [list, read, names = std::move(names)]() mutable {
+                if (list)
+                    list->ShowRead(read, std::move(names));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileListBox::ShowRead(quint64 read, QStringList names)
+{
+    if (read != reads_)
+        return;
+    const QString current = CurrentFileName();
+    filling_ = true;
+    model_.setStringList(std::move(names));
+    if (!current.isEmpty()) {
+        const int row = static_cast<int>(model_.stringList().indexOf(current));
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(model_.index(row), QItemSelectionModel::ClearAndSelect);
+    }
+    filling_ = false;
+    reading_ = false;
+    if (const std::function<void()> then = std::exchange(then_, {}))
+        then();
+    Q_EMIT ReadDone();
 }
 
 QString FileListBox::CurrentFileName() const
@@ -55,22 +101,6 @@ void FileListBox::focusInEvent(QFocusEvent* event)
     // the list gets the focus: only the user's choice makes one current.
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-}
-
-void FileListBox::Fill(const QString& keepCurrent)
-{
-    const RecipeStore store(QDir::currentPath());
-    Outcome<QStringList> listing = store.ListRecipeFiles(pattern_);
-    filling_ = true;
-    model_.setStringList(listing ? std::move(listing).Value() : QStringList());
-    if (!keepCurrent.isEmpty()) {
-        const int row = static_cast<int>(model_.stringList().indexOf(keepCurrent));
-        if (row >= 0) {
-            const QModelIndex index = model_.index(row);
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        }
-    }
-    filling_ = false;
 }
 
 } // namespace larderwick::toolkit

@@ -40,6 +40,10 @@ public:
         toolkit::Form* form = shell_.Loaded(name);
         if (form && !QTest::qWaitForWindowExposed(form))
             return nullptr;
+        // A file list reads its folder on a worker thread.
+        if (auto* list = form ? form->findChild<toolkit::FileListBox*>(QStringLiteral("File1")) : nullptr;
+            list && !QTest::qWaitFor([list] { return !list->IsReading(); }, 10000))
+            return nullptr;
         return form;
     }
 

@@ -2,7 +2,9 @@
 
 #include "RecipeStore.h"
 #include "Windows.h"
+#include "toolkit/FileListBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ ShellFixture::ShellFixture(const QString& ownerName) : previousDirectory_(QDir::
 ShellFixture::~ShellFixture()
 {
     shell_->End();
-    FlushUnloads();
+    Settle();
     shell_.reset();
     QDir::setCurrent(previousDirectory_);
 }
@@ -31,6 +33,7 @@ ShellFixture::~ShellFixture()
 void ShellFixture::Start()
 {
     QVERIFY(shell_->Show(WindowName::Form2));
+    Settle();
 }
 
 QList<WindowName> ShellFixture::OpenWindows() const
@@ -45,8 +48,20 @@ QList<WindowName> ShellFixture::OpenWindows() const
     return open;
 }
 
-void ShellFixture::FlushUnloads()
+void ShellFixture::Settle()
 {
+    const auto reading = [] {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            for (const toolkit::FileListBox* list : window->findChildren<toolkit::FileListBox*>()) {
+                if (list->IsReading())
+                    return true;
+            }
+        }
+        return false;
+    };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!QTest::qWaitFor([&] { return !reading(); }, 10000))
+        QFAIL("a file list did not finish reading its folder");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

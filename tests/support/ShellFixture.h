@@ -31,8 +31,9 @@ public:
     // The loaded windows that are visible, by name, in WindowName order.
     QList<WindowName> OpenWindows() const;
 
-    // Runs pending deletions of unloaded windows.
-    static void FlushUnloads();
+    // Lets the last action finish: pending deletions of unloaded windows
+    // run, and every file list that is reading its folder gets its read in.
+    static void Settle();
 
     // A control of a loaded window by its design name; fails the test when
     // the window is not loaded or has no such control.

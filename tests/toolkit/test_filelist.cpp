@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace larderwick::toolkit;
 
@@ -41,6 +42,18 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
+    // The folder is read on a worker thread; waits for the read in hand.
+    void WaitForRead()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !form->File1.IsReading(); }, 10000));
+    }
+
+    void SetPattern(const QString& pattern)
+    {
+        form->File1.SetPattern(pattern);
+        WaitForRead();
+    }
+
     void ClickRow(int row)
     {
         const QRect rect = form->File1.visualRect(form->File1.model()->index(row, 0));
@@ -72,18 +85,18 @@ private Q_SLOTS:
     void listsTheWorkingDirectoryByPattern()
     {
         QCOMPARE(form->File1.FileNames(), QStringList());
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         QCOMPARE(form->File1.FileNames(),
                  (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Brownies.des"),
                               QStringLiteral("Zabaglione.des")}));
         QCOMPARE(form->File1.CurrentFileName(), QString());
-        form->File1.SetPattern(QStringLiteral("*.bre"));
+        SetPattern(QStringLiteral("*.bre"));
         QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
     }
 
     void mouseChoiceMakesAnEntryCurrentAndRaisesClick()
     {
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
         ClickRow(1);
         QCOMPARE(clicks.size(), 1);
@@ -95,7 +108,7 @@ private Q_SLOTS:
 
     void focusAloneMakesNoEntryCurrentButKeysDo()
     {
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
         form->activateWindow();
         form->File1.setFocus(Qt::TabFocusReason);
@@ -113,22 +126,23 @@ private Q_SLOTS:
 
     void settingTheSamePatternKeepsTheCurrentEntry()
     {
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         ClickRow(2);
         Touch(QStringLiteral("Added later.des"));
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
         QCOMPARE(form->File1.FileNames().size(), 3);
     }
 
     void reReadShowsTheDirectoryNowAndKeepsAListedCurrentEntry()
     {
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         ClickRow(2);
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
         QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Brownies.des"))));
         Touch(QStringLiteral("Added later.des"));
         form->File1.ReRead();
+        WaitForRead();
         QCOMPARE(form->File1.FileNames(),
                  (QStringList{QStringLiteral("Added later.des"), QStringLiteral("apple pie.des"),
                               QStringLiteral("Zabaglione.des")}));
@@ -136,15 +150,66 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Zabaglione.des"))));
         form->File1.ReRead();
+        WaitForRead();
         QCOMPARE(form->File1.CurrentFileName(), QString());
         QCOMPARE(clicks.size(), 0);
     }
 
+    void readsOffTheWindowsThreadAndFillsInWhenDone()
+    {
+        QSignalSpy done(&form->File1, &FileListBox::ReadDone);
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        QVERIFY(form->File1.IsReading());
+        QCOMPARE(form->File1.FileNames(), QStringList());
+        QVERIFY(done.wait(10000));
+        QVERIFY(!form->File1.IsReading());
+        QCOMPARE(form->File1.FileNames().size(), 3);
+    }
+
+    void aNewerReadSupersedesOneStillGoing()
+    {
+        QSignalSpy done(&form->File1, &FileListBox::ReadDone);
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        form->File1.SetPattern(QStringLiteral("*.bre"));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
+    }
+
+    void reReadRunsItsFollowUpWithTheNewList()
+    {
+        SetPattern(QStringLiteral("*.bre"));
+        ClickRow(0);
+        QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Rye.bre"))));
+        QStringList seen;
+        QString current = QStringLiteral("unset");
+        form->File1.ReRead([&] {
+            seen = form->File1.FileNames();
+            current = form->File1.CurrentFileName();
+        });
+        QCOMPARE(current, QStringLiteral("unset"));
+        WaitForRead();
+        QCOMPARE(seen, QStringList{QStringLiteral("Scones.bre")});
+        QCOMPARE(current, QString());
+    }
+
+    void aListGoneBeforeItsReadIsDoneDropsTheRead()
+    {
+        bool followedUp = false;
+        form->File1.SetPattern(QStringLiteral("*.des"));
+        form->File1.ReRead([&] { followedUp = true; });
+        form.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(!followedUp);
+    }
+
     void aNewPatternStartsWithNoCurrentEntry()
     {
-        form->File1.SetPattern(QStringLiteral("*.des"));
+        SetPattern(QStringLiteral("*.des"));
         ClickRow(0);
-        form->File1.SetPattern(QStringLiteral("*.bre"));
+        SetPattern(QStringLiteral("*.bre"));
         QCOMPARE(form->File1.CurrentFileName(), QString());
     }
 };

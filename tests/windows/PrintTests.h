@@ -22,7 +22,7 @@ inline bool OpenEditOnApplePie(ShellFixture& fixture)
     if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1"), QStringLiteral("Apple Pie.des")))
         return false;
     QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
 }
 
@@ -53,7 +53,7 @@ inline Picture TakePicture(ShellFixture& fixture)
 inline void PressPrint(const ShellFixture& fixture)
 {
     QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form4, "Command3"), Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 }
 
 } // namespace larderwick::testing

@@ -43,7 +43,7 @@ inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const c
     if (!option->isChecked())
         return false;
     QTest::mouseClick(task, Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     return true;
 }
 
@@ -59,7 +59,7 @@ inline void Click(QWidget* widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 }
 
 // Makes an entry of a file list current with the mouse, as a user does.

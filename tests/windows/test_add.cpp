@@ -290,7 +290,7 @@ void TestAdd::enterSaves()
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
     QTest::keyClick(fixture.Find<QWidget>(WindowName::Form3, qPrintable(box)), Qt::Key(key));
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
@@ -357,7 +357,7 @@ void TestAdd::leaveWithoutSaving()
     });
     if (closeBox) {
         fixture.Window(WindowName::Form3)->close();
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
     } else {
         Click(add.Command2);
     }
@@ -378,7 +378,7 @@ void TestAdd::escapeDoesNothing()
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     for (QWidget* box : std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
         QTest::keyClick(box, Qt::Key_Escape);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
     QCOMPARE(add.Text1->text(), QStringLiteral("Apple Pie"));
     QCOMPARE(fixture.Files(), QStringList());

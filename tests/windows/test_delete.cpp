@@ -327,7 +327,7 @@ void TestDelete::enterPressesNothing()
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     QTest::keyClick(window.Text1, Qt::Key_Return);
     QTest::keyClick(window.File1, Qt::Key_Return);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.des")));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
 }
@@ -358,7 +358,7 @@ void TestDelete::close()
         fixture.Window(WindowName::Form6)->close();
     else
         QTest::keyClick(fixture.Find<QWidget>(WindowName::Form6, qPrintable(how)), Qt::Key_Escape);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
     QCOMPARE(fixture.state().DishPattern, QString());

@@ -38,6 +38,7 @@ QWidget* Open(ShellFixture& fixture, WindowName window)
             "cannot hold. Change the recipe name and save again.");
     else if (!fixture.shell().Show(window))
         return nullptr;
+    ShellFixture::Settle();
     return fixture.Window(window);
 }
 
@@ -96,7 +97,7 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QVERIFY(Focused());
     QTest::keyClick(Focused(), key, modifiers);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 }
 
 void Keys(const QString& text)

@@ -57,7 +57,7 @@ bool OpenEdit(ShellFixture& fixture, const QString& dishType, const QString& fil
     if (!list || !ClickEntry(list, fileName))
         return false;
     QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
 }
 
@@ -85,7 +85,7 @@ bool PickFromList(QComboBox* combo, const QString& entry)
 void PressSave(const EditWindow& edit)
 {
     QTest::mouseClick(edit.Command1, Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 }
 
 } // namespace
@@ -431,7 +431,7 @@ void TestEdit::enterSaves()
     edit.Text2->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
     QTest::keyClick(fixture.Find<QWidget>(WindowName::Form4, qPrintable(box)), Qt::Key(key));
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
              QByteArray("Apple Pie\r\nApples and sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n"));
@@ -486,7 +486,7 @@ void TestEdit::closeDropsChanges()
     QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
     if (closeBox) {
         fixture.Window(WindowName::Form4)->close();
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
     } else {
         Click(edit.Command2);
     }
@@ -511,7 +511,7 @@ void TestEdit::escapeDoesNothing()
     TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
     for (QWidget* box : std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
         QTest::keyClick(box, Qt::Key_Escape);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QCOMPARE(edit.Text1->text(), QStringLiteral("Apple Tart"));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});

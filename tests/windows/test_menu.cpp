@@ -26,7 +26,7 @@ void Click(ShellFixture& fixture, WindowName window, const char* control)
     QAbstractButton* button = fixture.Find<QAbstractButton>(window, control);
     QVERIFY2(button, control);
     QTest::mouseClick(button, Qt::LeftButton);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 }
 
 QStringList SelectedOptions(ShellFixture& fixture)
@@ -287,19 +287,19 @@ private Q_SLOTS:
         fixture.Start();
         Click(fixture, WindowName::Form2, "Command1");
         QVERIFY(!fixture.Window(WindowName::Form7)->close());
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
         VerifyFreshMenu(fixture);
 
         Click(fixture, WindowName::Form2, "Option2");
         Click(fixture, WindowName::Form2, "Command3");
         Click(fixture, WindowName::Form6, "Command1");
         QVERIFY(!fixture.Window(WindowName::Form9)->close());
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
 
         Click(fixture, WindowName::Form6, "Command2");
         QVERIFY(!fixture.Window(WindowName::Form2)->close());
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
         QVERIFY(fixture.shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QWidget* okay = fixture.Find<QWidget>(WindowName::Form7, "Command1");
         QCOMPARE(fixture.Window(WindowName::Form7)->focusWidget(), okay);
         QTest::keyClick(okay, Qt::Key(key));
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::Form2 : WindowName::Form7});
         if (!closes)
             Click(fixture, WindowName::Form7, "Command1");
@@ -333,7 +333,7 @@ private Q_SLOTS:
         okay = fixture.Find<QWidget>(WindowName::Form9, "Command1");
         QCOMPARE(fixture.Window(WindowName::Form9)->focusWidget(), okay);
         QTest::keyClick(okay, Qt::Key(key));
-        ShellFixture::FlushUnloads();
+        ShellFixture::Settle();
         QCOMPARE(bool(fixture.Window(WindowName::Form9)), !closes);
     }
 };

@@ -270,7 +270,7 @@ void TestSelect::enterPressesNothing()
     QTest::keyClick(select.Text1, Qt::Key_Return);
     QTest::keyClick(select.File1, Qt::Key_Return);
     QTest::keyClick(select.File1, Qt::Key_Enter);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
 }
@@ -302,7 +302,7 @@ void TestSelect::close()
         fixture.Window(WindowName::Form5)->close();
     else
         QTest::keyClick(fixture.Find<QWidget>(WindowName::Form5, qPrintable(how)), Qt::Key_Escape);
-    ShellFixture::FlushUnloads();
+    ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
     QCOMPARE(fixture.state().RecipePath, stateBefore[2]);
