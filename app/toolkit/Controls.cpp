@@ -41,15 +41,6 @@ void ApplyColours(QWidget* control, const Colours& colours)
     control->setPalette(palette);
 }
 
-// Name, place, font and tab index: what every control's design gives.
-void Design(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
-{
-    control->setObjectName(QLatin1StringView(name));
-    control->setGeometry(TwipsToPixels(place));
-    control->setFont(font);
-    FormOf(control).AddControl(control, tabIndex);
-}
-
 } // namespace
 
 QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSlant slant)
@@ -70,7 +61,7 @@ Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRec
              const QFont& font, int tabIndex, Colours colours)
     : QGroupBox(caption, parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     setFocusPolicy(Qt::NoFocus);
     ApplyColours(this, colours);
     setAutoFillBackground(false);
@@ -98,7 +89,7 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
                              TwipsRect place, const QFont& font, int tabIndex, Colours colours)
     : QPushButton(caption, parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     // Enter on a focused button presses it, as Space does.
     setAutoDefault(true);
     ApplyColours(this, colours);
@@ -109,7 +100,7 @@ OptionButton::OptionButton(QWidget* parent, const char* name, const QString& cap
                            TwipsRect place, const QFont& font, int tabIndex, Colours colours)
     : QRadioButton(caption, parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     ApplyColours(this, colours);
     connect(this, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)
@@ -142,7 +133,7 @@ Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRec
              const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours)
     : QLabel(caption, parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     setFocusPolicy(Qt::NoFocus);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -199,7 +190,7 @@ TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont
                  int tabIndex, Editing editing)
     : QLineEdit(parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     setReadOnly(editing == Editing::Locked);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text == shown_)
@@ -219,7 +210,7 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect 
                                    const QFont& font, int tabIndex)
     : QPlainTextEdit(parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -244,7 +235,7 @@ ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFo
                    int tabIndex, QStringList list)
     : QComboBox(parent)
 {
-    Design(this, name, place, font, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);

@@ -14,10 +14,7 @@ FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, con
                          int tabIndex)
     : QListView(parent)
 {
-    setObjectName(QLatin1StringView(name));
-    setGeometry(TwipsToPixels(place));
-    setFont(font);
-    FormOf(this).AddControl(this, tabIndex);
+    DesignControl(this, name, place, font, tabIndex);
 
     setModel(&model_);
     setUniformItemSizes(true);

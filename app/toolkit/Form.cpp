@@ -156,11 +156,14 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-Form& FormOf(QWidget* control)
+void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
 {
+    control->setObjectName(QLatin1StringView(name));
+    control->setGeometry(TwipsToPixels(place));
+    control->setFont(font);
     auto* form = qobject_cast<Form*>(control->window());
     Q_ASSERT(form);
-    return *form;
+    form->AddControl(control, tabIndex);
 }
 
 } // namespace larderwick::toolkit

@@ -69,7 +69,8 @@ private:
     QPushButton* cancelButton_ = nullptr;
 };
 
-// The window a control belongs to, for registering it as it is made.
-Form& FormOf(QWidget* control);
+// Gives a control what every control's design gives it: name, place in
+// twips relative to its parent, font, and its tab index in its window.
+void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex);
 
 } // namespace larderwick::toolkit
