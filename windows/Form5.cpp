@@ -17,10 +17,10 @@ Form5::Form5(Shell& shell)
       Command2(this, "Command2", QStringLiteral("Close"), {4560, 1200, 1335, 975}, ButtonFont(), 3)
 {
     SetCancelButton(&Command2);
-    connect(&Text1, &TextBox::Change, this, &Form5::Text1Change);
     // Neither has a frame to be known by.
     Text1.setAccessibleName(QStringLiteral("Recipe file name"));
     File1.setAccessibleName(QStringLiteral("Recipe files"));
+    connect(&Text1, &TextBox::Change, this, &Form5::Text1Change);
     connect(&File1, &FileListBox::Click, this, &Form5::File1Click);
     connect(&Command1, &CommandButton::Click, this, &Form5::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form5::Command2Click);
