@@ -88,6 +88,26 @@ else
   pass "the installed program finds all its libraries"
 fi
 
+# It launches: the installed launcher makes the recipe folder and starts the
+# installed program there, which writes its settings file on its first start.
+home=$scratch/home
+mkdir -p "$home"
+HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/larderwick-launcher" >"$scratch/launch.log" 2>&1 &
+launched=$!
+for _ in $(seq 1 100); do
+  [ -f "$home/.config/larderwick/larderwick.ini" ] && break
+  kill -0 "$launched" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -d "$home/Recipes" ] && [ -f "$home/.config/larderwick/larderwick.ini" ] && kill -0 "$launched" 2>/dev/null; then
+  pass "the installed launcher starts the program in ~/Recipes"
+else
+  fail "the installed program did not start: $(cat "$scratch/launch.log")"
+fi
+kill "$launched" 2>/dev/null || true
+wait "$launched" 2>/dev/null || true
+
 if dpkg --root="$root" -r larderwick >"$scratch/dpkg-r.log" 2>&1; then
   pass "dpkg removes it"
 else
