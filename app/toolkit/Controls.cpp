@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <QtMath>
-#include <QScrollBar>
 
 namespace larderwick::toolkit {
 
