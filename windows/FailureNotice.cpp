@@ -21,7 +21,15 @@ FailureNotice::FailureNotice(Shell& shell)
 
 bool FailureNotice::Load()
 {
-    Label1.SetCaption(shell_.FailureText());
+    // A reason may quote a name too long for one line; such a word is
+    // shortened in its middle, so that the whole message shows.
+    const QFontMetrics metrics(Label1.font());
+    QStringList words = shell_.FailureText().split(u' ');
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) > Label1.width())
+            word = metrics.elidedText(word, Qt::ElideMiddle, Label1.width());
+    }
+    Label1.SetCaption(words.join(u' '));
     return true;
 }
 

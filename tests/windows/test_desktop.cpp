@@ -24,8 +24,13 @@ Q_DECLARE_METATYPE(larderwick::WindowName)
 
 namespace {
 
+// A failure as the store words it for a name of 250 characters.
+const QString LongNameFailure = "The recipe could not be saved. \"" + QString(246, u'x')
+                                + ".des\" is too long for a file name (250 bytes; the limit is 255 "
+                                  "with room for saving). Change the recipe name and save again.";
+
 // Opens one window straight from the shell, with the state it needs.
-QWidget* Open(ShellFixture& fixture, WindowName window)
+QWidget* Open(ShellFixture& fixture, WindowName window, const QString& failure = QString())
 {
     fixture.WriteFile("Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
     fixture.state().DishTypeName = "Side Dish";
@@ -33,7 +38,7 @@ QWidget* Open(ShellFixture& fixture, WindowName window)
     fixture.state().RecipePath = "Apple Pie.des";
     fixture.state().OwnerName = "Margaret Honeywell-Smythe";
     if (window == WindowName::FailureNotice)
-        fixture.shell().ShowFailure(
+        fixture.shell().ShowFailure(!failure.isEmpty() ? failure :
             "The recipe could not be saved. The name \"A/B.des\" holds a slash, which a file name "
             "cannot hold. Change the recipe name and save again.");
     else if (!fixture.shell().Show(window))
@@ -157,12 +162,17 @@ private Q_SLOTS:
     }
 
     // Every caption and text of the design fits its control at this DPI.
-    void noCaptionIsClipped_data() { windowsScaleWithTheScreen_data(); }
+    void noCaptionIsClipped_data()
+    {
+        windowsScaleWithTheScreen_data();
+        QTest::newRow("failure notice, long name") << WindowName::FailureNotice << QRect();
+    }
     void noCaptionIsClipped()
     {
         QFETCH(WindowName, window);
         ShellFixture fixture;
-        QWidget* form = Open(fixture, window);
+        QWidget* form = Open(fixture, window,
+                             QTest::currentDataTag() == QByteArray("failure notice, long name") ? LongNameFailure : QString());
         QVERIFY(form);
         int checked = 0;
         for (QWidget* control : form->findChildren<QWidget*>()) {
