@@ -113,9 +113,24 @@ private Q_SLOTS:
 private:
     QString Path(const QString& name) const { return dir_->filePath(name); }
     RecipeStore Store() const { return RecipeStore(dir_->path()); }
+    // Apple Pie.des, and beside it one entry of each kind that is no
+    // regular file: a folder, links in and out of the folder, a dangling
+    // link and a named pipe.
+    void MakeEntriesOfEveryKind(const QTemporaryDir& outside) const;
 
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+void RecipeStoreTest::MakeEntriesOfEveryKind(const QTemporaryDir& outside) const
+{
+    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far.des"_s)));
+    QVERIFY(QFile::link(outside.filePath(u"Gone.des"_s), Path(u"Dangling.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+}
 
 void RecipeStoreTest::init()
 {
@@ -657,12 +672,9 @@ void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
     QFETCH(QString, reason);
 
     QTemporaryDir outside;
-    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
-    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
-    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
-    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
-    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far.des"_s)));
-    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    MakeEntriesOfEveryKind(outside);
+    if (QTest::currentTestFailed())
+        return;
     const bool deviceMade =
         ::mknod(QFile::encodeName(Path(u"Null.des"_s)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     if (!deviceMade && QByteArray(QTest::currentDataTag()) == "device")
@@ -694,13 +706,9 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
     QFETCH(QString, reason);
 
     QTemporaryDir outside;
-    QVERIFY(PutBytes(outside.filePath(u"Far.des"_s), ApplePieBytes));
-    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
-    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
-    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
-    QVERIFY(QFile::link(outside.filePath(u"Far.des"_s), Path(u"Far.des"_s)));
-    QVERIFY(QFile::link(outside.filePath(u"Gone.des"_s), Path(u"Dangling.des"_s)));
-    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    MakeEntriesOfEveryKind(outside);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList before = AllEntries(dir_->path());
 
     const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});

@@ -12,7 +12,9 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -139,6 +141,27 @@ inline void CheckFixedWindow(const QWidget* window, const QString& caption, cons
     QVERIFY(!window->windowIcon().isNull());
     QVERIFY(!window->windowIcon().pixmap(16, 16).isNull());
     QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
+}
+
+// A control of the Select or Delete window against its design: placed on
+// the window, 12 pt bold, enabled, a tab stop; no button is the default one
+// and the text box takes typing.
+inline void CheckListWindowControl(const ShellFixture& fixture, WindowName window, const QString& control,
+                                   const QRect& place, const QString& caption, const QString& family)
+{
+    auto* widget = fixture.Find<QWidget>(window, qPrintable(control));
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), fixture.Window(window));
+    QCOMPARE(widget->geometry(), place);
+    CheckFont(widget, family, 12.0, true);
+    QVERIFY(widget->isEnabled());
+    QCOMPARE(widget->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), caption);
+        QVERIFY(!button->isDefault());
+    }
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        QVERIFY(!box->isReadOnly());
 }
 
 } // namespace larderwick::testing

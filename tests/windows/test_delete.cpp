@@ -106,19 +106,7 @@ void TestDelete::design()
     CheckFixedWindow(form, QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
     if (QTest::currentTestFailed())
         return;
-    auto* widget = fixture.Find<QWidget>(WindowName::Form6, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), form);
-    QCOMPARE(widget->geometry(), place);
-    CheckFont(widget, family, 12.0, true);
-    QVERIFY(widget->isEnabled());
-    QCOMPARE(widget->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QVERIFY(!button->isDefault());
-    }
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        QVERIFY(!box->isReadOnly());
+    CheckListWindowControl(fixture, WindowName::Form6, control, place, caption, family);
 }
 
 void TestDelete::opening()

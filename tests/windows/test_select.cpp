@@ -102,19 +102,7 @@ void TestSelect::design()
     CheckFixedWindow(form, QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
     if (QTest::currentTestFailed())
         return;
-    auto* widget = fixture.Find<QWidget>(WindowName::Form5, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), form);
-    QCOMPARE(widget->geometry(), place);
-    CheckFont(widget, family, 12.0, true);
-    QVERIFY(widget->isEnabled());
-    QCOMPARE(widget->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QVERIFY(!button->isDefault());
-    }
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        QVERIFY(!box->isReadOnly());
+    CheckListWindowControl(fixture, WindowName::Form5, control, place, caption, family);
 }
 
 void TestSelect::opening()
