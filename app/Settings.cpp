@@ -12,6 +12,8 @@ namespace {
 
 const QString OwnerNameKey = QStringLiteral("OwnerName");
 
+} // namespace
+
 QString AccountName()
 {
     const passwd* entry = getpwuid(getuid());
@@ -25,22 +27,20 @@ QString AccountName()
     return QString::fromLocal8Bit(entry->pw_name ? entry->pw_name : "");
 }
 
-} // namespace
-
 QString SettingsFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
            + QStringLiteral("/larderwick/larderwick.ini");
 }
 
-QString LoadOwnerName(const QString& path)
+OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName)
 {
     QSettings settings(path, QSettings::IniFormat);
     if (settings.contains(OwnerNameKey))
-        return settings.value(OwnerNameKey).toString();
-    const QString seeded = AccountName();
+        return {settings.value(OwnerNameKey).toString(), QString()};
+    const QString seeded = accountName();
     settings.setValue(OwnerNameKey, seeded);
-    return seeded;
+    return {seeded, QString()};
 }
 
 } // namespace larderwick

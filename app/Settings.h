@@ -2,15 +2,30 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace larderwick {
 
 // Where the program's one setting, the owner's name, is kept: an INI file
 // in the user's configuration directory.
 QString SettingsFilePath();
 
+// The account's full name (the first item of its GECOS field), else its
+// login name, else nothing.
+QString AccountName();
+
+using AccountNameSource = std::function<QString()>;
+
+// What start-up learns from the settings file: the owner's name, and, when
+// something stood in the way, one line for standard error saying what.
+struct OwnerNameSetting {
+    QString Name;
+    QString Problem;
+};
+
 // The owner's name from the settings file at `path`. When the file has no
-// name yet, it is seeded once with the account's full name (else the login
-// name) and written back, so the user can find and change it there.
-QString LoadOwnerName(const QString& path);
+// name yet, it is seeded once with the account's name and written back, so
+// the user can find and change it there.
+OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName = AccountName);
 
 } // namespace larderwick

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(ini);
         file.close();
-        QCOMPARE(larderwick::LoadOwnerName(path), owner);
+        QCOMPARE(larderwick::LoadOwnerName(path).Name, owner);
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), ini);
@@ -48,7 +48,7 @@ private Q_SLOTS:
 
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("config/larderwick.ini"));
-        QCOMPARE(larderwick::LoadOwnerName(path), expected);
+        QCOMPARE(larderwick::LoadOwnerName(path).Name, expected);
         QSettings written(path, QSettings::IniFormat);
         QVERIFY(written.contains(QStringLiteral("OwnerName")));
         QCOMPARE(written.value(QStringLiteral("OwnerName")).toString(), expected);
