@@ -23,9 +23,12 @@ struct OwnerNameSetting {
     QString Problem;
 };
 
-// The owner's name from the settings file at `path`. When the file has no
-// name yet, it is seeded once with the account's name and written back, so
-// the user can find and change it there.
+// The owner's name from the settings file at `path`, as the user wrote it
+// after "OwnerName=" (unquoted when it is one double-quoted string). When
+// there is no file, one is made holding the account's name, so the user can
+// find and change it there. Anything at `path` that is not a readable
+// regular file is left alone; the account's name is used then, and the
+// problem says why.
 OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName = AccountName);
 
 } // namespace larderwick

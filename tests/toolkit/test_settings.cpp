@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
