@@ -2,15 +2,33 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace larderwick {
 
 // Where the program's one setting, the owner's name, is kept: an INI file
 // in the user's configuration directory.
 QString SettingsFilePath();
 
-// The owner's name from the settings file at `path`. When the file has no
-// name yet, it is seeded once with the account's full name (else the login
-// name) and written back, so the user can find and change it there.
-QString LoadOwnerName(const QString& path);
+// The account's full name (the first item of its GECOS field), else its
+// login name, else nothing.
+QString AccountName();
+
+using AccountNameSource = std::function<QString()>;
+
+// What start-up learns from the settings file: the owner's name, and, when
+// something stood in the way, one line for standard error saying what.
+struct OwnerNameSetting {
+    QString Name;
+    QString Problem;
+};
+
+// The owner's name from the settings file at `path`, as the user wrote it
+// after "OwnerName=" (unquoted when it is one double-quoted string). When
+// there is no file, one is made holding the account's name, so the user can
+// find and change it there. Anything at `path` that is not a readable
+// regular file is left alone; the account's name is used then, and the
+// problem says why.
+OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName = AccountName);
 
 } // namespace larderwick

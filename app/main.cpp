@@ -6,13 +6,18 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
 
     larderwick::AppState state;
-    state.OwnerName = larderwick::LoadOwnerName(larderwick::SettingsFilePath());
+    const larderwick::OwnerNameSetting owner = larderwick::LoadOwnerName(larderwick::SettingsFilePath());
+    state.OwnerName = owner.Name;
+    if (!owner.Problem.isEmpty())
+        std::fprintf(stderr, "larderwick: %s\n", owner.Problem.toLocal8Bit().constData());
 
     // The recipe directory is the working directory at start-up.
     larderwick::Shell shell(state, larderwick::RecipeStore(QDir::currentPath()));

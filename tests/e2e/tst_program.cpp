@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace larderwick::e2e;
 
@@ -100,6 +103,8 @@ private Q_SLOTS:
     void taskWithoutDishTypeShowsNotice_data();
     void taskWithoutDishTypeShowsNotice();
     void recipeLifeCycle();
+    void unusableSettingsFileDoesNotStopStartUp_data();
+    void unusableSettingsFileDoesNotStopStartUp();
 
 private:
     void Start();
@@ -336,6 +341,45 @@ void ProgramTest::recipeLifeCycle()
     QVERIFY2(FinishedWithExitCode(0),
              "Quit with the file notice open did not end the program with exit code 0");
     QVERIFY(desktop_.Visible().isEmpty());
+}
+
+void ProgramTest::unusableSettingsFileDoesNotStopStartUp_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << true << "it is a named pipe (FIFO), not a regular file";
+    QTest::newRow("folder") << false << "it is a folder, not a regular file";
+}
+
+// Nothing writes to the FIFO, so a program that opened it for reading
+// would wait there and never show its menu.
+void ProgramTest::unusableSettingsFileDoesNotStopStartUp()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
+    const QString path = config_->filePath(QStringLiteral("larderwick/larderwick.ini"));
+    QVERIFY(QDir(config_->path()).mkdir(QStringLiteral("larderwick")));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(config_->path()).mkpath(QStringLiteral("larderwick/larderwick.ini")));
+
+    Start();
+    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
+    QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
+    const QStringList lines = QString::fromLocal8Bit(program_->readAllStandardError()).split(u'\n');
+    const QString expected = QStringLiteral("larderwick: The settings file \"%1\" is not read: %2. It is left as "
+                                            "it is, and the owner's name is the account's, \"")
+                                 .arg(path, reason);
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString& line) { return line.startsWith(expected); }),
+             qPrintable(lines.join(u'|')));
+    const QFileInfo place(path);
+    QCOMPARE(place.isDir(), !fifo);
+    QCOMPARE(place.isFile(), false);
+    const QDir folder(config_->filePath(QStringLiteral("larderwick")));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("larderwick.ini")});
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

@@ -1,13 +1,93 @@
 // The owner's name in the settings file.
 #include "Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+const QString FromAccount = QStringLiteral("Ann From-The-Account");
+
+// An account-name source that counts how often it is asked.
+struct Account {
+    QString Name = FromAccount;
+    int Asked = 0;
+    larderwick::AccountNameSource Source()
+    {
+        return [this] {
+            ++Asked;
+            return Name;
+        };
+    }
+};
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList Entries(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Name);
+}
+
+QString Kind(const QString& path)
+{
+    struct stat place {};
+    if (::lstat(QFile::encodeName(path).constData(), &place) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(place.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(place.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(place.st_mode))
+        return QStringLiteral("folder holding ") + Entries(path).join(u',');
+    return QStringLiteral("file mode %1: ").arg(place.st_mode & 07777, 0, 8) + QString::fromLatin1(Read(path));
+}
+
+// Root reads and writes files whatever their modes. For the cases that need
+// a file this process cannot read or a folder it cannot write, the
+// file-system user of this thread becomes "nobody" while `action` runs
+// (Linux setfsuid: it drops root's overriding of modes, for this thread
+// only). Gives why that cannot be done here, or nothing.
+QString AsAnotherUserWhenRoot(const std::function<void()>& action)
+{
+    if (::geteuid() != 0) {
+        action();
+        return QString();
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t other = nobody ? nobody->pw_uid : 65534;
+    ::setfsuid(other);
+    if (::setfsuid(static_cast<uid_t>(-1)) != static_cast<int>(other))
+        return QStringLiteral("running as root, which may not take another file-system user here");
+    action();
+    ::setfsuid(0);
+    return QString();
+}
+
+} // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -17,25 +97,138 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("owner");
-        QTest::newRow("plain") << QByteArray("[General]\nOwnerName=Margaret\n") << QStringLiteral("Margaret");
-        QTest::newRow("blanks kept") << QByteArray("[General]\nOwnerName=\" Ann Lee \"\n")
-                                     << QStringLiteral(" Ann Lee ");
-        QTest::newRow("deliberately empty") << QByteArray("[General]\nOwnerName=\n") << QString();
+        // What QSettings makes of the line: the "same" name where both read
+        // it alike, an "other" one where it mangles it; "-" not compared.
+        QTest::addColumn<QString>("qsettings");
+        QTest::addColumn<QString>("note");
+
+        const QByteArray g = "[General]\n";
+        QTest::newRow("plain") << g + "OwnerName=Margaret\n" << "Margaret" << "same" << "";
+        QTest::newRow("blanks kept") << g + "OwnerName=\" Ann Lee \"\n" << " Ann Lee " << "same" << "";
+        QTest::newRow("deliberately empty") << g + "OwnerName=\n" << "" << "same" << "";
+        QTest::newRow("empty quotes") << g + "OwnerName=\"\"\n" << "" << "same" << "";
+        QTest::newRow("blanks around dropped") << g + "  OwnerName \t=   Ann Lee \t \n" << "Ann Lee" << "same" << "";
+        QTest::newRow("comma") << g + "OwnerName=Smith, John\n" << "Smith, John" << "other" << "";
+        QTest::newRow("semicolon") << g + "OwnerName=Meg; Bob\n" << "Meg; Bob" << "other" << "";
+        QTest::newRow("hash") << g + "OwnerName=Meg #2\n" << "Meg #2" << "same" << "";
+        QTest::newRow("hash first") << g + "OwnerName=#1 Cook\n" << "#1 Cook" << "same" << "";
+        QTest::newRow("quotes inside") << g + "OwnerName=Meg \"Peg\" O'Hara\n" << "Meg \"Peg\" O'Hara" << "other" << "";
+        QTest::newRow("two quoted parts") << g + "OwnerName=\"Meg\" and \"Bob\"\n" << "\"Meg\" and \"Bob\"" << "other"
+                                          << "";
+        QTest::newRow("quote not closed") << g + "OwnerName=\"Meg\n" << "\"Meg" << "other" << "";
+        QTest::newRow("closing quote escaped") << g + "OwnerName=\"Meg\\\"\n" << "\"Meg\\\"" << "other" << "";
+        QTest::newRow("backslashes bare") << g + "OwnerName=C:\\Meg\\n \\\\ x\n" << "C:\\Meg\\n \\\\ x" << "other" << "";
+        QTest::newRow("backslash last") << g + "OwnerName=Meg\\\nOther=1\n" << "Meg\\" << "other" << "";
+        QTest::newRow("equals") << g + "OwnerName=a=b==c\n" << "a=b==c" << "same" << "";
+        QTest::newRow("non-ASCII") << g + "OwnerName=Zo\xc3\xab \xc3\x85sa \xe6\x9d\x8e \xf0\x9f\x8d\xb0\n"
+                                   << QString::fromUtf8("Zoë Åsa 李 🍰") << "same" << "";
+        QTest::newRow("at sign bare") << g + "OwnerName=@String(Meg)\n" << "@String(Meg)" << "other" << "";
+        QTest::newRow("quoted with escapes")
+            << g + "OwnerName=\"Smith, \\\"J\\\" \\\\ #1; x=y\"\n" << "Smith, \"J\" \\ #1; x=y" << "same" << "";
+        QTest::newRow("quoted hex and octal") << g + "OwnerName=\"Zo\\xeb \\101\\x263a \\xd83c\\xdf70\"\n"
+                                              << QString::fromUtf8("Zoë A☺ 🍰") << "same" << "";
+        QTest::newRow("quoted controls") << g + "OwnerName=\"a\\tb\\?\\'\"\n" << "a\tb?'" << "same" << "";
+        QTest::newRow("quoted, unknown escape kept") << g + "OwnerName=\"C:\\Users\\Meg\"\n" << "C:\\Users\\Meg"
+                                                     << "other" << "";
+        QTest::newRow("quoted, leading @@") << g + "OwnerName=\"@@home\"\n" << "@home" << "same" << "";
+        QTest::newRow("CR LF") << QByteArray("[General]\r\nOwnerName=Ann Lee\r\nOther=1\r\n") << "Ann Lee" << "same"
+                               << "";
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[General]\nOwnerName=Ann\n") << "Ann" << "-"
+                                         << "";
+        QTest::newRow("before any section")
+            << QByteArray("OwnerName=Top\n[Other]\nOwnerName=No\n") << "Top" << "same" << "";
+        QTest::newRow("other sections ignored")
+            << QByteArray("[Other]\nOwnerName=No\n[General]\nOwnerName=Yes\n[More]\nOwnerName=No\n") << "Yes" << "same"
+            << "";
+        QTest::newRow("comment lines") << g + "; OwnerName=No\n# OwnerName=No\nOwnerName=Yes\n" << "Yes" << "same" << "";
+        QTest::newRow("last one counts") << g + "OwnerName=First\nOwnerName=Second\n" << "Second" << "same" << "";
+        QTest::newRow("Windows-1252 bytes") << g + "OwnerName=Jos\xe9 M\xfcller\n" << QString::fromUtf8("José Müller")
+                                            << "other" << "not UTF-8";
     }
     void storedNameIsReadAsItStands()
     {
         QFETCH(QByteArray, ini);
         QFETCH(QString, owner);
+        QFETCH(QString, qsettings);
+        QFETCH(QString, note);
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ini);
-        file.close();
-        QCOMPARE(larderwick::LoadOwnerName(path), owner);
-        QFile again(path);
-        QVERIFY(again.open(QIODevice::ReadOnly));
-        QCOMPARE(again.readAll(), ini);
+        Write(path, ini);
+
+        Account account;
+        const larderwick::OwnerNameSetting setting = larderwick::LoadOwnerName(path, account.Source());
+        QCOMPARE(setting.Name, owner);
+        if (note.isEmpty()) {
+            QCOMPARE(setting.Problem, QString());
+        } else {
+            QVERIFY2(setting.Problem.contains(note), qPrintable(setting.Problem));
+            QVERIFY2(setting.Problem.contains(path), qPrintable(setting.Problem));
+        }
+        QCOMPARE(account.Asked, 0);
+        QCOMPARE(Read(path), ini);
+        QCOMPARE(Entries(directory.path()), QStringList{QStringLiteral("larderwick.ini")});
+        const QString byQSettings = QSettings(path, QSettings::IniFormat).value(QStringLiteral("OwnerName")).toString();
+        if (qsettings == QLatin1StringView("same"))
+            QCOMPARE(byQSettings, owner);
+        else if (qsettings == QLatin1StringView("other"))
+            QVERIFY2(byQSettings != owner, qPrintable(byQSettings));
+    }
+
+    // A file that holds no name is someone's own: the account's name is
+    // used and the file is not touched.
+    void fileWithoutNameIsLeftAlone()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
+        const QByteArray ini = "; kept as it is\n[General]\nTheme=dark\n";
+        Write(path, ini);
+        Account account;
+        const larderwick::OwnerNameSetting setting = larderwick::LoadOwnerName(path, account.Source());
+        QCOMPARE(setting.Name, FromAccount);
+        QCOMPARE(setting.Problem, QString());
+        QCOMPARE(Read(path), ini);
+    }
+
+    void seededNameReadsBackAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("plain") << "Margaret Honeywell-Smythe" << QByteArray("[General]\nOwnerName=Margaret Honeywell-Smythe\n");
+        QTest::newRow("non-ASCII bare") << QString::fromUtf8("Zoë Åsa 李 🍰")
+                                        << QByteArray("[General]\nOwnerName=Zo\xc3\xab \xc3\x85sa \xe6\x9d\x8e \xf0\x9f\x8d\xb0\n");
+        QTest::newRow("every awkward character")
+            << QString::fromUtf8("Smith, \"J\" #1; a\\b=c 'Zoë' ☺")
+            << QByteArray("[General]\nOwnerName=\"Smith, \\\"J\\\" #1; a\\\\b=c 'Zo\xc3\xab' \xe2\x98\xba\"\n");
+        QTest::newRow("blanks around") << " Ann Lee " << QByteArray("[General]\nOwnerName=\" Ann Lee \"\n");
+        QTest::newRow("leading at sign") << "@home" << QByteArray("[General]\nOwnerName=\"@@home\"\n");
+        QTest::newRow("control characters") << QStringLiteral("a\tb") + QChar(1) + u'c' + QChar(1) + QChar(0x7f)
+                                            << QByteArray("[General]\nOwnerName=\"a\\tb\\x1\\x63\\x1\\x7f\"\n");
+        QTest::newRow("quotes only") << "\"\"" << QByteArray("[General]\nOwnerName=\"\\\"\\\"\"\n");
+        QTest::newRow("none") << "" << QByteArray("[General]\nOwnerName=\n");
+    }
+    void seededNameReadsBackAsItIs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("config/larderwick/larderwick.ini"));
+
+        Account account{name};
+        const larderwick::OwnerNameSetting seeded = larderwick::LoadOwnerName(path, account.Source());
+        QCOMPARE(seeded.Name, name);
+        QCOMPARE(seeded.Problem, QString());
+        QCOMPARE(account.Asked, 1);
+        QCOMPARE(Read(path), file);
+        QCOMPARE(Entries(QFileInfo(path).path()), QStringList{QStringLiteral("larderwick.ini")});
+
+        // Read back by this program, which no longer asks the account, and by QSettings.
+        Account later{QStringLiteral("Someone Else")};
+        const larderwick::OwnerNameSetting again = larderwick::LoadOwnerName(path, later.Source());
+        QCOMPARE(again.Name, name);
+        QCOMPARE(again.Problem, QString());
+        QCOMPARE(later.Asked, 0);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("OwnerName")).toString(), name);
+        QCOMPARE(Read(path), file);
     }
 
     void missingNameIsSeededFromTheAccountAndWrittenBack()
@@ -48,10 +241,142 @@ private Q_SLOTS:
 
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("config/larderwick.ini"));
-        QCOMPARE(larderwick::LoadOwnerName(path), expected);
+        QCOMPARE(larderwick::LoadOwnerName(path).Name, expected);
         QSettings written(path, QSettings::IniFormat);
         QVERIFY(written.contains(QStringLiteral("OwnerName")));
         QCOMPARE(written.value(QStringLiteral("OwnerName")).toString(), expected);
+    }
+
+    // Whatever stands at the file's place and is not a readable regular
+    // file: start-up goes on with the account's name, says why on standard
+    // error, and leaves the thing as it was.
+    void unusableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "a named pipe (FIFO), not a regular file";
+        QTest::newRow("symbolic link to a FIFO") << "link to fifo" << "a symbolic link to a named pipe (FIFO)";
+        QTest::newRow("folder") << "folder" << "a folder, not a regular file";
+        QTest::newRow("symbolic link to a folder") << "link to folder" << "a symbolic link to a folder";
+        QTest::newRow("symbolic link to nothing") << "dangling link" << "a symbolic link to nothing";
+        QTest::newRow("symbolic link loop") << "link loop" << "Too many levels of symbolic links";
+        QTest::newRow("unreadable, mode 000") << "mode 000" << "Permission denied";
+        QTest::newRow("larger than a settings file") << "huge" << "too large";
+    }
+    void unusableFileIsLeftAlone()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, reason);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
+        const QByteArray bytes = QFile::encodeName(path);
+        const QString fifo = directory.filePath(QStringLiteral("pipe"));
+        if (setUp.contains(QLatin1StringView("fifo")))
+            QCOMPARE(::mkfifo(QFile::encodeName(setUp == QLatin1StringView("fifo") ? path : fifo).constData(), 0600), 0);
+        if (setUp == QLatin1StringView("link to fifo"))
+            QVERIFY(QFile::link(fifo, path));
+        if (setUp == QLatin1StringView("folder"))
+            QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("larderwick.ini")));
+        if (setUp == QLatin1StringView("link to folder")) {
+            QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("elsewhere")));
+            QVERIFY(QFile::link(directory.filePath(QStringLiteral("elsewhere")), path));
+        }
+        if (setUp == QLatin1StringView("dangling link"))
+            QVERIFY(QFile::link(directory.filePath(QStringLiteral("gone.ini")), path));
+        if (setUp == QLatin1StringView("link loop"))
+            QVERIFY(QFile::link(path, path));
+        if (setUp == QLatin1StringView("mode 000")) {
+            Write(path, "[General]\nOwnerName=Margaret\n");
+            QCOMPARE(::chmod(bytes.constData(), 0), 0);
+            // Another user must be able to reach the file, and could replace it.
+            QCOMPARE(::chmod(QFile::encodeName(directory.path()).constData(), 0777), 0);
+        }
+        if (setUp == QLatin1StringView("huge"))
+            Write(path, "[General]\nOwnerName=Margaret\n" + QByteArray(2 << 20, '\n'));
+        const QString before = Kind(path);
+        const QStringList entriesBefore = Entries(directory.path());
+
+        Account account;
+        larderwick::OwnerNameSetting setting;
+        if (setUp == QLatin1StringView("mode 000")) {
+            bool refused = false;
+            const QString cannot = AsAnotherUserWhenRoot([&] {
+                const int probe = ::open(bytes.constData(), O_RDONLY);
+                refused = probe < 0;
+                if (refused)
+                    setting = larderwick::LoadOwnerName(path, account.Source());
+                else
+                    ::close(probe);
+            });
+            if (!cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
+            QVERIFY2(refused, "the mode 000 file can be read here, so it cannot show the case");
+        } else {
+            setting = larderwick::LoadOwnerName(path, account.Source());
+        }
+
+        QCOMPARE(setting.Name, FromAccount);
+        QVERIFY2(setting.Problem.contains(u'"' + path + u'"'), qPrintable(setting.Problem));
+        QVERIFY2(setting.Problem.contains(reason), qPrintable(setting.Problem));
+        QVERIFY2(setting.Problem.contains(u'"' + FromAccount + u'"'), qPrintable(setting.Problem));
+        QVERIFY2(!setting.Problem.contains(u'\n'), qPrintable(setting.Problem));
+        QCOMPARE(Kind(path), before);
+        QCOMPARE(Entries(directory.path()), entriesBefore);
+    }
+
+    // A file that is not there is made; when that cannot be done, the
+    // program still starts, and says why.
+    void seedingThatFailsIsReported_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("its folder is a file") << "folder is a file" << "Not a directory";
+        QTest::newRow("its folder may not be written") << "read-only folder" << "Permission denied";
+    }
+    void seedingThatFailsIsReported()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, reason);
+        QTemporaryDir directory;
+        const QString folder = directory.filePath(QStringLiteral("larderwick"));
+        const QString path = folder + QStringLiteral("/larderwick.ini");
+        if (setUp == QLatin1StringView("folder is a file")) {
+            Write(folder, "not a folder\n");
+        } else {
+            QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("larderwick")));
+            QCOMPARE(::chmod(QFile::encodeName(directory.path()).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+        const QString before = Kind(folder);
+
+        Account account;
+        larderwick::OwnerNameSetting setting;
+        if (setUp == QLatin1StringView("read-only folder")) {
+            bool refused = false;
+            const QString cannot = AsAnotherUserWhenRoot([&] {
+                const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));
+                const int made = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                refused = made < 0;
+                if (!refused) {
+                    ::close(made);
+                    ::unlink(probe.constData());
+                }
+                if (refused)
+                    setting = larderwick::LoadOwnerName(path, account.Source());
+            });
+            if (!cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
+            QVERIFY2(refused, "the read-only folder can be written here, so it cannot show the case");
+        } else {
+            setting = larderwick::LoadOwnerName(path, account.Source());
+        }
+
+        QCOMPARE(setting.Name, FromAccount);
+        QVERIFY2(setting.Problem.contains(u'"' + path + u'"'), qPrintable(setting.Problem));
+        QVERIFY2(setting.Problem.contains(QStringLiteral("could not be written")), qPrintable(setting.Problem));
+        QVERIFY2(setting.Problem.contains(reason), qPrintable(setting.Problem));
+        QVERIFY2(!setting.Problem.contains(u'\n'), qPrintable(setting.Problem));
+        QCOMPARE(Kind(folder), before);
     }
 
     void settingsFileLivesInTheUsersConfigurationDirectory()

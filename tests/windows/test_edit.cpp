@@ -1,11 +1,13 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "Settings.h"
 #include "WorkingWindowTests.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void design();
     void heading_data();
     void heading();
+    void headingFromSettingsFile_data();
+    void headingFromSettingsFile();
     void focusAndTabOrder();
     void load_data();
     void load();
@@ -216,6 +220,40 @@ void TestEdit::heading()
     QFETCH(QString, heading);
 
     ShellFixture fixture(owner);
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    QCOMPARE(Controls(fixture).Label1->text(), heading);
+}
+
+// The name as the user wrote it in the settings file, through start-up's
+// reading, to the heading.
+void TestEdit::headingFromSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("comma") << QByteArray("OwnerName=Smith, John") << "Smith, John's Recipes";
+    QTest::newRow("semicolon") << QByteArray("OwnerName=Meg; Bob") << "Meg; Bob's Recipes";
+    QTest::newRow("hash and quotes") << QByteArray("OwnerName=\"Chef\" Meg #1") << "\"Chef\" Meg #1's Recipes";
+    QTest::newRow("backslash and equals") << QByteArray("OwnerName=Meg\\Bob = us") << "Meg\\Bob = us's Recipes";
+    QTest::newRow("non-ASCII") << QByteArray("OwnerName=Zo\xc3\xab M\xc3\xbcller") << "Zoë Müller's Recipes";
+    QTest::newRow("quoted") << QByteArray("OwnerName=\" Smith, \\\"J\\\" \"") << " Smith, \"J\" 's Recipes";
+}
+
+void TestEdit::headingFromSettingsFile()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, heading);
+
+    QTemporaryDir configuration;
+    const QString path = configuration.filePath(QStringLiteral("larderwick.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + line + "\n");
+    file.close();
+    const OwnerNameSetting owner = LoadOwnerName(path, [] { return QStringLiteral("Not This One"); });
+    QCOMPARE(owner.Problem, QString());
+
+    ShellFixture fixture(owner.Name);
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     QCOMPARE(Controls(fixture).Label1->text(), heading);
