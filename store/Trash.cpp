@@ -1,11 +1,13 @@
 #include "Trash.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -59,30 +61,38 @@ bool MakeDirectory(const QString& path)
     return status && S_ISDIR(status->st_mode);
 }
 
-// The trash QFile::moveToTrash picks for a file at `path` on `device`, by the
-// same rules: on another device than the home folder, $topdir/.Trash/$uid
-// when $topdir/.Trash is a sticky folder and no link, else $topdir/.Trash-$uid;
-// failing those, and on the home device, $XDG_DATA_HOME/Trash.
-QString ChosenTrash(const QString& path, dev_t device)
+struct TrashFolder {
+    QString Path;
+    QString Top; // the top of the file system it serves; empty for the home trash
+};
+
+// The trash QFile::moveToTrash picks for `path`, by the same rules: on
+// another file system than the home folder (as QStorageInfo tells them
+// apart), $topdir/.Trash/$uid when $topdir/.Trash is a sticky folder and no
+// link, else $topdir/.Trash-$uid; failing those, $XDG_DATA_HOME/Trash.
+// None when that cannot be made or lies on another device than the file.
+std::optional<TrashFolder> ChosenTrash(const QString& path, dev_t device)
 {
     const QString user = QString::number(::getuid());
-    const std::optional<dev_t> home = DeviceOf(QDir::homePath());
-    if (home != device) {
-        const QString top = QStorageInfo(QFileInfo(path).absolutePath()).rootPath();
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (storage != QStorageInfo(QDir::home())) {
+        const QString top = storage.rootPath();
         const QString shared = top + u"/.Trash"_s;
         if (const std::optional<struct stat> status = StatusOf(shared, false);
             status && S_ISDIR(status->st_mode) && (status->st_mode & S_ISVTX) && MakeDirectory(shared + u'/' + user))
-            return shared + u'/' + user;
+            return TrashFolder{shared + u'/' + user, top};
         if (const QString own = top + u"/.Trash-"_s + user; MakeDirectory(own))
-            return own;
+            return TrashFolder{own, top};
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // A home trash on another device cannot take the file, so it is not made.
     if (data.isEmpty() || DeviceOf(data) != device)
-        return QString();
+        return std::nullopt;
     QDir().mkpath(data);
     const QString trash = data + u"/Trash"_s;
-    return MakeDirectory(trash) ? trash : QString();
+    if (!MakeDirectory(trash))
+        return std::nullopt;
+    return TrashFolder{trash, QString()};
 }
 
 // Whether the trash can take the file at all. Qt tries new names for the
@@ -114,7 +124,44 @@ bool TakesFiles(const QString& trash, dev_t device)
 QString InfoFileOf(const QString& inTrash)
 {
     const QFileInfo trashed(inTrash);
-    return trashed.dir().absoluteFilePath(u"../info/"_s) + trashed.fileName() + u".trashinfo"_s;
+    return QDir::cleanPath(trashed.absolutePath() + u"/../info/"_s + trashed.fileName() + u".trashinfo"_s);
+}
+
+// Qt 6.4 writes the original path unescaped, and absolute also in a trash at
+// the top of a file system, where it is to be relative; a file manager then
+// cannot put back a name holding "%", or a file from a disk mounted
+// elsewhere. So the information file is written anew, keeping Qt's date.
+bool WriteInfo(const QString& infoFile, const QString& original, const TrashFolder& trash)
+{
+    QString path = original;
+    if (!trash.Top.isEmpty())
+        path = QDir(trash.Top).relativeFilePath(original);
+    QByteArray date;
+    QFile written(infoFile);
+    if (written.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : written.readAll().split('\n')) {
+            if (line.startsWith("DeletionDate="))
+                date = line;
+        }
+        written.close();
+    }
+    if (date.isEmpty())
+        date = "DeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") + '\n' + date + '\n';
+    // Beside it under a name no file manager reads, then renamed over it.
+    const QString temporary = infoFile + u".larderwick-new"_s;
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(info) != info.size() || !file.flush()
+        || ::fsync(file.handle()) != 0) {
+        file.remove();
+        return false;
+    }
+    file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(infoFile).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -129,8 +176,8 @@ Outcome<Trashing> MoveToTrash(const QString& directory, const QString& fileName)
     if (!S_ISREG(before->st_mode))
         return Result::Failure(u"%1 is not a regular file, so it was not moved to the trash."_s.arg(Quoted(fileName)));
 
-    const QString trash = ChosenTrash(path, before->st_dev);
-    if (trash.isEmpty() || !TakesFiles(trash, before->st_dev))
+    const std::optional<TrashFolder> trash = ChosenTrash(path, before->st_dev);
+    if (!trash || !TakesFiles(trash->Path, before->st_dev))
         return Trashing::NoTrash;
 
     QFile file(path);
@@ -157,8 +204,7 @@ Outcome<Trashing> MoveToTrash(const QString& directory, const QString& fileName)
         return Result::Failure(u"%1 was replaced by something that is not a recipe file just as it was being "
                                "moved to the trash, so it was left where it was."_s.arg(Quoted(fileName)));
     }
-    // Qt does not check that it wrote where the file came from.
-    if (QFileInfo(InfoFileOf(inTrash)).size() == 0)
+    if (!WriteInfo(InfoFileOf(inTrash), path, *trash))
         return Result::Failure(u"%1 was moved to the trash as %2, but the note of where it came from could not be "
                                "written, so a file manager cannot put it back by itself."_s.arg(Quoted(fileName),
                                                                                                Quoted(inTrash)));
