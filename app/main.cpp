@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "CommandLine.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "Windows.h"
@@ -10,6 +11,14 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> exitCode = larderwick::RunCommandLine(argc, argv, stdout, stderr))
+        return *exitCode;
+    // Qt would abort with a message about its platform plugin instead.
+    if (const QString reason = larderwick::DisplayUnavailable(); !reason.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return 1;
+    }
+
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
 

@@ -1,5 +1,6 @@
 #include "RecipeStore.h"
 
+#include "Trash.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -245,7 +246,8 @@ Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
     return {};
 }
 
-Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record) const
+Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
+                                       Replaced replaced) const
 {
     using Result = Outcome<void>;
     if (Result checked = CheckFileName(fileName); !checked)
@@ -302,7 +304,19 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
         return abandon(errno);
     if (file.Close() != 0)
         return abandon(errno);
-    if (::renameat(directory.Get(), temporaryName.constData(), directory.Get(), name.constData()) != 0)
+    // The earlier file goes only once the new one is safe on disk.
+    unsigned int renameFlags = 0;
+    if (replacing && replaced == Replaced::ToTrash) {
+        const Outcome<Trashing> trashed = MoveToTrash(directory_, fileName);
+        if (!trashed) {
+            ::unlinkat(directory.Get(), temporaryName.constData(), 0);
+            return Result::Failure(trashed.Reason());
+        }
+        // Whatever takes the name meanwhile is not replaced without its trash.
+        if (trashed.Value() == Trashing::Moved)
+            renameFlags = RENAME_NOREPLACE;
+    }
+    if (::renameat2(directory.Get(), temporaryName.constData(), directory.Get(), name.constData(), renameFlags) != 0)
         return abandon(errno);
     // Without this the rename itself may not survive a power cut.
     if (::fsync(directory.Get()) != 0)
@@ -543,6 +557,11 @@ Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(u"%1 is %2, not a recipe file, so it was not deleted."_s.arg(
             Quoted(fileName), KindOf(status.st_mode)));
+    const Outcome<Trashing> trashed = MoveToTrash(directory_, fileName);
+    if (!trashed)
+        return Result::Failure(trashed.Reason());
+    if (trashed.Value() == Trashing::Moved)
+        return {};
     // Without AT_REMOVEDIR this never removes a folder, even one swapped in since.
     if (::unlinkat(directory.Get(), name.constData(), 0) != 0) {
         if (errno == ENOENT)

@@ -17,6 +17,9 @@ struct RecipeRecord {
     friend bool operator==(const RecipeRecord&, const RecipeRecord&) = default;
 };
 
+// What becomes of a recipe file that a save replaces.
+enum class Replaced { Overwritten, ToTrash };
+
 // Recipe files in one directory: one file a recipe, named "<name>.<ext>",
 // four CR LF-ended lines of Windows-1252 text. The store holds no open file
 // between calls and takes every file name as one plain name inside its
@@ -35,8 +38,10 @@ public:
     static Outcome<void> CheckFileName(const QString& fileName);
 
     // Replaces or creates the file atomically: on failure the earlier file,
-    // if any, is left whole.
-    Outcome<void> WriteRecipe(const QString& fileName, const RecipeRecord& record) const;
+    // if any, is left whole. With Replaced::ToTrash an earlier file goes to
+    // the desktop's trash first, where there is one.
+    Outcome<void> WriteRecipe(const QString& fileName, const RecipeRecord& record,
+                              Replaced replaced = Replaced::Overwritten) const;
 
     Outcome<RecipeRecord> ReadRecipe(const QString& fileName) const;
 
@@ -44,7 +49,8 @@ public:
     // "*.des"), sorted alphabetically with letter case ignored.
     Outcome<QStringList> ListRecipeFiles(const QString& pattern) const;
 
-    // Removes the one regular file of exactly that name.
+    // Removes the one regular file of exactly that name from the folder: into
+    // the desktop's trash, or for good where no trash can take it.
     Outcome<void> DeleteRecipeFile(const QString& fileName) const;
 
 private:

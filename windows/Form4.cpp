@@ -73,9 +73,11 @@ void Form4::Command1Click()
     const RecipeRecord record{Text1.Text(), Text2.Text(), Text3.Text(), Combo1.Text()};
 
     // A refused save leaves the window as it stands, writes nothing and
-    // keeps DishPattern and RecipePath as they were.
+    // keeps DishPattern and RecipePath as they were. RecipePath is the file
+    // this window has open: the one it read, then the one it last saved.
     const Outcome<SavedRecipe> saved = SaveRecipe(
-        shell_.Store(), record, QStringLiteral("Pick the Type of Dish from its list and save again."));
+        shell_.Store(), record, QStringLiteral("Pick the Type of Dish from its list and save again."),
+        state.RecipePath);
     if (!saved) {
         shell_.ShowFailure(saved.Reason());
         return;

@@ -5,7 +5,7 @@
 namespace larderwick {
 
 Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
-                                const QString& unknownTypeAdvice)
+                                const QString& unknownTypeAdvice, const QString& editing)
 {
     // An unknown dish type is refused before any file name is formed, so a
     // name never takes the menu's list pattern in place of an extension.
@@ -21,7 +21,9 @@ Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& re
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Change the recipe name and save again.")
                 .arg(checked.Reason()));
-    if (const Outcome<void> written = store.WriteRecipe(saved.FileName, record); !written)
+    if (const Outcome<void> written = store.WriteRecipe(
+            saved.FileName, record, saved.FileName == editing ? Replaced::Overwritten : Replaced::ToTrash);
+        !written)
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Nothing was saved and the recipe is "
                            "still here as typed: put this right and save again.")

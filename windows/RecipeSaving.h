@@ -14,7 +14,9 @@ struct SavedRecipe {
 // the file name and write the record. Nothing is written unless all of it
 // can be done; the reason then says what is wrong and what to do, ending
 // with `unknownTypeAdvice` when the dish type names none of the eight.
+// Another recipe file that the save replaces goes to the trash first; only
+// `editing`, the file the window has open, is overwritten in place.
 Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
-                                const QString& unknownTypeAdvice);
+                                const QString& unknownTypeAdvice, const QString& editing = QString());
 
 } // namespace larderwick

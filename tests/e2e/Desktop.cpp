@@ -120,6 +120,61 @@ bool Desktop::WaitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+namespace {
+
+QString HexId(quint64 id)
+{
+    return QStringLiteral("0x") + QString::number(id, 16);
+}
+
+// The window ids of a root window property such as "NAME(WINDOW): window id # 0x1, 0x2".
+QStringList WindowIds(const QString& text)
+{
+    QStringList ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& match : id.globalMatch(text.section(u'#', 1)))
+        ids.append(HexId(match.captured().toULongLong(nullptr, 0)));
+    return ids;
+}
+
+} // namespace
+
+QString Desktop::ActiveWindow() const
+{
+    const QString id = Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+    bool ok = false;
+    const quint64 value = id.toULongLong(&ok);
+    return ok ? HexId(value) : QString();
+}
+
+QStringList Desktop::Stacking() const
+{
+    QSet<QString> ours;
+    for (const XWindow& window : Visible())
+        ours.insert(HexId(window.Id.toULongLong(nullptr, 0)));
+    QStringList stacking;
+    for (const QString& id : WindowIds(Run(QStringLiteral("xprop"),
+                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}))) {
+        if (ours.contains(id))
+            stacking.append(id);
+    }
+    return stacking;
+}
+
+QList<int> Desktop::FrameExtents(const QString& id) const
+{
+    const QString text = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    QList<int> extents;
+    for (const QString& part : text.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
+        extents.append(part.trimmed().toInt());
+    return extents;
+}
+
+void Desktop::CloseByWindowManager(const QString& id) const
+{
+    Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id});
+}
+
 void Desktop::Click(QPoint point) const
 {
     // A user's pointer arrives before it presses: move there, nudge so the

@@ -51,6 +51,16 @@ public:
     // Polls `condition` about every 50 ms until it holds or `timeoutMs` pass.
     static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
+    // What a window manager says (EWMH): the active window, the program's
+    // windows from bottom to top, and the frame's widths around a window
+    // (left, right, top, bottom). Ids as xwininfo writes them (0x...).
+    QString ActiveWindow() const;
+    QStringList Stacking() const;
+    QList<int> FrameExtents(const QString& id) const;
+    // Asks the window manager to close the window, as its close box does
+    // (_NET_CLOSE_WINDOW, which it turns into WM_DELETE_WINDOW).
+    void CloseByWindowManager(const QString& id) const;
+
     void Click(QPoint point) const;
     void Type(const QString& text) const;
     void Key(const QString& keys) const;

@@ -1,5 +1,6 @@
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
+#include "TrashHome.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -118,6 +119,7 @@ private:
     // link and a named pipe.
     void MakeEntriesOfEveryKind(const QTemporaryDir& outside) const;
 
+    std::unique_ptr<larderwick::testing::TrashHome> trash_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -134,6 +136,7 @@ void RecipeStoreTest::MakeEntriesOfEveryKind(const QTemporaryDir& outside) const
 
 void RecipeStoreTest::init()
 {
+    trash_ = std::make_unique<larderwick::testing::TrashHome>();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY2(dir_->isValid(), qPrintable(dir_->errorString()));
 }
@@ -141,6 +144,7 @@ void RecipeStoreTest::init()
 void RecipeStoreTest::cleanup()
 {
     dir_.reset();
+    trash_.reset();
 }
 
 void RecipeStoreTest::applePieByteForByte()

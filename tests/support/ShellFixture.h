@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Shell.h"
+#include "TrashHome.h"
 #include "toolkit/Form.h"
 
 #include <QByteArray>
@@ -14,7 +15,8 @@
 namespace larderwick::testing {
 
 // A fresh shell with every window registered, on a fresh temporary recipe
-// directory that is the working directory while the fixture lives.
+// directory that is the working directory while the fixture lives, with a
+// home and trash of its own.
 class ShellFixture {
 public:
     explicit ShellFixture(const QString& ownerName = QString());
@@ -23,6 +25,7 @@ public:
     Shell& shell() { return *shell_; }
     AppState& state() { return state_; }
     QString Directory() const { return directory_.path(); }
+    const TrashHome& Trash() const { return trash_; }
 
     // Shows the main menu, as start-up does.
     void Start();
@@ -51,6 +54,7 @@ public:
     QStringList Files() const;
 
 private:
+    TrashHome trash_;
     QTemporaryDir directory_;
     QString previousDirectory_;
     AppState state_;

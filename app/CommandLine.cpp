@@ -1,0 +1,150 @@
+#include "CommandLine.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick {
+
+namespace {
+
+constexpr std::string_view Program = "larderwick";
+
+// One entry a thing the command line takes; a subcommand joins this table
+// with a handler of its own.
+struct Option {
+    std::string_view Long;
+    std::string_view Short;
+    std::string_view Summary;
+    int (*Run)(std::FILE* out);
+};
+
+void PrintUsage(std::FILE* stream);
+
+int PrintHelp(std::FILE* out)
+{
+    PrintUsage(out);
+    return 0;
+}
+
+int PrintVersion(std::FILE* out)
+{
+    std::fprintf(out, "%s %s\n", Program.data(), LARDERWICK_VERSION);
+    return 0;
+}
+
+constexpr std::array<Option, 2> Options{{
+    {"--help", "-h", "show this help and exit", &PrintHelp},
+    {"--version", "", "show the program's version and exit", &PrintVersion},
+}};
+
+void PrintUsage(std::FILE* stream)
+{
+    std::fprintf(stream,
+                 "Usage: %s [--help | --version]\n"
+                 "Opens Larderwick Recipe File on the recipes in the current folder.\n"
+                 "\n"
+                 "Options:\n",
+                 Program.data());
+    for (const Option& option : Options) {
+        std::string names(option.Long);
+        if (!option.Short.empty())
+            names = std::string(option.Short) + ", " + names;
+        std::fprintf(stream, "  %-15s %s\n", names.c_str(), option.Summary.data());
+    }
+}
+
+int UsageError(std::FILE* err, const char* what, const char* argument)
+{
+    std::fprintf(err, "%s: %s \"%s\"\n", Program.data(), what, argument);
+    PrintUsage(err);
+    return 2;
+}
+
+// The platform names Qt will try, from QT_QPA_PLATFORM ("xcb", "wayland;xcb",
+// "offscreen:fontengine=freetype"), or none when it picks by itself.
+QStringList RequestedPlatforms()
+{
+    QStringList names;
+    for (const QString& entry : qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts))
+        names.append(entry.section(u':', 0, 0).trimmed());
+    names.removeAll(QString());
+    return names;
+}
+
+bool XServerAnswers()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
+bool WaylandCompositorAnswers()
+{
+    const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray path = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reached = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return reached;
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    if (argc <= 1)
+        return std::nullopt;
+    const char* const argument = argv[1];
+    for (const Option& option : Options) {
+        if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) {
+            if (argc > 2)
+                return UsageError(err, "unexpected argument", argv[2]);
+            return option.Run(out);
+        }
+    }
+    if (argument[0] == '-' && argument[1] != '\0')
+        return UsageError(err, "unknown option", argument);
+    return UsageError(err, "unexpected argument", argument);
+}
+
+QString DisplayUnavailable()
+{
+    const QStringList platforms = RequestedPlatforms();
+    const bool x11 = platforms.isEmpty() || platforms.contains("xcb"_L1);
+    const bool wayland = platforms.isEmpty() || platforms.contains("wayland"_L1)
+                         || platforms.contains("wayland-egl"_L1);
+    if (!x11 && !wayland)
+        return QString();
+
+    const bool hasX = x11 && !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool hasWayland = wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!hasX && !hasWayland)
+        return u"larderwick: no display: set DISPLAY or start it from the desktop"_s;
+    if ((hasWayland && WaylandCompositorAnswers()) || (hasX && XServerAnswers()))
+        return QString();
+    const QString display = hasX ? qEnvironmentVariable("DISPLAY") : qEnvironmentVariable("WAYLAND_DISPLAY");
+    return u"larderwick: cannot reach the display \"%1\": set DISPLAY to a running one or start it from the "
+           "desktop"_s.arg(display);
+}
+
+} // namespace larderwick

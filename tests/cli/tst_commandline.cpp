@@ -1,0 +1,163 @@
+// The built program's command line, with no X server and no Wayland
+// compositor anywhere: what it prints, where, and with which exit code, and
+// that answering it leaves the settings and the recipe folder alone.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray Usage("Usage: larderwick [--help | --version]\n"
+                       "Opens Larderwick Recipe File on the recipes in the current folder.\n"
+                       "\n"
+                       "Options:\n"
+                       "  -h, --help      show this help and exit\n"
+                       "  --version       show the program's version and exit\n");
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void answers_data();
+    void answers();
+    void offscreenNeedsNoDisplay();
+
+private:
+    // Everything a display or the settings could be found through, pointed
+    // at this test's own empty folders or removed.
+    QProcessEnvironment Environment(const QStringList& settings) const;
+    QStringList Leftovers() const;
+
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> recipes_;
+};
+
+void CommandLineTest::init()
+{
+    home_ = std::make_unique<QTemporaryDir>();
+    recipes_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid() && recipes_->isValid());
+}
+
+void CommandLineTest::cleanup()
+{
+    home_.reset();
+    recipes_.reset();
+}
+
+QProcessEnvironment CommandLineTest::Environment(const QStringList& settings) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME",
+                             "XDG_DATA_HOME", "XAUTHORITY"})
+        environment.remove(QLatin1StringView(name));
+    environment.insert(QStringLiteral("HOME"), home_->path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->filePath(QStringLiteral("config")));
+    for (const QString& setting : settings)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    return environment;
+}
+
+// Whatever the program left in its home, settings or recipe folder.
+QStringList CommandLineTest::Leftovers() const
+{
+    QStringList found;
+    for (const QString& path : {home_->path(), recipes_->path()}) {
+        const QDir dir(path);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(dir.filePath(name));
+    }
+    return found;
+}
+
+void CommandLineTest::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardOutput");
+    QTest::addColumn<QByteArray>("standardError");
+
+    const QStringList none;
+    QTest::newRow("--help") << QStringList{"--help"} << none << 0 << Usage << QByteArray();
+    QTest::newRow("-h") << QStringList{"-h"} << none << 0 << Usage << QByteArray();
+    QTest::newRow("--version") << QStringList{"--version"} << none << 0 << QByteArray("larderwick 1.0.0\n")
+                               << QByteArray();
+    // Answered before any display is looked for, so a dead one does not matter.
+    QTest::newRow("--help with an unreachable display")
+        << QStringList{"--help"} << QStringList{"DISPLAY=:65000"} << 0 << Usage << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << none << 2 << QByteArray()
+                                    << "larderwick: unknown option \"--frobnicate\"\n" + Usage;
+    QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << none << 2 << QByteArray()
+                                     << "larderwick: unknown option \"-platform\"\n" + Usage;
+    QTest::newRow("a file name") << QStringList{"Apple Pie.des"} << none << 2 << QByteArray()
+                                 << "larderwick: unexpected argument \"Apple Pie.des\"\n" + Usage;
+    QTest::newRow("something after --version")
+        << QStringList{"--version", "now"} << none << 2 << QByteArray()
+        << "larderwick: unexpected argument \"now\"\n" + Usage;
+    QTest::newRow("no display") << QStringList() << none << 1 << QByteArray()
+                                << QByteArray("larderwick: no display: set DISPLAY or start it from the desktop\n");
+    QTest::newRow("no display for the X11 platform asked for")
+        << QStringList() << QStringList{"QT_QPA_PLATFORM=xcb"} << 1 << QByteArray()
+        << QByteArray("larderwick: no display: set DISPLAY or start it from the desktop\n");
+    QTest::newRow("an X display nobody answers on")
+        << QStringList() << QStringList{"DISPLAY=:65000"} << 1 << QByteArray()
+        << QByteArray("larderwick: cannot reach the display \":65000\": set DISPLAY to a running one or "
+                      "start it from the desktop\n");
+    QTest::newRow("a Wayland display nobody answers on")
+        << QStringList() << QStringList{"WAYLAND_DISPLAY=wayland-65000", "QT_QPA_PLATFORM=wayland"} << 1
+        << QByteArray()
+        << QByteArray("larderwick: cannot reach the display \"wayland-65000\": set DISPLAY to a running one "
+                      "or start it from the desktop\n");
+}
+
+void CommandLineTest::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, settings);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardOutput);
+    QFETCH(QByteArray, standardError);
+
+    QProcess program;
+    program.setWorkingDirectory(recipes_->path());
+    QProcessEnvironment environment = Environment(settings);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_->path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LARDERWICK_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(20000), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.readAllStandardError(), standardError);
+    QCOMPARE(program.readAllStandardOutput(), standardOutput);
+    QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(Leftovers(), QStringList());
+}
+
+// A platform that needs no display is left to Qt: the program starts, which
+// shows in the settings file it writes on its first start.
+void CommandLineTest::offscreenNeedsNoDisplay()
+{
+    QProcess program;
+    program.setWorkingDirectory(recipes_->path());
+    QProcessEnvironment environment = Environment({QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_->path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LARDERWICK_PROGRAM), QStringList());
+    const QString settings = home_->filePath(QStringLiteral("config/larderwick/larderwick.ini"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings) || program.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    program.kill();
+    program.waitForFinished(10000);
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_commandline.moc"

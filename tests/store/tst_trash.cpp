@@ -1,0 +1,367 @@
+// Deleting and replacing recipe files through the desktop's trash, on a real
+// trash in a home folder of the test's own, and on file systems that have
+// none that can take the file.
+#include "RecipeStore.h"
+#include "StoreTestSupport.h"
+#include "TrashHome.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using larderwick::RecipeRecord;
+using larderwick::RecipeStore;
+using larderwick::Replaced;
+using larderwick::testing::TrashHome;
+using storetest::AllEntries;
+using storetest::Bytes;
+using storetest::PutBytes;
+
+namespace {
+
+const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
+const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
+
+struct Trashed {
+    QString Name;     // in the trash's files folder
+    QByteArray Path;  // the Path key of its information file, as written
+    QByteArray Bytes; // what the trashed file holds
+};
+
+// Every entry of a trash, read from its information files, sorted by name.
+QList<Trashed> Contents(const QString& trash)
+{
+    static const QRegularExpression info(
+        u"^\\[Trash Info\\]\nPath=([^\n]+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$"_s);
+    QList<Trashed> found;
+    for (const QString& name : AllEntries(trash + u"/files"_s)) {
+        const QByteArray text = Bytes(trash + u"/info/"_s + name + u".trashinfo"_s);
+        const QRegularExpressionMatch match = info.match(QString::fromUtf8(text));
+        found.append({name, match.hasMatch() ? match.captured(1).toUtf8() : "<no information file: " + text + '>',
+                      Bytes(trash + u"/files/"_s + name)});
+    }
+    return found;
+}
+
+// The file system's "immutable" mark, which stops even root from renaming
+// or removing the file. False where it cannot be set.
+bool SetImmutable(const QString& path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+bool operator==(const Trashed& a, const Trashed& b)
+{
+    return a.Name == b.Name && a.Path == b.Path && a.Bytes == b.Bytes;
+}
+
+} // namespace
+
+namespace QTest {
+template <>
+char* toString(const Trashed& t)
+{
+    return QTest::toString(u"{%1 | %2 | %3}"_s.arg(t.Name, QString::fromUtf8(t.Path), QString::fromLatin1(t.Bytes)));
+}
+} // namespace QTest
+
+class TrashTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void deleteMovesToTrash_data();
+    void deleteMovesToTrash();
+    void twoDeletesOfOneNameKeepBoth();
+    void refusalsMoveNothing_data();
+    void refusalsMoveNothing();
+    void failedMoveKeepsTheRecipe();
+    void homeTrashOnAnotherFileSystem();
+    void saveReplacing_data();
+    void saveReplacing();
+    void readOnlyFileIsNeitherTrashedNorReplaced();
+    void failedMoveKeepsTheReplacedRecipe();
+    void trashOfTheFolderFileSystem();
+    void noTrashOnTheFolderFileSystem();
+
+private:
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+    RecipeStore Store() const { return RecipeStore(dir_->path()); }
+    // Where the information file says a recipe of the folder came from.
+    QByteArray InfoPath(const QByteArray& encodedName) const { return QFile::encodeName(dir_->path()) + '/' + encodedName; }
+    // A fresh tmpfs, or a skip where this may not mount one.
+    bool MountTmpfs(const QString& mountPoint);
+
+    std::unique_ptr<TrashHome> home_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString mounted_;
+    QString immutable_;
+};
+
+void TrashTest::init()
+{
+    home_ = std::make_unique<TrashHome>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // The Path key is percent-encoded; the folder part needs none here.
+    QVERIFY(!QUrl::toPercentEncoding(dir_->path(), "/").contains('%'));
+}
+
+void TrashTest::cleanup()
+{
+    if (!immutable_.isEmpty())
+        QVERIFY(SetImmutable(immutable_, false));
+    immutable_.clear();
+    if (!mounted_.isEmpty() && ::umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH) != 0)
+        qWarning("could not unmount %s: %s", qPrintable(mounted_), std::strerror(errno));
+    mounted_.clear();
+    dir_.reset();
+    home_.reset();
+}
+
+bool TrashTest::MountTmpfs(const QString& mountPoint)
+{
+    if (!QDir().mkpath(mountPoint))
+        return false;
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755")
+        != 0)
+        return false;
+    mounted_ = mountPoint;
+    return true;
+}
+
+void TrashTest::deleteMovesToTrash_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("encodedName");
+    QTest::newRow("plain") << u"Apple Pie.des"_s << QByteArray("Apple%20Pie.des");
+    QTest::newRow("accents and signs") << u"Crème brûlée 100%.des"_s
+                                       << QByteArray("Cr%C3%A8me%20br%C3%BBl%C3%A9e%20100%25.des");
+}
+
+void TrashTest::deleteMovesToTrash()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, encodedName);
+    QVERIFY(PutBytes(Path(name), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Brownies.des"_s), PearPieBytes));
+
+    const auto deleted = Store().DeleteRecipeFile(name);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Brownies.des"_s});
+    QCOMPARE(Contents(home_->Trash()), (QList<Trashed>{{name, InfoPath(encodedName), ApplePieBytes}}));
+}
+
+void TrashTest::twoDeletesOfOneNameKeepBoth()
+{
+    const RecipeStore store = Store();
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(store.DeleteRecipeFile(u"Apple Pie.des"_s).Ok());
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), PearPieBytes));
+    const auto again = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY2(again.Ok(), qPrintable(again.Reason()));
+
+    QCOMPARE(AllEntries(dir_->path()), QStringList());
+    const QList<Trashed> trashed = Contents(home_->Trash());
+    QCOMPARE(trashed.size(), 2);
+    QCOMPARE(trashed[0], (Trashed{u"Apple Pie.des"_s, InfoPath("Apple%20Pie.des"), ApplePieBytes}));
+    // The second one under a name of its own, saying where it came from.
+    QVERIFY(trashed[1].Name.startsWith(u"Apple Pie.des"_s));
+    QCOMPARE(trashed[1].Path, InfoPath("Apple%20Pie.des"));
+    QCOMPARE(trashed[1].Bytes, PearPieBytes);
+}
+
+void TrashTest::refusalsMoveNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder") << u"Folder.des"_s;
+    QTest::newRow("symbolic link") << u"Link.des"_s;
+    QTest::newRow("named pipe") << u"Pipe.des"_s;
+    QTest::newRow("missing") << u"Missing.des"_s;
+    QTest::newRow("a path") << u"../Apple Pie.des"_s;
+}
+
+void TrashTest::refusalsMoveNothing()
+{
+    QFETCH(QString, name);
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QDir(dir_->path()).mkdir(u"Folder.des"_s));
+    QVERIFY(QFile::link(Path(u"Apple Pie.des"_s), Path(u"Link.des"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
+    const QStringList before = AllEntries(dir_->path());
+
+    QVERIFY(!Store().DeleteRecipeFile(name).Ok());
+    QCOMPARE(AllEntries(dir_->path()), before);
+    QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
+}
+
+// The trash is there but the move itself fails: the recipe stays.
+void TrashTest::failedMoveKeepsTheRecipe()
+{
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    if (!SetImmutable(Path(u"Apple Pie.des"_s), true))
+        QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
+    immutable_ = Path(u"Apple Pie.des"_s);
+
+    const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY(!deleted.Ok());
+    QCOMPARE(deleted.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
+                               "is still in the recipe folder."_s);
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
+    QCOMPARE(AllEntries(home_->Info()), QStringList());
+}
+
+// The home trash is the only one for a folder on the home file system; on
+// another file system it cannot take the file, which is then deleted as it
+// always was.
+void TrashTest::homeTrashOnAnotherFileSystem()
+{
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dir_->path()).constData(), &tmp) != 0
+        || shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0)
+        QSKIP("/dev/shm is no writable file system apart from the temporary folders");
+    QTemporaryDir data(u"/dev/shm/larderwick-data-XXXXXX"_s);
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+
+    const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), QStringList());
+    QCOMPARE(AllEntries(data.path()), QStringList());
+    QCOMPARE(AllEntries(home_->Home()), QStringList{u".local"_s});
+}
+
+void TrashTest::saveReplacing_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Replaced>("replaced");
+    QTest::addColumn<bool>("trashed");
+    QTest::newRow("another recipe file") << true << Replaced::ToTrash << true;
+    QTest::newRow("the file being edited") << true << Replaced::Overwritten << false;
+    QTest::newRow("a new file") << false << Replaced::ToTrash << false;
+}
+
+void TrashTest::saveReplacing()
+{
+    QFETCH(bool, existing);
+    QFETCH(Replaced, replaced);
+    QFETCH(bool, trashed);
+    if (existing)
+        QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+
+    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, replaced);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), PearPieBytes);
+    QList<Trashed> expected;
+    if (trashed)
+        expected.append({u"Apple Pie.des"_s, InfoPath("Apple%20Pie.des"), ApplePieBytes});
+    QCOMPARE(Contents(home_->Trash()), expected);
+}
+
+void TrashTest::readOnlyFileIsNeitherTrashedNorReplaced()
+{
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner));
+    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash).Ok());
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
+}
+
+void TrashTest::failedMoveKeepsTheReplacedRecipe()
+{
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    if (!SetImmutable(Path(u"Apple Pie.des"_s), true))
+        QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
+    immutable_ = Path(u"Apple Pie.des"_s);
+
+    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash);
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
+                               "is still in the recipe folder."_s);
+    // The earlier recipe whole and no temporary file left.
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
+}
+
+// A folder on a file system of its own has its trash at the top of it, and
+// the information file names the file from there.
+void TrashTest::trashOfTheFolderFileSystem()
+{
+    const QString top = dir_->filePath(u"mnt"_s);
+    if (!MountTmpfs(top))
+        QSKIP("Cannot mount a tmpfs here (it needs root with CAP_SYS_ADMIN)");
+    QVERIFY(QDir(top).mkdir(u"recipes"_s));
+    QVERIFY(PutBytes(top + u"/recipes/Apple Pie.des"_s, ApplePieBytes));
+
+    const auto deleted = RecipeStore(top + u"/recipes"_s).DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(AllEntries(top + u"/recipes"_s), QStringList());
+    const QString trash = top + u"/.Trash-"_s + QString::number(::getuid());
+    QCOMPARE(Contents(trash), (QList<Trashed>{{u"Apple Pie.des"_s, "recipes/Apple%20Pie.des", ApplePieBytes}}));
+    QCOMPARE(AllEntries(trash + u"/info"_s), QStringList{u"Apple Pie.des.trashinfo"_s});
+    QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
+}
+
+// No trash can be made at the top (something else holds its name) and the
+// home trash is on another file system: the file is deleted for good, and
+// nothing else is touched.
+void TrashTest::noTrashOnTheFolderFileSystem()
+{
+    const QString top = dir_->filePath(u"mnt"_s);
+    if (!MountTmpfs(top))
+        QSKIP("Cannot mount a tmpfs here (it needs root with CAP_SYS_ADMIN)");
+    const QString blocker = top + u"/.Trash-"_s + QString::number(::getuid());
+    QVERIFY(PutBytes(blocker, "not a trash"));
+    QVERIFY(PutBytes(top + u"/Apple Pie.des"_s, ApplePieBytes));
+    QVERIFY(PutBytes(top + u"/Brownies.des"_s, ApplePieBytes));
+    const RecipeStore store(top);
+
+    const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const auto replaced = store.WriteRecipe(u"Brownies.des"_s, pears, Replaced::ToTrash);
+    QVERIFY2(replaced.Ok(), qPrintable(replaced.Reason()));
+
+    QCOMPARE(AllEntries(top), (QStringList{u".Trash-"_s + QString::number(::getuid()), u"Brownies.des"_s}));
+    QCOMPARE(Bytes(top + u"/Brownies.des"_s), PearPieBytes);
+    QCOMPARE(Bytes(blocker), QByteArray("not a trash"));
+    QCOMPARE(AllEntries(home_->Home()), QStringList{u".local"_s});
+    QCOMPARE(AllEntries(home_->Data()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TrashTest)
+#include "tst_trash.moc"

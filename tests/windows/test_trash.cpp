@@ -1,0 +1,192 @@
+// The ways a window removes a recipe without a question (Delete, a save over
+// another recipe's file) put the earlier file into the desktop's trash; the
+// file the Edit window has open is saved over in place.
+#include "WorkingWindowTests.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+
+namespace {
+
+const QByteArray OldApplePie("Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+const QByteArray AppleTart("Apple Tart\r\nApples\r\nBake\r\nDessert\r\n");
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The trash holds exactly the earlier Apple Pie.des, and knows where it was.
+void CheckOldApplePieInTrash(const ShellFixture& fixture)
+{
+    QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(Read(fixture.Trash().Files() + QStringLiteral("/Apple Pie.des")), OldApplePie);
+    const QByteArray info = Read(fixture.Trash().Info() + QStringLiteral("/Apple Pie.des.trashinfo"));
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(fixture.Directory()) + "/Apple%20Pie.des\n"),
+             info.constData());
+}
+
+bool OpenEdit(ShellFixture& fixture, const QString& fileName)
+{
+    if (!OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::Form5))
+        return false;
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    if (!list || !ClickEntry(list, fileName))
+        return false;
+    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+}
+
+void TypeOver(QWidget* box, const QString& text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    Type(box, text);
+}
+
+bool SetImmutable(const QString& path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+class TestTrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void earlierFileGoesToTrash_data();
+    void earlierFileGoesToTrash();
+    void editSavesOverItsOwnFile();
+    void failedMoveIsReported();
+};
+
+void TestTrash::earlierFileGoesToTrash_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QStringList>("filesAfter");
+    QTest::addColumn<QList<WindowName>>("windowsAfter");
+    QTest::newRow("Delete") << "delete" << QStringList{"Apple Tart.des"} << QList<WindowName>{WindowName::Form6};
+    QTest::newRow("Add under the name of a stored recipe")
+        << "add" << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form2};
+    QTest::newRow("Edit saved under the name of another recipe")
+        << "edit" << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form4};
+}
+
+void TestTrash::earlierFileGoesToTrash()
+{
+    QFETCH(QString, way);
+    QFETCH(QStringList, filesAfter);
+    QFETCH(QList<WindowName>, windowsAfter);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    fixture.WriteFile(QStringLiteral("Apple Tart.des"), AppleTart);
+    if (way == QLatin1StringView("delete")) {
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
+        Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
+        Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+    } else if (way == QLatin1StringView("add")) {
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+        Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"), QStringLiteral("Bake"));
+        Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    } else {
+        QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Tart.des")));
+        TypeOver(fixture.Find<QLineEdit>(WindowName::Form4, "Text1"), QStringLiteral("Apple Pie"));
+        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    }
+    ShellFixture::Settle();
+
+    QCOMPARE(fixture.Files(), filesAfter);
+    QCOMPARE(fixture.OpenWindows(), windowsAfter);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Tart.des")), AppleTart);
+    if (way == QLatin1StringView("add"))
+        QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
+    if (way == QLatin1StringView("edit"))
+        QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
+    CheckOldApplePieInTrash(fixture);
+}
+
+// Saved as it was opened, then under a new name, then again under that name:
+// each save is over the file the window has open, so the trash stays empty.
+void TestTrash::editSavesOverItsOwnFile()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Pie.des")));
+    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2");
+    auto* save = fixture.Find<QPushButton>(WindowName::Form4, "Command1");
+
+    QTest::keyClick(ingredients, Qt::Key_End, Qt::ControlModifier);
+    Type(ingredients, QStringLiteral(" and plums"));
+    Click(save);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+             QByteArray("Apple Pie\r\nPears and plums\r\nStew\r\nDessert\r\n"));
+    TypeOver(name, QStringLiteral("Plum Stew"));
+    Click(save);
+    QTest::keyClick(ingredients, Qt::Key_End, Qt::ControlModifier);
+    Type(ingredients, QStringLiteral(" and more"));
+    Click(save);
+
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Plum Stew.des")}));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Plum Stew.des")),
+             QByteArray("Plum Stew\r\nPears and plums and more\r\nStew\r\nDessert\r\n"));
+    QCOMPARE(Entries(fixture.Trash().Trash() + QStringLiteral("/files")), QStringList());
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+}
+
+// The trash is there but the file cannot be moved (marked immutable): the
+// notice says the recipe is still in the folder, and it is.
+void TestTrash::failedMoveIsReported()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    const QString path = fixture.Directory() + QStringLiteral("/Apple Pie.des");
+    if (!SetImmutable(path, true))
+        QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
+    Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
+    Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+    ShellFixture::Settle();
+    const QString notice = NoticeText(fixture);
+    const QStringList files = fixture.Files();
+    QVERIFY(SetImmutable(path, false));
+
+    QCOMPARE(notice, QStringLiteral("The recipe file could not be deleted. \"Apple Pie.des\" could not be moved to the "
+                                    "trash (Operation not permitted), so it is still in the recipe folder. Choose the "
+                                    "file from the list, or type its name exactly, and press Delete again."));
+    QCOMPARE(files, QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
+    QCOMPARE(Entries(fixture.Trash().Files()), QStringList());
+}
+
+QTEST_MAIN(TestTrash)
+#include "test_trash.moc"
