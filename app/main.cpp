@@ -4,7 +4,6 @@
 #include "Windows.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -14,8 +13,9 @@ int main(int argc, char* argv[])
     larderwick::AppState state;
     state.OwnerName = larderwick::LoadOwnerName(larderwick::SettingsFilePath());
 
-    // The recipe directory is the working directory at start-up.
-    larderwick::Shell shell(state, larderwick::RecipeStore(QDir::currentPath()));
+    // The recipe directory is the working directory at start-up, held open
+    // from here on.
+    larderwick::Shell shell(state, larderwick::RecipeStore::WorkingDirectory());
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application,
                      [] { QCoreApplication::exit(0); });

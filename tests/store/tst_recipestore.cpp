@@ -386,8 +386,10 @@ void RecipeStoreTest::listingLeavesOutWhatIsNoRecipeFile()
     QVERIFY(PutBytes(Path(u"Pie des"_s), ApplePieBytes));
     QVERIFY(PutBytes(Path(u"Ümlaut.des"_s), ApplePieBytes));
 
-    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"Apple Pie.des"_s, u"Ümlaut.des"_s}));
-    QCOMPARE(Store().ListRecipeFiles(u"*.DES"_s).Value(), QStringList{u"Apple Pie.DES"_s});
+    // The extension matches in any letter case, as on the original platform.
+    const QStringList listed{u"Apple Pie.DES"_s, u"Apple Pie.des"_s, u"Ümlaut.des"_s};
+    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), listed);
+    QCOMPARE(Store().ListRecipeFiles(u"*.DES"_s).Value(), listed);
 }
 
 void RecipeStoreTest::listingOrder()
@@ -777,7 +779,8 @@ void RecipeStoreTest::directoryGone()
     QVERIFY(store.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
     QVERIFY(QDir(gone).removeRecursively());
 
-    const QString reason = u"The recipe folder \"%1\" cannot be opened: No such file or directory."_s.arg(gone);
+    // The store holds the folder it opened; removed, it is reported as such.
+    const QString reason = u"The recipe folder \"%1\" has been deleted."_s.arg(gone);
     const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "RecipeStore.h"
 #include "Shell.h"
 #include "toolkit/Form.h"
 
@@ -14,10 +15,14 @@
 namespace larderwick::testing {
 
 // A fresh shell with every window registered, on a fresh temporary recipe
-// directory that is the working directory while the fixture lives.
+// directory (the working directory is left alone), or on a store made by
+// the test.
 class ShellFixture {
 public:
     explicit ShellFixture(const QString& ownerName = QString());
+    // The shell works on `store`; Directory() and the file helpers still
+    // name the fixture's own temporary directory.
+    explicit ShellFixture(RecipeStore store);
     ~ShellFixture();
 
     Shell& shell() { return *shell_; }
@@ -45,6 +50,10 @@ public:
     }
 
     void WriteFile(const QString& name, const QByteArray& bytes) const;
+    // A file whose name is these bytes, which need not be UTF-8.
+    void WriteFileNamed(const QByteArray& name, const QByteArray& bytes) const;
+    // The names of the directory's entries as bytes, sorted byte-wise.
+    QList<QByteArray> ByteNames() const;
     QByteArray ReadFile(const QString& name) const;
     bool Exists(const QString& name) const;
     // Regular files in the recipe directory, hidden ones included, sorted.
@@ -52,9 +61,13 @@ public:
 
 private:
     QTemporaryDir directory_;
-    QString previousDirectory_;
     AppState state_;
     std::unique_ptr<Shell> shell_;
 };
+
+// Files and folders by byte paths, for names that are not UTF-8.
+bool PutFileAt(const QByteArray& path, const QByteArray& bytes);
+QByteArray FileAt(const QByteArray& path);
+QList<QByteArray> NamesAt(const QByteArray& directory);
 
 } // namespace larderwick::testing

@@ -1,4 +1,6 @@
-// The file list box over the working directory.
+// The file list box over a recipe folder, listed through the store.
+#include "RecipeStore.h"
+#include "Windows.h"
 #include "toolkit/Controls.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
@@ -17,9 +19,10 @@ namespace {
 class ListForm : public Form {
     Q_OBJECT
 public:
-    ListForm()
+    explicit ListForm(FileLister lister)
         : Form({QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
-          File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0)
+          File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0,
+                std::move(lister))
     {
     }
     void CloseBox() override {}
@@ -34,7 +37,7 @@ class FileListTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> directory;
     std::unique_ptr<ListForm> form;
-    QString previous;
+    QString startedIn;
 
     void Touch(const QString& name)
     {
@@ -63,14 +66,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        previous = QDir::currentPath();
+        startedIn = QDir::currentPath();
         directory = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(directory->path());
         for (const char* name : {"Scones.bre", "apple pie.des", "Brownies.des", "Zabaglione.des",
                                  "Rye.bre", ".hidden.des"})
             Touch(QString::fromLatin1(name));
         QVERIFY(QDir(directory->path()).mkdir(QStringLiteral("Folder.des")));
-        form = std::make_unique<ListForm>();
+        form = std::make_unique<ListForm>(larderwick::RecipeFileLister(larderwick::RecipeStore(directory->path())));
         form->FinishDesign();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -78,11 +80,12 @@ private Q_SLOTS:
     void cleanup()
     {
         form.reset();
-        QDir::setCurrent(previous);
+        // The list reads the folder it is given; nothing moves the process.
+        QCOMPARE(QDir::currentPath(), startedIn);
         directory.reset();
     }
 
-    void listsTheWorkingDirectoryByPattern()
+    void listsItsFolderByPattern()
     {
         QCOMPARE(form->File1.FileNames(), QStringList());
         SetPattern(QStringLiteral("*.des"));

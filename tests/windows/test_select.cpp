@@ -131,7 +131,7 @@ void TestSelect::listByDishType_data()
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("Dessert") << "Dessert"
                              << QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
-                                            QStringLiteral("Cherry Pie.des")};
+                                            QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")};
     QTest::newRow("Breads") << "Breads" << QStringList{QStringLiteral("Soda Bread.bre")};
     QTest::newRow("no files of the type") << "Drinks" << QStringList();
 }
@@ -200,6 +200,8 @@ void TestSelect::keyboardChoice()
     QCOMPARE(select.Text1->text(), QStringLiteral("apple pie.des"));
     QTest::keyClick(select.File1, Qt::Key_End);
     QCOMPARE(select.Text1->text(), QStringLiteral("Cherry Pie.des"));
+    QTest::keyClick(select.File1, Qt::Key_Up);
+    QCOMPARE(select.Text1->text(), QStringLiteral("Cherry Pie.DES"));
     QTest::keyClick(select.File1, Qt::Key_Up);
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
 }
