@@ -139,6 +139,9 @@ QString NameFromBytes(QByteArrayView bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
+    // Most names are ASCII, which a listing of thousands turns into text fastest.
+    if (std::all_of(data, data + size, [](unsigned char b) { return b < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(size);
     for (qsizetype i = 0; i < size;) {
