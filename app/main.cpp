@@ -5,7 +5,6 @@
 #include "Windows.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 
@@ -28,8 +27,9 @@ int main(int argc, char* argv[])
     if (!owner.Problem.isEmpty())
         std::fprintf(stderr, "larderwick: %s\n", owner.Problem.toLocal8Bit().constData());
 
-    // The recipe directory is the working directory at start-up.
-    larderwick::Shell shell(state, larderwick::RecipeStore(QDir::currentPath()));
+    // The recipe directory is the working directory at start-up, held open
+    // from here on.
+    larderwick::Shell shell(state, larderwick::RecipeStore::WorkingDirectory());
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application,
                      [] { QCoreApplication::exit(0); });

@@ -3,7 +3,6 @@
 #include "Trash.h"
 #include "Windows1252.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,9 +56,10 @@ private:
     int fd_;
 };
 
+// Names in messages as a person reads them.
 QString Quoted(const QString& text)
 {
-    return u'"' + text + u'"';
+    return u'"' + RecipeStore::DisplayName(text) + u'"';
 }
 
 QString ErrorText(int error)
@@ -93,20 +94,168 @@ QString NoSuchFile(const QString& fileName)
         Quoted(fileName));
 }
 
-QByteArray DirectoryPath(const QString& directory)
+// One UTF-8 sequence at the start of `bytes`: its length and code point, or
+// 0 when the first byte starts none (overlong forms and surrogates included).
+int Utf8Sequence(const unsigned char* bytes, qsizetype left, char32_t& codePoint)
 {
-    // An empty directory stands for the working directory, which is where
-    // the program keeps its recipes.
-    return directory.isEmpty() ? QByteArray(".") : QFile::encodeName(directory);
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    int length = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, codePoint = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, codePoint = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, codePoint = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if ((bytes[k] & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (bytes[k] & 0x3F);
+    }
+    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
 }
 
-Outcome<FileDescriptor> OpenDirectory(const QString& directory)
+constexpr char16_t EscapeBase = 0xDC00;
+
+bool IsEscape(char16_t c)
 {
-    const int fd = ::open(DirectoryPath(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Outcome<FileDescriptor>::Failure(
-            u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(directory), ErrorText(errno)));
-    return FileDescriptor(fd);
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+// A file name's bytes as the store's text: UTF-8, with each byte outside
+// valid UTF-8 as the lone surrogate of its value. Valid UTF-8 never holds a
+// surrogate, so no two byte strings give the same text.
+QString NameFromBytes(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    // Most names are ASCII, which a listing of thousands turns into text fastest.
+    if (std::all_of(data, data + size, [](unsigned char b) { return b < 0x80; }))
+        return QString::fromLatin1(bytes);
+    QString name;
+    name.reserve(size);
+    for (qsizetype i = 0; i < size;) {
+        char32_t codePoint = 0;
+        const int length = Utf8Sequence(data + i, size - i, codePoint);
+        if (length == 0) {
+            name.append(QChar(char16_t(EscapeBase + data[i])));
+            ++i;
+            continue;
+        }
+        if (codePoint < 0x10000) {
+            name.append(QChar(char16_t(codePoint)));
+        } else {
+            const char32_t wide[1] = {codePoint};
+            name.append(QString::fromUcs4(wide, 1));
+        }
+        i += length;
+    }
+    return name;
+}
+
+// The reverse of NameFromBytes. A lone surrogate that stands for no byte
+// (none of a listing's names holds one) becomes U+FFFD.
+QByteArray NameToBytes(QStringView name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < 0x80) {
+            bytes.append(char(c));
+            continue;
+        }
+        if (IsEscape(c) && !(i > 0 && QChar::isHighSurrogate(name[i - 1].unicode()))) {
+            bytes.append(char(c - EscapeBase));
+            continue;
+        }
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name[i + 1].unicode()))
+            length = 2;
+        bytes.append(name.mid(i, length).toUtf8());
+        i += length - 1;
+    }
+    return bytes;
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    char32_t codePoint = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = Utf8Sequence(data + i, bytes.size() - i, codePoint);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QString WorkingDirectoryText()
+{
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    if (!::getcwd(path.data(), size_t(path.size())))
+        return u"."_s;
+    path.truncate(qsizetype(std::strlen(path.constData())));
+    return RecipeStore::DisplayName(NameFromBytes(path));
+}
+
+// The folder's descriptor for one operation; the store holds it, so it is
+// never closed here.
+class HeldFolder {
+public:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+namespace detail {
+
+struct RecipeFolder {
+    RecipeFolder() = default;
+    RecipeFolder(const RecipeFolder&) = delete;
+    RecipeFolder& operator=(const RecipeFolder&) = delete;
+    ~RecipeFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    int fd = -1;
+    QString path;
+    QString failure;
+};
+
+} // namespace detail
+
+namespace {
+
+Outcome<HeldFolder> OpenDirectory(const detail::RecipeFolder& folder)
+{
+    if (folder.fd < 0)
+        return Outcome<HeldFolder>::Failure(folder.failure);
+    // A folder removed while held still answers, but holds nothing and takes
+    // nothing; saying so beats every operation's own puzzling error.
+    struct stat status {};
+    if (::fstat(folder.fd, &status) == 0 && status.st_nlink == 0)
+        return Outcome<HeldFolder>::Failure(u"The recipe folder %1 has been deleted."_s.arg(Quoted(folder.path)));
+    return HeldFolder(folder.fd);
 }
 
 // A line break inside a field is stored as a bare LF. Any CR right before an
@@ -206,25 +355,53 @@ constexpr qsizetype NameMaxBytes = NAME_MAX;
 
 } // namespace
 
-RecipeStore::RecipeStore(QString directory) : directory_(std::move(directory)) {}
+RecipeStore::RecipeStore(const QString& directory)
+{
+    auto folder = std::make_shared<detail::RecipeFolder>();
+    // An empty directory stands for the working directory, which is where
+    // the program keeps its recipes.
+    const QByteArray path = directory.isEmpty() ? QByteArray(".") : NameToBytes(directory);
+    folder->path = directory.isEmpty() ? WorkingDirectoryText() : DisplayName(directory);
+    folder->fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder->fd < 0)
+        folder->failure = u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(folder->path), ErrorText(errno));
+    folder_ = std::move(folder);
+}
+
+RecipeStore RecipeStore::WorkingDirectory()
+{
+    return RecipeStore(QString());
+}
+
+const QString& RecipeStore::Directory() const
+{
+    return folder_->path;
+}
 
 QString RecipeStore::RecipeFileName(const QString& recipeName, const QString& extension)
 {
     return recipeName + u'.' + extension;
 }
 
-Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
+namespace {
+
+enum class NameFrom { User, Listing };
+
+// The rules for a name: those that keep it one visible entry of the folder
+// always, those for a name worth giving a new file only when a user gave it.
+Outcome<void> CheckName(const QString& fileName, NameFrom from)
 {
     using Result = Outcome<void>;
     if (fileName.isEmpty())
         return Result::Failure(u"No recipe file name was given."_s);
     if (fileName == "."_L1 || fileName == ".."_L1)
         return Result::Failure(u"%1 names a folder, not a recipe file."_s.arg(Quoted(fileName)));
-    if (!fileName.isValidUtf16())
+    if (from == NameFrom::User && !fileName.isValidUtf16())
         return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
                                 "which a file name cannot hold."_s);
     for (const QChar c : fileName) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        const bool refused = from == NameFrom::User ? (c.unicode() < 0x20 || c.unicode() == 0x7F) : c.isNull();
+        if (refused)
             return Result::Failure(u"The recipe name holds a line break, tab or other control character "
                                     "(%1), which a file name cannot hold."_s.arg(
                                         Windows1252::DescribeCharacter(c.unicode())));
@@ -239,11 +416,61 @@ Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
         return Result::Failure(u"%1 starts with a dot, so the file would be hidden and never listed; "
                                 "a recipe name cannot start with \".\"."_s.arg(Quoted(fileName)));
     }
-    const qsizetype bytes = QFile::encodeName(fileName).size();
-    if (bytes > NameMaxBytes)
+    const QByteArray bytes = NameToBytes(fileName);
+    // A listing never gives a lone surrogate that stands for no byte, nor
+    // ones that together spell valid UTF-8.
+    if (from == NameFrom::Listing && NameFromBytes(bytes) != fileName)
+        return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
+                                "which a file name cannot hold."_s);
+    if (bytes.size() > NameMaxBytes)
         return Result::Failure(u"The file name is %1 bytes long, and the file system allows at most %2; "
-                                "a shorter recipe name will do."_s.arg(bytes).arg(NameMaxBytes));
+                                "a shorter recipe name will do."_s.arg(bytes.size()).arg(NameMaxBytes));
     return {};
+}
+
+QChar Visible(char16_t c)
+{
+    if (c < 0x20)
+        return QChar(char16_t(0x2400 + c));
+    if (c == 0x7F)
+        return QChar(char16_t(0x2421));
+    if (c >= 0x80 && c < 0xA0)
+        return QChar(QChar::ReplacementCharacter);
+    return QChar(c);
+}
+
+bool NeedsNoChange(QStringView name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || IsEscape(u))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
+{
+    return CheckName(fileName, NameFrom::User);
+}
+
+Outcome<void> RecipeStore::CheckListedName(const QString& fileName)
+{
+    return CheckName(fileName, NameFrom::Listing);
+}
+
+QString RecipeStore::DisplayName(const QString& fileName)
+{
+    // Most names are plain text; they come back as they are, unshared.
+    if (NeedsNoChange(fileName))
+        return fileName;
+    const QByteArray bytes = NameToBytes(fileName);
+    QString text = IsValidUtf8(bytes) ? fileName : Windows1252::Decode(bytes);
+    for (QChar& c : text)
+        c = Visible(c.unicode());
+    return text;
 }
 
 Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
@@ -255,11 +482,11 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
     Outcome<QByteArray> bytes = EncodeRecord(record);
     if (!bytes)
         return Result::Failure(bytes.Reason());
-    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    const FileDescriptor directory = std::move(opened).Value();
-    const QByteArray name = QFile::encodeName(fileName);
+    const HeldFolder directory = std::move(opened).Value();
+    const QByteArray name = NameToBytes(fileName);
     const auto failure = [&](int error) {
         return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(fileName), ErrorText(error)));
     };
@@ -307,7 +534,7 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
     // The earlier file goes only once the new one is safe on disk.
     unsigned int renameFlags = 0;
     if (replacing && replaced == Replaced::ToTrash) {
-        const Outcome<Trashing> trashed = MoveToTrash(directory_, fileName);
+        const Outcome<Trashing> trashed = MoveToTrash(directory.Get(), name, DisplayName(fileName));
         if (!trashed) {
             ::unlinkat(directory.Get(), temporaryName.constData(), 0);
             return Result::Failure(trashed.Reason());
@@ -328,13 +555,13 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
 Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 {
     using Result = Outcome<RecipeRecord>;
-    if (Outcome<void> checked = CheckFileName(fileName); !checked)
+    if (Outcome<void> checked = CheckListedName(fileName); !checked)
         return Result::Failure(checked.Reason());
-    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    const FileDescriptor directory = std::move(opened).Value();
-    const QByteArray name = QFile::encodeName(fileName);
+    const HeldFolder directory = std::move(opened).Value();
+    const QByteArray name = NameToBytes(fileName);
     const auto failure = [&](int error) {
         if (error == ENOENT)
             return Result::Failure(NoSuchFile(fileName));
@@ -432,7 +659,8 @@ void AppendSortKey(std::string& out, const char* name, std::size_t size)
 }
 
 // "*.des" and the like need no fnmatch: a star and a literal tail is a
-// suffix test, which is most of the time a listing takes otherwise.
+// suffix test, which is most of the time a listing takes otherwise. Its
+// extension, from the tail's last dot on, matches in any ASCII letter case.
 class NameMatcher {
 public:
     explicit NameMatcher(QByteArray pattern) : pattern_(std::move(pattern))
@@ -440,23 +668,35 @@ public:
         const QByteArrayView tail = QByteArrayView(pattern_).sliced(std::min<qsizetype>(1, pattern_.size()));
         suffixOnly_ = pattern_.startsWith('*') && !tail.contains('*') && !tail.contains('?')
             && !tail.contains('[') && !tail.contains('\\');
-        if (suffixOnly_)
+        if (suffixOnly_) {
             suffix_ = tail;
+            const qsizetype dot = tail.lastIndexOf('.');
+            exact_ = std::size_t(dot < 0 ? tail.size() : dot);
+        }
     }
 
     bool Matches(const char* name, std::size_t size) const
     {
-        if (suffixOnly_)
-            return size >= std::size_t(suffix_.size())
-                && std::memcmp(name + size - std::size_t(suffix_.size()), suffix_.data(),
-                               std::size_t(suffix_.size()))
-                == 0;
+        if (suffixOnly_) {
+            const std::size_t length = std::size_t(suffix_.size());
+            if (size < length)
+                return false;
+            const char* tail = name + size - length;
+            if (std::memcmp(tail, suffix_.data(), exact_) != 0)
+                return false;
+            for (std::size_t i = exact_; i < length; ++i) {
+                if (AsciiLower[static_cast<unsigned char>(tail[i])] != AsciiLower[static_cast<unsigned char>(suffix_[i])])
+                    return false;
+            }
+            return true;
+        }
         return ::fnmatch(pattern_.constData(), name, 0) == 0;
     }
 
 private:
     QByteArray pattern_;
     QByteArrayView suffix_;
+    std::size_t exact_ = 0;
     bool suffixOnly_ = false;
 };
 
@@ -467,14 +707,21 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     using Result = Outcome<QStringList>;
     if (pattern.isEmpty())
         return QStringList();
-    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    FileDescriptor directory = std::move(opened).Value();
+    const auto unreadable = [this](int error) {
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(folder_->path), ErrorText(error)));
+    };
+    // A stream of its own, not a dup: a dup shares the read position, and
+    // two listings may run at once (a newer one supersedes one still going).
+    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0)
+        return unreadable(errno);
     DIR* stream = ::fdopendir(directory.Get());
     if (!stream)
-        return Result::Failure(
-            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(errno)));
+        return unreadable(errno);
     directory.Release();
     const int directoryFd = ::dirfd(stream);
 
@@ -485,7 +732,7 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     };
     std::string buffer;
     std::vector<Entry> entries;
-    const NameMatcher matcher(QFile::encodeName(pattern));
+    const NameMatcher matcher(NameToBytes(pattern));
     int readError = 0;
     for (;;) {
         errno = 0;
@@ -518,8 +765,7 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     }
     ::closedir(stream);
     if (readError != 0)
-        return Result::Failure(
-            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(readError)));
+        return unreadable(readError);
 
     const char* base = buffer.data();
     const auto compare = [base](std::size_t a, std::size_t aLength, std::size_t b, std::size_t bLength) {
@@ -534,20 +780,20 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     QStringList names;
     names.reserve(qsizetype(entries.size()));
     for (const Entry& e : entries)
-        names.append(QFile::decodeName(QByteArray::fromRawData(base + e.name, qsizetype(e.nameLength))));
+        names.append(NameFromBytes(QByteArrayView(base + e.name, qsizetype(e.nameLength))));
     return names;
 }
 
 Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
 {
     using Result = Outcome<void>;
-    if (Result checked = CheckFileName(fileName); !checked)
+    if (Result checked = CheckListedName(fileName); !checked)
         return checked;
-    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    const FileDescriptor directory = std::move(opened).Value();
-    const QByteArray name = QFile::encodeName(fileName);
+    const HeldFolder directory = std::move(opened).Value();
+    const QByteArray name = NameToBytes(fileName);
     struct stat status {};
     if (::fstatat(directory.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
@@ -557,7 +803,7 @@ Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(u"%1 is %2, not a recipe file, so it was not deleted."_s.arg(
             Quoted(fileName), KindOf(status.st_mode)));
-    const Outcome<Trashing> trashed = MoveToTrash(directory_, fileName);
+    const Outcome<Trashing> trashed = MoveToTrash(directory.Get(), name, DisplayName(fileName));
     if (!trashed)
         return Result::Failure(trashed.Reason());
     if (trashed.Value() == Trashing::Moved)

@@ -3,14 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QStorageInfo>
-#include <QUrl>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -19,195 +17,274 @@
 
 using namespace Qt::StringLiterals;
 
+// The trash is reached by descriptors, like the recipe folder: the folder's
+// path is asked of the kernel (it follows a rename), the file goes by its
+// own bytes, and every step is an *at() call. QFile::moveToTrash takes a path
+// string, which cannot spell every file name, writes the note of where a file
+// came from unescaped, and in Qt 6.4 retries for ever when the trash's info
+// folder takes no file; so it is not used.
+
 namespace larderwick {
 
 namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
 
 QString Quoted(const QString& text)
 {
     return u'"' + text + u'"';
 }
 
-std::optional<struct stat> StatusOf(const QString& path, bool followLinks)
+std::optional<struct stat> StatusAt(int folder, const char* name, int flags = AT_SYMLINK_NOFOLLOW)
 {
     struct stat status {};
-    const QByteArray native = QFile::encodeName(path);
-    const int result = followLinks ? ::stat(native.constData(), &status) : ::lstat(native.constData(), &status);
-    if (result != 0)
+    if (::fstatat(folder, name, &status, flags) != 0)
         return std::nullopt;
     return status;
 }
 
+// Where the open folder is now, as the kernel tells it.
+std::optional<QByteArray> PathOf(int folderFd)
+{
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folderFd);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (length <= 0 || std::size_t(length) >= sizeof buffer || buffer[0] != '/')
+        return std::nullopt;
+    return QByteArray(buffer, length);
+}
+
+QByteArray ParentOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The top of the file system `path` (on `device`) lies on.
+QByteArray TopOf(QByteArray path, dev_t device)
+{
+    while (path != "/") {
+        const QByteArray parent = ParentOf(path);
+        const std::optional<struct stat> status = StatusAt(AT_FDCWD, parent.constData(), 0);
+        if (!status || status->st_dev != device)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
 // The device a path is on, or would be on once made: that of its nearest
 // existing ancestor.
-std::optional<dev_t> DeviceOf(QString path)
+std::optional<dev_t> DeviceOf(QByteArray path)
 {
     for (;;) {
-        if (const std::optional<struct stat> status = StatusOf(path, true))
+        if (const std::optional<struct stat> status = StatusAt(AT_FDCWD, path.constData(), 0))
             return status->st_dev;
-        const QString parent = QFileInfo(path).absolutePath();
-        if (parent == path)
+        if (path == "/" || path.isEmpty())
             return std::nullopt;
-        path = parent;
+        path = ParentOf(path);
     }
 }
 
-// Made if missing, as Qt does it: a directory there afterwards counts.
-bool MakeDirectory(const QString& path)
+// The folder `name` of `parent`, made (0700) if missing; never a link, and
+// only one of this user's on the right device.
+Descriptor OwnFolder(int parent, const char* name, dev_t device)
 {
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
-        return true;
-    const std::optional<struct stat> status = StatusOf(path, true);
-    return status && S_ISDIR(status->st_mode);
+    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+        return Descriptor();
+    Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0 || status.st_uid != ::getuid()
+        || status.st_dev != device)
+        return Descriptor();
+    return folder;
 }
 
 struct TrashFolder {
-    QString Path;
-    QString Top; // the top of the file system it serves; empty for the home trash
+    Descriptor Files;
+    Descriptor Info;
+    QByteArray Top; // the top of the file system it serves; empty for the home trash
 };
 
-// The trash QFile::moveToTrash picks for `path`, by the same rules: on
-// another file system than the home folder (as QStorageInfo tells them
-// apart), $topdir/.Trash/$uid when $topdir/.Trash is a sticky folder and no
-// link, else $topdir/.Trash-$uid; failing those, $XDG_DATA_HOME/Trash.
-// None when that cannot be made or lies on another device than the file.
-std::optional<TrashFolder> ChosenTrash(const QString& path, dev_t device)
+std::optional<TrashFolder> WithParts(Descriptor trash, QByteArray top, dev_t device)
 {
-    const QString user = QString::number(::getuid());
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    if (storage != QStorageInfo(QDir::home())) {
-        const QString top = storage.rootPath();
-        const QString shared = top + u"/.Trash"_s;
-        if (const std::optional<struct stat> status = StatusOf(shared, false);
-            status && S_ISDIR(status->st_mode) && (status->st_mode & S_ISVTX) && MakeDirectory(shared + u'/' + user))
-            return TrashFolder{shared + u'/' + user, top};
-        if (const QString own = top + u"/.Trash-"_s + user; MakeDirectory(own))
-            return TrashFolder{own, top};
-    }
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    // A home trash on another device cannot take the file, so it is not made.
-    if (data.isEmpty() || DeviceOf(data) != device)
+    if (!trash.Valid())
         return std::nullopt;
-    QDir().mkpath(data);
-    const QString trash = data + u"/Trash"_s;
-    if (!MakeDirectory(trash))
+    TrashFolder chosen{OwnFolder(trash.Get(), "files", device), OwnFolder(trash.Get(), "info", device),
+                       std::move(top)};
+    if (!chosen.Files.Valid() || !chosen.Info.Valid())
         return std::nullopt;
-    return TrashFolder{trash, QString()};
+    return chosen;
 }
 
-// Whether the trash can take the file at all. Qt tries new names for the
-// information file for as long as creating one fails, so a trash whose
-// info folder takes no file (read-only, full) would hang it: one is made
-// and removed here first.
-bool TakesFiles(const QString& trash, dev_t device)
+// The trash of the freedesktop.org rules for a file on `device` in the
+// folder at `folderPath`: the home trash ($XDG_DATA_HOME/Trash) when it is on
+// the same file system; else $topdir/.Trash/$uid when $topdir/.Trash is a
+// sticky folder and no link, else $topdir/.Trash-$uid. None when no such
+// trash can be had: a move to another file system would be a copy.
+std::optional<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t device)
 {
-    const QString files = trash + u"/files"_s;
-    const QString info = trash + u"/info"_s;
-    if (!MakeDirectory(files) || !MakeDirectory(info))
-        return false;
-    for (const QString& folder : {files, info}) {
-        const std::optional<struct stat> status = StatusOf(folder, true);
-        if (!status || status->st_dev != device
-            || ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-            return false;
+    const QByteArray data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (!data.isEmpty() && DeviceOf(data) == device) {
+        if (!QDir().mkpath(QFile::decodeName(data)))
+            return std::nullopt;
+        Descriptor home(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!home.Valid())
+            return std::nullopt;
+        return WithParts(OwnFolder(home.Get(), "Trash", device), QByteArray(), device);
     }
-    const QByteArray probe = QFile::encodeName(info) + "/.larderwick-probe-"
-                             + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
-}
-
-QString InfoFileOf(const QString& inTrash)
-{
-    const QFileInfo trashed(inTrash);
-    return QDir::cleanPath(trashed.absolutePath() + u"/../info/"_s + trashed.fileName() + u".trashinfo"_s);
-}
-
-// Qt 6.4 writes the original path unescaped, and absolute also in a trash at
-// the top of a file system, where it is to be relative; a file manager then
-// cannot put back a name holding "%", or a file from a disk mounted
-// elsewhere. So the information file is written anew, keeping Qt's date.
-bool WriteInfo(const QString& infoFile, const QString& original, const TrashFolder& trash)
-{
-    QString path = original;
-    if (!trash.Top.isEmpty())
-        path = QDir(trash.Top).relativeFilePath(original);
-    QByteArray date;
-    QFile written(infoFile);
-    if (written.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : written.readAll().split('\n')) {
-            if (line.startsWith("DeletionDate="))
-                date = line;
+    const QByteArray top = TopOf(folderPath, device);
+    Descriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!topFolder.Valid())
+        return std::nullopt;
+    const QByteArray user = QByteArray::number(::getuid());
+    if (const std::optional<struct stat> shared = StatusAt(topFolder.Get(), ".Trash");
+        shared && S_ISDIR(shared->st_mode) && (shared->st_mode & S_ISVTX)) {
+        Descriptor sharedFolder(::openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sharedFolder.Valid()) {
+            if (std::optional<TrashFolder> chosen
+                = WithParts(OwnFolder(sharedFolder.Get(), user.constData(), device), top, device))
+                return chosen;
         }
-        written.close();
     }
-    if (date.isEmpty())
-        date = "DeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") + '\n' + date + '\n';
-    // Beside it under a name no file manager reads, then renamed over it.
-    const QString temporary = infoFile + u".larderwick-new"_s;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(info) != info.size() || !file.flush()
-        || ::fsync(file.handle()) != 0) {
-        file.remove();
-        return false;
+    return WithParts(OwnFolder(topFolder.Get(), (".Trash-" + user).constData(), device), top, device);
+}
+
+// "Apple Pie.des", then "Apple Pie.2.des", "Apple Pie.3.des" ..., short
+// enough that ".trashinfo" still fits a file name.
+QByteArray TrashName(const QByteArray& name, int attempt)
+{
+    constexpr qsizetype Room = NAME_MAX - qsizetype(sizeof ".trashinfo" - 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    QByteArray stem = dot > 0 ? name.left(dot) : name;
+    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    const QByteArray number = attempt == 0 ? QByteArray() : "." + QByteArray::number(attempt + 1);
+    const qsizetype room = Room - number.size() - extension.size();
+    if (stem.size() > room) {
+        stem.truncate(std::max<qsizetype>(room, 1));
+        // Not in the middle of a UTF-8 character.
+        while (stem.size() > 1 && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
+            stem.chop(1);
     }
-    file.close();
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(infoFile).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
+    return stem + number + extension;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, std::size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
     }
     return true;
+}
+
+// The note beside a trashed file: where it came from, percent-escaped, and
+// when. In a trash at the top of a file system the path is relative to that
+// top, so the disk may be mounted elsewhere later.
+QByteArray InfoText(const QByteArray& original, const QByteArray& top)
+{
+    QByteArray path = original;
+    if (!top.isEmpty())
+        path = top == "/" ? original.mid(1) : original.mid(top.size() + 1);
+    return "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
+           + QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toUtf8() + '\n';
 }
 
 } // namespace
 
-Outcome<Trashing> MoveToTrash(const QString& directory, const QString& fileName)
+Outcome<Trashing> MoveToTrash(int folderFd, const QByteArray& name, const QString& shownName)
 {
     using Result = Outcome<Trashing>;
-    const QString path = QDir(directory.isEmpty() ? u"."_s : directory).absoluteFilePath(fileName);
-    const std::optional<struct stat> before = StatusOf(path, false);
+    const std::optional<struct stat> before = StatusAt(folderFd, name.constData());
     if (!before)
-        return Result::Failure(u"%1 cannot be moved to the trash: %2."_s.arg(Quoted(fileName), qt_error_string(errno)));
+        return Result::Failure(
+            u"%1 cannot be moved to the trash: %2."_s.arg(Quoted(shownName), qt_error_string(errno)));
     if (!S_ISREG(before->st_mode))
-        return Result::Failure(u"%1 is not a regular file, so it was not moved to the trash."_s.arg(Quoted(fileName)));
-
-    const std::optional<TrashFolder> trash = ChosenTrash(path, before->st_dev);
-    if (!trash || !TakesFiles(trash->Path, before->st_dev))
+        return Result::Failure(
+            u"%1 is not a regular file, so it was not moved to the trash."_s.arg(Quoted(shownName)));
+    const std::optional<QByteArray> folderPath = PathOf(folderFd);
+    if (!folderPath)
+        return Trashing::NoTrash;
+    std::optional<TrashFolder> trash = ChosenTrash(*folderPath, before->st_dev);
+    if (!trash)
         return Trashing::NoTrash;
 
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        if (!StatusOf(path, false))
-            return Result::Failure(u"%1 went from the recipe folder while it was being moved to the trash; "
-                                   "it is in neither."_s.arg(Quoted(fileName)));
+    // The note is made first, under a name no other trashing takes (O_EXCL),
+    // as the trash rules ask; a trash whose info folder takes no note cannot
+    // take the file either.
+    QByteArray trashName;
+    Descriptor info;
+    for (int attempt = 0; attempt < 1000 && !info.Valid(); ++attempt) {
+        trashName = TrashName(name, attempt);
+        if (StatusAt(trash->Files.Get(), trashName.constData()))
+            continue;
+        info = Descriptor(::openat(trash->Info.Get(), (trashName + ".trashinfo").constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info.Valid() && errno != EEXIST)
+            return Trashing::NoTrash;
+    }
+    if (!info.Valid())
+        return Trashing::NoTrash;
+    const QByteArray infoName = trashName + ".trashinfo";
+    const auto dropInfo = [&] { ::unlinkat(trash->Info.Get(), infoName.constData(), 0); };
+    if (!WriteAll(info.Get(), InfoText(*folderPath + '/' + name, trash->Top)) || ::fsync(info.Get()) != 0
+        || ::close(info.Release()) != 0) {
+        dropInfo();
+        return Trashing::NoTrash;
+    }
+
+    if (::renameat2(folderFd, name.constData(), trash->Files.Get(), trashName.constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        dropInfo();
+        if (error == EXDEV)
+            return Trashing::NoTrash;
+        if (error == ENOENT)
+            return Result::Failure(u"%1 went from the recipe folder just as it was being moved to the trash."_s.arg(
+                Quoted(shownName)));
         return Result::Failure(u"%1 could not be moved to the trash (%2), so it is still in the recipe folder."_s.arg(
-            Quoted(fileName), file.errorString()));
+            Quoted(shownName), qt_error_string(error)));
     }
 
     // The name may have been given to something else between the look above
     // and the move; only a regular file stays in the trash.
-    const QString inTrash = file.fileName();
-    const std::optional<struct stat> moved = StatusOf(inTrash, false);
+    const std::optional<struct stat> moved = StatusAt(trash->Files.Get(), trashName.constData());
     if (!moved || !S_ISREG(moved->st_mode)) {
-        if (::renameat2(AT_FDCWD, QFile::encodeName(inTrash).constData(), AT_FDCWD,
-                        QFile::encodeName(path).constData(), RENAME_NOREPLACE)
-            != 0)
+        if (::renameat2(trash->Files.Get(), trashName.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0)
             return Result::Failure(u"%1 was replaced by something that is not a recipe file just as it was being "
-                                   "moved to the trash; that is now in the trash as %2."_s.arg(Quoted(fileName),
-                                                                                               Quoted(inTrash)));
-        QFile::remove(InfoFileOf(inTrash));
+                                   "moved to the trash; that is now in the trash."_s.arg(Quoted(shownName)));
+        dropInfo();
         return Result::Failure(u"%1 was replaced by something that is not a recipe file just as it was being "
-                               "moved to the trash, so it was left where it was."_s.arg(Quoted(fileName)));
+                               "moved to the trash, so it was left where it was."_s.arg(Quoted(shownName)));
     }
-    if (!WriteInfo(InfoFileOf(inTrash), path, *trash))
-        return Result::Failure(u"%1 was moved to the trash as %2, but the note of where it came from could not be "
-                               "written, so a file manager cannot put it back by itself."_s.arg(Quoted(fileName),
-                                                                                               Quoted(inTrash)));
+    ::fsync(trash->Files.Get());
     return Trashing::Moved;
 }
 

@@ -12,7 +12,7 @@ Form5::Form5(Shell& shell)
             WindowIcon(IconDesign::FilingDrawer)}),
       shell_(shell),
       Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
-      File1(this, "File1", {120, 600, 4215, 4920}, CourierNew(12), 1),
+      File1(this, "File1", {120, 600, 4215, 4920}, CourierNew(12), 1, RecipeFileLister(shell.Store())),
       Command1(this, "Command1", QStringLiteral("Select"), {4560, 120, 1335, 975}, ButtonFont(), 2),
       Command2(this, "Command2", QStringLiteral("Close"), {4560, 1200, 1335, 975}, ButtonFont(), 3)
 {
@@ -22,6 +22,7 @@ Form5::Form5(Shell& shell)
     File1.setAccessibleName(QStringLiteral("Recipe files"));
     connect(&Text1, &TextBox::Change, this, &Form5::Text1Change);
     connect(&File1, &FileListBox::Click, this, &Form5::File1Click);
+    connect(&File1, &FileListBox::ReadFailed, this, &Form5::File1ReadFailed);
     connect(&Command1, &CommandButton::Click, this, &Form5::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form5::Command2Click);
 }
@@ -35,25 +36,32 @@ bool Form5::Load()
 void Form5::Text1Change()
 {
     // The box always shows the list's choice, whatever is typed into it.
-    Text1.SetText(File1.CurrentFileName());
+    Text1.SetText(File1.CurrentText());
 }
 
 void Form5::File1Click()
 {
     File1.SetPattern(shell_.State().DishPattern);
-    Text1.SetText(File1.CurrentFileName());
+    Text1.SetText(File1.CurrentText());
+}
+
+void Form5::File1ReadFailed(const QString& reason)
+{
+    shell_.ShowFailure(ListingFailure(reason));
 }
 
 void Form5::Command1Click()
 {
     AppState& state = shell_.State();
-    state.RecipePath = Text1.Text();
+    // The box shows the chosen entry; the file is reached by the entry's
+    // own name, which its shown text need not spell.
+    state.RecipePath = Text1.Text().isEmpty() ? QString() : File1.CurrentFileName();
     if (state.RecipePath.isEmpty())
         return;
     if (!shell_.Show(WindowName::Form4)) {
         // The edit window could not read the file and has said why; the
         // list shows what the folder holds now.
-        File1.ReRead([this] { Text1.SetText(File1.CurrentFileName()); });
+        File1.ReRead([this] { Text1.SetText(File1.CurrentText()); });
         return;
     }
     shell_.Unload(this);

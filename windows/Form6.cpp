@@ -8,12 +8,23 @@ namespace larderwick {
 
 using namespace toolkit;
 
+namespace {
+
+Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName)
+{
+    if (Outcome<void> checked = RecipeStore::CheckFileName(fileName); !checked)
+        return checked;
+    return store.DeleteRecipeFile(fileName);
+}
+
+} // namespace
+
 Form6::Form6(Shell& shell)
     : Form({QStringLiteral("Delete A Recipe"), {2535, 2310, 6000, 5775}, Taskbar::NotListed, White,
             WindowIcon(IconDesign::EraserPencil)}),
       shell_(shell),
       Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
-      File1(this, "File1", {120, 720, 4215, 4920}, CourierNew(12), 1),
+      File1(this, "File1", {120, 720, 4215, 4920}, CourierNew(12), 1, RecipeFileLister(shell.Store())),
       Command1(this, "Command1", QStringLiteral("Delete"), {4440, 120, 1335, 975}, ButtonFont(), 2),
       Command2(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
 {
@@ -22,13 +33,14 @@ Form6::Form6(Shell& shell)
     Text1.setAccessibleName(QStringLiteral("Recipe file name"));
     File1.setAccessibleName(QStringLiteral("Recipe files"));
     connect(&File1, &FileListBox::Click, this, &Form6::File1Click);
+    connect(&File1, &FileListBox::ReadFailed, this, &Form6::File1ReadFailed);
     connect(&Command1, &CommandButton::Click, this, &Form6::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form6::Command2Click);
 }
 
 bool Form6::Load()
 {
-    Text1.SetText(File1.CurrentFileName());
+    Text1.SetText(File1.CurrentText());
     File1.SetPattern(shell_.State().DishPattern);
     return true;
 }
@@ -36,16 +48,27 @@ bool Form6::Load()
 void Form6::File1Click()
 {
     File1.SetPattern(shell_.State().DishPattern);
-    Text1.SetText(File1.CurrentFileName());
+    Text1.SetText(File1.CurrentText());
+}
+
+void Form6::File1ReadFailed(const QString& reason)
+{
+    shell_.ShowFailure(ListingFailure(reason));
 }
 
 void Form6::Command1Click()
 {
     AppState& state = shell_.State();
-    state.RecipePath = Text1.Text();
+    // While the box shows the chosen entry, that entry's own file goes,
+    // whatever its name holds; a typed name is taken exactly as typed, and
+    // by the rules for a name a user gives.
+    const QString text = Text1.Text();
+    const bool chosen = !text.isEmpty() && text == File1.CurrentText();
+    state.RecipePath = chosen ? File1.CurrentFileName() : text;
     if (state.RecipePath.isEmpty()) {
         shell_.Show(WindowName::Form9);
-    } else if (const Outcome<void> deleted = shell_.Store().DeleteRecipeFile(state.RecipePath);
+    } else if (const Outcome<void> deleted = chosen ? shell_.Store().DeleteRecipeFile(state.RecipePath)
+                                                    : DeleteTyped(shell_.Store(), state.RecipePath);
                !deleted) {
         shell_.ShowFailure(QStringLiteral("The recipe file could not be deleted. %1 Choose the file "
                                           "from the list, or type its name exactly, and press "
@@ -53,7 +76,7 @@ void Form6::Command1Click()
                                .arg(deleted.Reason()));
     }
     // The box is refilled once the list shows the folder as it is now.
-    File1.ReRead([this] { Text1.SetText(File1.CurrentFileName()); });
+    File1.ReRead([this] { Text1.SetText(File1.CurrentText()); });
 }
 
 void Form6::Command2Click()

@@ -19,6 +19,7 @@ public:
 
 private:
     void File1Click();
+    void File1ReadFailed(const QString& reason);
     void Command1Click();
     void Command2Click();
 

@@ -1,18 +1,16 @@
 #include "FileListBox.h"
 
 #include "Form.h"
-#include "RecipeStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
 #include <QThreadPool>
 
 namespace larderwick::toolkit {
 
 FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
-                         int tabIndex)
-    : QListView(parent)
+                         int tabIndex, FileLister lister)
+    : QListView(parent), lister_(std::move(lister))
 {
     DesignControl(this, name, place, font, tabIndex);
 
@@ -22,12 +20,14 @@ FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, con
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The current entry is the selected one: the view's own current index
-    // can be set without a choice, e.g. on focus.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) {
-                if (!filling_ && !selected.isEmpty())
-                    Q_EMIT Click();
-            });
+    // can be set without a choice, e.g. on focus. Every change the user
+    // makes to it is told, a choice taken away (a click below the entries,
+    // Ctrl+click, Ctrl+Space) as well as one made, so that what the window
+    // shows of the choice never goes stale.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!filling_)
+            Q_EMIT Click();
+    });
 }
 
 void FileListBox::SetPattern(const QString& pattern)
@@ -35,9 +35,7 @@ void FileListBox::SetPattern(const QString& pattern)
     if (pattern == pattern_)
         return;
     pattern_ = pattern;
-    filling_ = true;
-    model_.setStringList(QStringList());
-    filling_ = false;
+    Fill({});
     StartReading({});
 }
 
@@ -54,42 +52,83 @@ void FileListBox::StartReading(std::function<void()> then)
     // The worker holds only a guarded pointer: a window unloaded meanwhile
     // takes its list with it, and the result is dropped.
     QPointer<FileListBox> list(this);
-    QThreadPool::globalInstance()->start([list, read, directory = QDir::currentPath(), pattern = pattern_] {
-        Outcome<QStringList> listing = RecipeStore(directory).ListRecipeFiles(pattern);
-        QStringList names = listing ? std::move(listing).Value() : QStringList();
+    QThreadPool::globalInstance()->start([list, read, lister = lister_, pattern = pattern_] {
+        FileListing listing = lister(pattern);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [list, read, names = std::move(names)]() mutable {
+            [list, read, listing = std::move(listing)]() mutable {
                 if (list)
-                    list->ShowRead(read, std::move(names));
+                    list->ShowRead(read, std::move(listing));
             },
             Qt::QueuedConnection);
     });
 }
 
-void FileListBox::ShowRead(quint64 read, QStringList names)
+void FileListBox::Fill(QList<FileListEntry> entries)
+{
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const FileListEntry& entry : entries)
+        texts.append(entry.Text);
+    filling_ = true;
+    entries_ = std::move(entries);
+    model_.setStringList(std::move(texts));
+    filling_ = false;
+}
+
+void FileListBox::ShowRead(quint64 read, FileListing listing)
 {
     if (read != reads_)
         return;
-    const QString current = CurrentFileName();
-    filling_ = true;
-    model_.setStringList(std::move(names));
-    if (!current.isEmpty()) {
-        const int row = static_cast<int>(model_.stringList().indexOf(current));
-        if (row >= 0)
+    // Kept by the file it stands for: two entries may show the same text.
+    const std::optional<FileListEntry> current = CurrentEntry();
+    Fill(std::move(listing.Entries));
+    if (current) {
+        const int row = static_cast<int>(entries_.indexOf(*current));
+        if (row >= 0) {
+            filling_ = true;
             selectionModel()->setCurrentIndex(model_.index(row), QItemSelectionModel::ClearAndSelect);
+            filling_ = false;
+        }
     }
-    filling_ = false;
     reading_ = false;
     if (const std::function<void()> then = std::exchange(then_, {}))
         then();
+    if (!listing.Failure.isEmpty())
+        Q_EMIT ReadFailed(listing.Failure);
     Q_EMIT ReadDone();
+}
+
+std::optional<FileListEntry> FileListBox::CurrentEntry() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const int row = selected.first().row();
+    if (row < 0 || row >= entries_.size())
+        return std::nullopt;
+    return entries_[row];
 }
 
 QString FileListBox::CurrentFileName() const
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    const std::optional<FileListEntry> entry = CurrentEntry();
+    return entry ? entry->Name : QString();
+}
+
+QString FileListBox::CurrentText() const
+{
+    const std::optional<FileListEntry> entry = CurrentEntry();
+    return entry ? entry->Text : QString();
+}
+
+QStringList FileListBox::FileNames() const
+{
+    QStringList names;
+    names.reserve(entries_.size());
+    for (const FileListEntry& entry : entries_)
+        names.append(entry.Name);
+    return names;
 }
 
 void FileListBox::focusInEvent(QFocusEvent* event)

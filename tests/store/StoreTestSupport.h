@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Small helpers over real files; they never go through the store.
 namespace storetest {
@@ -41,6 +46,52 @@ inline mode_t PermissionBits(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return mode_t(-1);
     return status.st_mode & 0777;
+}
+
+// A file whose path is these bytes, which need not be UTF-8.
+inline bool PutBytesAt(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+inline QByteArray BytesAt(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<cannot open " + path + '>';
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+// Every entry's name as bytes, hidden ones included, sorted byte-wise.
+inline QList<QByteArray> ByteEntries(const QByteArray& directory)
+{
+    QList<QByteArray> names;
+    DIR* stream = ::opendir(directory.constData());
+    if (!stream)
+        return {"<cannot list " + directory + '>'};
+    while (const dirent* entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(stream);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether permissions stop this process: root reads a folder of mode 000.
+inline bool PermissionsApply(const QString& unreadableFolder)
+{
+    return ::access(QFile::encodeName(unreadableFolder).constData(), R_OK) != 0;
 }
 
 } // namespace storetest

@@ -110,6 +110,17 @@ private Q_SLOTS:
     void codePageRefusal();
     void everyByteValueComesBack();
     void roundTripProperty();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void listedNamesOpenAndDelete_data();
+    void listedNamesOpenAndDelete();
+    void checkListedName_data();
+    void checkListedName();
+    void extensionInAnyLetterCase();
+    void folderHeldWhenRenamed();
+    void workingDirectoryOfAnyName();
+    void copiesShareOneFolder();
+    void folderUnreadable();
 
 private:
     QString Path(const QString& name) const { return dir_->filePath(name); }
@@ -390,8 +401,10 @@ void RecipeStoreTest::listingLeavesOutWhatIsNoRecipeFile()
     QVERIFY(PutBytes(Path(u"Pie des"_s), ApplePieBytes));
     QVERIFY(PutBytes(Path(u"Ümlaut.des"_s), ApplePieBytes));
 
-    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"Apple Pie.des"_s, u"Ümlaut.des"_s}));
-    QCOMPARE(Store().ListRecipeFiles(u"*.DES"_s).Value(), QStringList{u"Apple Pie.DES"_s});
+    // The extension matches in any letter case, as on the original platform.
+    const QStringList listed{u"Apple Pie.DES"_s, u"Apple Pie.des"_s, u"Ümlaut.des"_s};
+    QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), listed);
+    QCOMPARE(Store().ListRecipeFiles(u"*.DES"_s).Value(), listed);
 }
 
 void RecipeStoreTest::listingOrder()
@@ -781,7 +794,8 @@ void RecipeStoreTest::directoryGone()
     QVERIFY(store.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
     QVERIFY(QDir(gone).removeRecursively());
 
-    const QString reason = u"The recipe folder \"%1\" cannot be opened: No such file or directory."_s.arg(gone);
+    // The store holds the folder it opened; removed, it is reported as such.
+    const QString reason = u"The recipe folder \"%1\" has been deleted."_s.arg(gone);
     const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
@@ -903,6 +917,261 @@ void RecipeStoreTest::roundTripProperty()
                 QString::fromLatin1(QTest::toString(read.Value())))));
     }
     QCOMPARE(AllEntries(dir_->path()), QStringList{name});
+}
+
+
+// A recipe whose name item is `name`.
+QByteArray RecipeNamed(const QByteArray& name)
+{
+    return name + "\r\nFlour\r\nBake\r\nDessert\r\n";
+}
+
+QString Escaped(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+void RecipeStoreTest::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");    // as the store gives and takes it
+    QTest::addColumn<QString>("display"); // as a person reads it
+
+    QTest::newRow("Windows-1252") << QByteArray("Cr\xE8me.des") << Escaped(u"Cr\xDCE8me.des") << u"Crème.des"_s;
+    QTest::newRow("UTF-8 of U+FFFD, the look-alike")
+        << QByteArray("Cr\xEF\xBF\xBDme.des") << u"Cr\uFFFDme.des"_s << u"Cr\uFFFDme.des"_s;
+    QTest::newRow("UTF-8 of the same letter") << QByteArray("Cr\xC3\xA8me.des") << u"Crème.des"_s << u"Crème.des"_s;
+    QTest::newRow("bytes the code page leaves unassigned")
+        << QByteArray("\x81\x8D\x8F\x90\x9D.des") << Escaped(u"\xDC81\xDC8D\xDC8F\xDC90\xDC9D.des")
+        << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.des"_s;
+    QTest::newRow("a lone lead byte") << QByteArray("\xC3.des") << Escaped(u"\xDCC3.des") << u"Ã.des"_s;
+    QTest::newRow("an overlong slash") << QByteArray("a\xC0\xAF.des") << Escaped(u"a\xDCC0\xDCAF.des") << u"aÀ¯.des"_s;
+}
+
+void RecipeStoreTest::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, display);
+
+    // Every row's file lies in the folder at once, so each must reach its own.
+    const QByteArray folder = QFile::encodeName(dir_->path()) + '/';
+    const QList<QByteArray> all{"Cr\xE8me.des", "Cr\xEF\xBF\xBDme.des", "Cr\xC3\xA8me.des", "\x81\x8D\x8F\x90\x9D.des",
+                                "\xC3.des", "a\xC0\xAF.des"};
+    for (const QByteArray& file : all)
+        QVERIFY(storetest::PutBytesAt(folder + file, RecipeNamed(file.toHex())));
+
+    const RecipeStore store = Store();
+    const auto listed = store.ListRecipeFiles(u"*.des"_s);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value().size(), all.size());
+    QVERIFY(listed.Value().contains(name));
+    QCOMPARE(RecipeStore::DisplayName(name), display);
+    QVERIFY2(RecipeStore::CheckListedName(name).Ok(), qPrintable(RecipeStore::CheckListedName(name).Reason()));
+
+    const auto read = store.ReadRecipe(name);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value().RecipeName, QString::fromLatin1(bytes.toHex()));
+
+    const auto deleted = store.DeleteRecipeFile(name);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QList<QByteArray> left = all;
+    left.removeOne(bytes);
+    std::sort(left.begin(), left.end());
+    QCOMPARE(storetest::ByteEntries(QFile::encodeName(dir_->path())), left);
+    const auto again = store.DeleteRecipeFile(name);
+    QCOMPARE(again.Reason(), u"There is no recipe file \"%1\" in the recipe folder; it may have been deleted or "
+                             "renamed."_s.arg(display));
+}
+
+void RecipeStoreTest::listedNamesOpenAndDelete_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("tab") << QByteArray("Tab\tPie.des") << u"Tab\u2409Pie.des"_s;
+    QTest::newRow("line feed") << QByteArray("Line\nPie.des") << u"Line\u240APie.des"_s;
+    QTest::newRow("carriage return") << QByteArray("Pie\r.des") << u"Pie\u240D.des"_s;
+    QTest::newRow("leading dash") << QByteArray("-rf.des") << u"-rf.des"_s;
+    QTest::newRow("start of heading") << QByteArray("\x01Pie.des") << u"\u2401Pie.des"_s;
+    QTest::newRow("delete") << QByteArray("Pie\x7F.des") << u"Pie\u2421.des"_s;
+    QTest::newRow("escape in Windows-1252") << QByteArray("\x1B\xE9.des") << u"\u241Bé.des"_s;
+}
+
+void RecipeStoreTest::listedNamesOpenAndDelete()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, display);
+
+    QVERIFY(storetest::PutBytesAt(QFile::encodeName(dir_->path()) + '/' + bytes, ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Other.des"_s), ApplePieBytes));
+    const RecipeStore store = Store();
+    const auto listed = store.ListRecipeFiles(u"*.des"_s);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value().size(), 2);
+    const QString name = listed.Value().first() == u"Other.des"_s ? listed.Value().last() : listed.Value().first();
+    QCOMPARE(RecipeStore::DisplayName(name), display);
+
+    const auto read = store.ReadRecipe(name);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    QCOMPARE(read.Value(), ApplePie);
+    const auto deleted = store.DeleteRecipeFile(name);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Other.des"_s});
+}
+
+void RecipeStoreTest::checkListedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason"); // empty: the name is taken
+
+    QTest::newRow("tab") << u"Tab\tPie.des"_s << QString();
+    QTest::newRow("line feed") << u"Line\nPie.des"_s << QString();
+    QTest::newRow("escaped byte") << Escaped(u"Cr\xDCE8me.des") << QString();
+    QTest::newRow("empty") << QString() << u"No recipe file name was given."_s;
+    QTest::newRow("dot dot") << u".."_s << u"\"..\" names a folder, not a recipe file."_s;
+    QTest::newRow("slash") << u"a/b.des"_s
+                           << u"The recipe name cannot hold \"/\": \"a/b.des\" would name a file in another folder."_s;
+    QTest::newRow("NUL") << (u"Apple"_s + QChar(0) + u".des"_s)
+                         << u"The recipe name holds a line break, tab or other control character (U+0000), which a "
+                            "file name cannot hold."_s;
+    QTest::newRow("hidden") << u".larderwick-save-1.tmp"_s
+                            << u"\".larderwick-save-1.tmp\" starts with a dot, so the file would be hidden and never "
+                               "listed; a recipe name cannot start with \".\"."_s;
+    const QString broken = u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name "
+                           "cannot hold."_s;
+    QTest::newRow("surrogate that stands for no byte") << Escaped(u"Pie\xD800.des") << broken;
+    // Two escapes spelling valid UTF-8 would reach "é.des", which a listing gives as itself.
+    QTest::newRow("escapes that spell UTF-8") << Escaped(u"\xDCC3\xDCA9.des") << broken;
+}
+
+void RecipeStoreTest::checkListedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(PutBytes(Path(u"é.des"_s), ApplePieBytes));
+    const auto checked = RecipeStore::CheckListedName(name);
+    QCOMPARE(checked.Ok(), reason.isEmpty());
+    QCOMPARE(checked.Reason(), reason);
+    if (!reason.isEmpty()) {
+        QCOMPARE(Store().ReadRecipe(name).Reason(), reason);
+        QCOMPARE(Store().DeleteRecipeFile(name).Reason(), reason);
+        QCOMPARE(AllEntries(dir_->path()), QStringList{u"é.des"_s});
+    }
+}
+
+void RecipeStoreTest::extensionInAnyLetterCase()
+{
+    for (const QString& name : {u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s, u"Tart.dEs"_s, u"X.DESS"_s, u"X.de"_s,
+                                u"X.DE S"_s, u"Rolls.BRE"_s, u"DES"_s})
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+    const RecipeStore store = Store();
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(),
+             (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s, u"Tart.dEs"_s}));
+    QCOMPARE(store.ListRecipeFiles(u"*.bre"_s).Value(), QStringList{u"Rolls.BRE"_s});
+    // The rest of the name is matched as it is.
+    QCOMPARE(store.ListRecipeFiles(u"*Pie.des"_s).Value(), (QStringList{u"Apple Pie.Des"_s}));
+
+    QCOMPARE(store.ReadRecipe(u"APPLE PIE.DES"_s).Value(), ApplePie);
+    QVERIFY(store.DeleteRecipeFile(u"Tart.dEs"_s).Ok());
+    // Saving writes the lower-case extension beside the file of another case.
+    QVERIFY(store.WriteRecipe(RecipeStore::RecipeFileName(u"Apple Pie"_s, u"des"_s), ApplePie).Ok());
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(),
+             (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s, u"Apple Pie.des"_s}));
+    QCOMPARE(Bytes(Path(u"APPLE PIE.DES"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::folderHeldWhenRenamed()
+{
+    QDir top(dir_->path());
+    QVERIFY(top.mkdir(u"Recipes"_s) && top.mkdir(u"Elsewhere"_s));
+    QVERIFY(PutBytes(Path(u"Recipes/Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Elsewhere/Decoy.des"_s), ApplePieBytes));
+    const RecipeStore store(Path(u"Recipes"_s));
+
+    // Renamed while in use, and another folder put at its old path.
+    QVERIFY(top.rename(u"Recipes"_s, u"Renamed"_s));
+    QVERIFY(QFile::link(Path(u"Elsewhere"_s), Path(u"Recipes"_s)));
+
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Apple Pie.des"_s});
+    QVERIFY(store.WriteRecipe(u"Cherry Pie.des"_s, ApplePie).Ok());
+    QCOMPARE(store.ReadRecipe(u"Apple Pie.des"_s).Value(), ApplePie);
+    QVERIFY(store.DeleteRecipeFile(u"Apple Pie.des"_s).Ok());
+    QVERIFY(!store.DeleteRecipeFile(u"Decoy.des"_s).Ok());
+    QCOMPARE(AllEntries(Path(u"Renamed"_s)), QStringList{u"Cherry Pie.des"_s});
+    QCOMPARE(AllEntries(Path(u"Elsewhere"_s)), QStringList{u"Decoy.des"_s});
+}
+
+void RecipeStoreTest::workingDirectoryOfAnyName()
+{
+    // Started in "Rezepte\xE9" (Windows-1252), with a sibling whose name is
+    // what a lossy decoding of that name would give back as UTF-8.
+    const QByteArray top = QFile::encodeName(dir_->path()) + '/';
+    const QByteArray folder = top + "Rezepte\xE9";
+    const QByteArray lookAlike = top + "Rezepte\xEF\xBF\xBD";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::mkdir(lookAlike.constData(), 0755), 0);
+    QVERIFY(storetest::PutBytesAt(folder + "/Apple Pie.des", ApplePieBytes));
+    QVERIFY(storetest::PutBytesAt(lookAlike + "/Decoy.des", ApplePieBytes));
+
+    const QString startedIn = QDir::currentPath();
+    QCOMPARE(::chdir(folder.constData()), 0);
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    QVERIFY(QDir::setCurrent(startedIn));
+
+    QCOMPARE(store.Directory(), dir_->path() + u"/Rezepteé"_s);
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Apple Pie.des"_s});
+    QVERIFY(store.WriteRecipe(u"Cherry Pie.des"_s, ApplePie).Ok());
+    QVERIFY(store.DeleteRecipeFile(u"Apple Pie.des"_s).Ok());
+    QCOMPARE(storetest::ByteEntries(folder), QList<QByteArray>{"Cherry Pie.des"});
+    QCOMPARE(storetest::ByteEntries(lookAlike), QList<QByteArray>{"Decoy.des"});
+
+    // The same folder named by its path in the store's spelling.
+    const RecipeStore byPath(dir_->path() + u"/Rezepte"_s + QChar(0xDCE9));
+    QCOMPARE(byPath.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Cherry Pie.des"_s});
+}
+
+// Descriptors this process has open.
+int OpenDescriptors()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+void RecipeStoreTest::copiesShareOneFolder()
+{
+    const int before = OpenDescriptors();
+    auto store = std::make_unique<RecipeStore>(dir_->path());
+    QCOMPARE(OpenDescriptors(), before + 1);
+    const RecipeStore copy = *store;
+    QCOMPARE(OpenDescriptors(), before + 1);
+    {
+        const RecipeStore another = copy;
+        QVERIFY(another.WriteRecipe(u"Apple Pie.des"_s, ApplePie).Ok());
+    }
+    store.reset();
+    QCOMPARE(OpenDescriptors(), before + 1);
+    QCOMPARE(copy.ReadRecipe(u"Apple Pie.des"_s).Value(), ApplePie);
+    QCOMPARE(copy.ListRecipeFiles(u"*.des"_s).Value(), QStringList{u"Apple Pie.des"_s});
+    QCOMPARE(OpenDescriptors(), before + 1);
+}
+
+void RecipeStoreTest::folderUnreadable()
+{
+    QVERIFY(QDir(dir_->path()).mkdir(u"Recipes"_s));
+    const QString folder = Path(u"Recipes"_s);
+    QVERIFY(PutBytes(folder + u"/Apple Pie.des"_s, ApplePieBytes));
+    const RecipeStore store(folder);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+    const bool applies = storetest::PermissionsApply(folder);
+    const auto listed = store.ListRecipeFiles(u"*.des"_s);
+    const auto read = store.ReadRecipe(u"Apple Pie.des"_s);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    if (!applies)
+        QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+    QVERIFY(!listed.Ok());
+    QCOMPARE(listed.Reason(), u"The recipe folder \"%1\" cannot be read: Permission denied."_s.arg(folder));
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), u"\"Apple Pie.des\" cannot be read: Permission denied."_s);
 }
 
 QTEST_GUILESS_MAIN(RecipeStoreTest)

@@ -26,8 +26,11 @@ using larderwick::RecipeStore;
 using larderwick::Replaced;
 using larderwick::testing::TrashHome;
 using storetest::AllEntries;
+using storetest::ByteEntries;
 using storetest::Bytes;
+using storetest::BytesAt;
 using storetest::PutBytes;
+using storetest::PutBytesAt;
 
 namespace {
 
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void deleteMovesToTrash_data();
     void deleteMovesToTrash();
     void twoDeletesOfOneNameKeepBoth();
+    void trashKeepsNameBytes_data();
+    void trashKeepsNameBytes();
     void refusalsMoveNothing_data();
     void refusalsMoveNothing();
     void failedMoveKeepsTheRecipe();
@@ -189,11 +194,48 @@ void TrashTest::twoDeletesOfOneNameKeepBoth()
     QCOMPARE(AllEntries(dir_->path()), QStringList());
     const QList<Trashed> trashed = Contents(home_->Trash());
     QCOMPARE(trashed.size(), 2);
-    QCOMPARE(trashed[0], (Trashed{u"Apple Pie.des"_s, InfoPath("Apple%20Pie.des"), ApplePieBytes}));
-    // The second one under a name of its own, saying where it came from.
-    QVERIFY(trashed[1].Name.startsWith(u"Apple Pie.des"_s));
-    QCOMPARE(trashed[1].Path, InfoPath("Apple%20Pie.des"));
-    QCOMPARE(trashed[1].Bytes, PearPieBytes);
+    // The second one under a name of its own, numbered before the extension,
+    // saying where it came from (listed first: "." sorts before "d").
+    QCOMPARE(trashed[0], (Trashed{u"Apple Pie.2.des"_s, InfoPath("Apple%20Pie.des"), PearPieBytes}));
+    QCOMPARE(trashed[1], (Trashed{u"Apple Pie.des"_s, InfoPath("Apple%20Pie.des"), ApplePieBytes}));
+}
+
+// A name of any bytes goes to the trash as those bytes, and its note spells
+// them escaped; a name too long to take ".trashinfo" is shortened there.
+void TrashTest::trashKeepsNameBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("trashName");
+    QTest::addColumn<QByteArray>("encodedName");
+    QTest::newRow("Windows-1252") << QByteArray("Cr\xE8me.des") << QByteArray("Cr\xE8me.des")
+                                  << QByteArray("Cr%E8me.des");
+    const QByteArray stem(250, 'a');
+    QTest::newRow("longest name") << stem + ".des" << QByteArray(241, 'a') + ".des" << stem + ".des";
+}
+
+void TrashTest::trashKeepsNameBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, trashName);
+    QFETCH(QByteArray, encodedName);
+    const QByteArray folder = QFile::encodeName(dir_->path());
+    QVERIFY(PutBytesAt(folder + '/' + name, ApplePieBytes));
+    const RecipeStore store = Store();
+    const auto listed = store.ListRecipeFiles(u"*.des"_s);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value().size(), 1);
+
+    const auto deleted = store.DeleteRecipeFile(listed.Value().first());
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(ByteEntries(folder), QList<QByteArray>());
+    const QByteArray files = QFile::encodeName(home_->Files());
+    QCOMPARE(ByteEntries(files), QList<QByteArray>{trashName});
+    QCOMPARE(BytesAt(files + '/' + trashName), ApplePieBytes);
+    const QByteArray info = BytesAt(QFile::encodeName(home_->Info()) + '/' + trashName + ".trashinfo");
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + InfoPath(encodedName) + "\nDeletionDate="), info.constData());
+    // QTemporaryDir removes by name strings, which cannot spell these.
+    ::unlink((files + '/' + trashName).constData());
+    ::unlink((QFile::encodeName(home_->Info()) + '/' + trashName + ".trashinfo").constData());
 }
 
 void TrashTest::refusalsMoveNothing_data()

@@ -11,14 +11,26 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace larderwick::testing {
 
-ShellFixture::ShellFixture(const QString& ownerName) : previousDirectory_(QDir::currentPath())
+ShellFixture::ShellFixture(const QString& ownerName)
 {
     QVERIFY2(directory_.isValid(), "no temporary recipe directory");
-    QDir::setCurrent(directory_.path());
     state_.OwnerName = ownerName;
     shell_ = std::make_unique<Shell>(state_, RecipeStore(directory_.path()));
+    RegisterWindows(*shell_);
+}
+
+ShellFixture::ShellFixture(RecipeStore store)
+{
+    QVERIFY2(directory_.isValid(), "no temporary recipe directory");
+    shell_ = std::make_unique<Shell>(state_, std::move(store));
     RegisterWindows(*shell_);
 }
 
@@ -27,7 +39,6 @@ ShellFixture::~ShellFixture()
     shell_->End();
     Settle();
     shell_.reset();
-    QDir::setCurrent(previousDirectory_);
 }
 
 void ShellFixture::Start()
@@ -72,6 +83,16 @@ void ShellFixture::WriteFile(const QString& name, const QByteArray& bytes) const
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+void ShellFixture::WriteFileNamed(const QByteArray& name, const QByteArray& bytes) const
+{
+    QVERIFY(PutFileAt(QFile::encodeName(directory_.path()) + '/' + name, bytes));
+}
+
+QList<QByteArray> ShellFixture::ByteNames() const
+{
+    return NamesAt(QFile::encodeName(directory_.path()));
+}
+
 QByteArray ShellFixture::ReadFile(const QString& name) const
 {
     QFile file(directory_.filePath(name));
@@ -89,6 +110,45 @@ QStringList ShellFixture::Files() const
 {
     return QDir(directory_.path())
         .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool PutFileAt(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray FileAt(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<cannot open " + path + '>';
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+QList<QByteArray> NamesAt(const QByteArray& directory)
+{
+    QList<QByteArray> names;
+    DIR* stream = ::opendir(directory.constData());
+    if (!stream)
+        return {"<cannot list " + directory + '>'};
+    while (const dirent* entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(stream);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace larderwick::testing

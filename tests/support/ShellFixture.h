@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "RecipeStore.h"
 #include "Shell.h"
 #include "TrashHome.h"
 #include "toolkit/Form.h"
@@ -15,11 +16,14 @@
 namespace larderwick::testing {
 
 // A fresh shell with every window registered, on a fresh temporary recipe
-// directory that is the working directory while the fixture lives, with a
-// home and trash of its own.
+// directory (the working directory is left alone), or on a store made by
+// the test, with a home and trash of its own.
 class ShellFixture {
 public:
     explicit ShellFixture(const QString& ownerName = QString());
+    // The shell works on `store`; Directory() and the file helpers still
+    // name the fixture's own temporary directory.
+    explicit ShellFixture(RecipeStore store);
     ~ShellFixture();
 
     Shell& shell() { return *shell_; }
@@ -48,6 +52,10 @@ public:
     }
 
     void WriteFile(const QString& name, const QByteArray& bytes) const;
+    // A file whose name is these bytes, which need not be UTF-8.
+    void WriteFileNamed(const QByteArray& name, const QByteArray& bytes) const;
+    // The names of the directory's entries as bytes, sorted byte-wise.
+    QList<QByteArray> ByteNames() const;
     QByteArray ReadFile(const QString& name) const;
     bool Exists(const QString& name) const;
     // Regular files in the recipe directory, hidden ones included, sorted.
@@ -56,9 +64,13 @@ public:
 private:
     TrashHome trash_;
     QTemporaryDir directory_;
-    QString previousDirectory_;
     AppState state_;
     std::unique_ptr<Shell> shell_;
 };
+
+// Files and folders by byte paths, for names that are not UTF-8.
+bool PutFileAt(const QByteArray& path, const QByteArray& bytes);
+QByteArray FileAt(const QByteArray& path);
+QList<QByteArray> NamesAt(const QByteArray& directory);
 
 } // namespace larderwick::testing

@@ -1,4 +1,6 @@
-// The file list box over the working directory.
+// The file list box over a recipe folder, listed through the store.
+#include "RecipeStore.h"
+#include "Windows.h"
 #include "toolkit/Controls.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
@@ -17,9 +19,10 @@ namespace {
 class ListForm : public Form {
     Q_OBJECT
 public:
-    ListForm()
+    explicit ListForm(FileLister lister)
         : Form({QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
-          File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0)
+          File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0,
+                std::move(lister))
     {
     }
     void CloseBox() override {}
@@ -34,7 +37,7 @@ class FileListTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> directory;
     std::unique_ptr<ListForm> form;
-    QString previous;
+    QString startedIn;
 
     void Touch(const QString& name)
     {
@@ -63,14 +66,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        previous = QDir::currentPath();
+        startedIn = QDir::currentPath();
         directory = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(directory->path());
         for (const char* name : {"Scones.bre", "apple pie.des", "Brownies.des", "Zabaglione.des",
                                  "Rye.bre", ".hidden.des"})
             Touch(QString::fromLatin1(name));
         QVERIFY(QDir(directory->path()).mkdir(QStringLiteral("Folder.des")));
-        form = std::make_unique<ListForm>();
+        form = std::make_unique<ListForm>(larderwick::RecipeFileLister(larderwick::RecipeStore(directory->path())));
         form->FinishDesign();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -78,11 +80,12 @@ private Q_SLOTS:
     void cleanup()
     {
         form.reset();
-        QDir::setCurrent(previous);
+        // The list reads the folder it is given; nothing moves the process.
+        QCOMPARE(QDir::currentPath(), startedIn);
         directory.reset();
     }
 
-    void listsTheWorkingDirectoryByPattern()
+    void listsItsFolderByPattern()
     {
         QCOMPARE(form->File1.FileNames(), QStringList());
         SetPattern(QStringLiteral("*.des"));
@@ -203,6 +206,78 @@ private Q_SLOTS:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCoreApplication::processEvents();
         QVERIFY(!followedUp);
+    }
+
+    void aFailedReadIsToldAndLeavesTheListEmpty()
+    {
+        SetPattern(QStringLiteral("*.des"));
+        ClickRow(0);
+        QSignalSpy failed(&form->File1, &FileListBox::ReadFailed);
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        QVERIFY(directory->remove());
+        bool followedUp = false;
+        form->File1.ReRead([&] { followedUp = true; });
+        WaitForRead();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("The recipe folder \"%1\" has been deleted.").arg(directory->path()));
+        QVERIFY(followedUp);
+        QCOMPARE(form->File1.FileNames(), QStringList());
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        QCOMPARE(clicks.size(), 0);
+    }
+
+    void entriesShowTheirTextAndKeepTheirName()
+    {
+        // Two files that show alike; the list tells them apart by name.
+        QList<FileListEntry> entries{{QStringLiteral("Crème.des"), QStringLiteral("one")},
+                                     {QStringLiteral("Crème.des"), QStringLiteral("two")}};
+        ListForm own([&entries](const QString&) { return FileListing{entries, QString()}; });
+        own.FinishDesign();
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        own.File1.SetPattern(QStringLiteral("*.des"));
+        QVERIFY(QTest::qWaitFor([&] { return !own.File1.IsReading(); }, 10000));
+        QCOMPARE(own.File1.Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
+        QCOMPARE(own.File1.FileNames(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QTest::mouseClick(own.File1.viewport(), Qt::LeftButton, {},
+                          own.File1.visualRect(own.File1.model()->index(1, 0)).center());
+        QCOMPARE(own.File1.CurrentFileName(), QStringLiteral("two"));
+        QCOMPARE(own.File1.CurrentText(), QStringLiteral("Crème.des"));
+
+        // A re-read keeps the entry of the same file, wherever it now is.
+        std::swap(entries[0], entries[1]);
+        own.File1.ReRead();
+        QVERIFY(QTest::qWaitFor([&] { return !own.File1.IsReading(); }, 10000));
+        QCOMPARE(own.File1.CurrentFileName(), QStringLiteral("two"));
+        QCOMPARE(own.File1.selectionModel()->selectedIndexes().first().row(), 0);
+    }
+
+    void takingTheChoiceAwayRaisesClick_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click below the entries") << "below";
+        QTest::newRow("Ctrl+click on the choice") << "ctrl-click";
+        QTest::newRow("Ctrl+Space on the choice") << "ctrl-space";
+    }
+
+    void takingTheChoiceAwayRaisesClick()
+    {
+        QFETCH(QString, how);
+        SetPattern(QStringLiteral("*.des"));
+        ClickRow(1);
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        form->File1.setFocus();
+        const QRect chosen = form->File1.visualRect(form->File1.model()->index(1, 0));
+        if (how == QLatin1StringView("below"))
+            QTest::mouseClick(form->File1.viewport(), Qt::LeftButton, {},
+                              QPoint(chosen.center().x(), form->File1.viewport()->height() - 4));
+        else if (how == QLatin1StringView("ctrl-click"))
+            QTest::mouseClick(form->File1.viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
+        else
+            QTest::keyClick(&form->File1, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        QCOMPARE(clicks.size(), 1);
     }
 
     void aNewPatternStartsWithNoCurrentEntry()

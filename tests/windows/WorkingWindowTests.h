@@ -75,6 +75,59 @@ inline bool ClickEntry(toolkit::FileListBox* list, const QString& fileName)
     return list->CurrentFileName() == fileName;
 }
 
+// Files whose names are not plain text, each with its bytes, the text its
+// list entry shows and the recipe name its first line holds. All lie in the
+// folder at once, so each row must reach its own file.
+struct OddName {
+    const char* Tag;
+    QByteArray Bytes;
+    QString Shown;
+    QString RecipeName;
+};
+
+inline QList<OddName> OddNames()
+{
+    return {
+        {"Windows-1252", "Cr\xE8me.des", QStringLiteral("Crème.des"), QStringLiteral("Crème")},
+        {"look-alike UTF-8 of U+FFFD", "Cr\xEF\xBF\xBDme.des", QStringLiteral("Cr\uFFFDme.des"),
+         QStringLiteral("Cream")},
+        {"bytes the code page leaves unassigned", "\x81\x8D\x8F\x90\x9D.des",
+         QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.des"), QStringLiteral("Unassigned")},
+        {"a lone lead byte", "\xC3.des", QStringLiteral("Ã.des"), QStringLiteral("Lone")},
+        {"tab", "Tab\tPie.des", QStringLiteral("Tab\u2409Pie.des"), QStringLiteral("Tab Pie")},
+        {"line feed", "Line\nPie.des", QStringLiteral("Line\u240APie.des"), QStringLiteral("Line Pie")},
+        {"carriage return", "Pie\r.des", QStringLiteral("Pie\u240D.des"), QStringLiteral("Return Pie")},
+        {"leading dash", "-rf.des", QStringLiteral("-rf.des"), QStringLiteral("Dash")},
+        {"other control characters", "\x01Pie\x7F.des", QStringLiteral("\u2401Pie\u2421.des"),
+         QStringLiteral("Controls")},
+    };
+}
+
+inline QByteArray OddRecipe(const QString& recipeName)
+{
+    // Recipe files are Windows-1252; these names are all within Latin-1.
+    return recipeName.toLatin1() + "\r\nCream\r\nWhip\r\nDessert\r\n";
+}
+
+inline void PutOddNames(const ShellFixture& fixture)
+{
+    for (const OddName& odd : OddNames())
+        fixture.WriteFileNamed(odd.Bytes, OddRecipe(odd.RecipeName));
+}
+
+// The row of the one list entry that shows `shown`, or -1.
+inline int RowOf(const toolkit::FileListBox* list, const QString& shown)
+{
+    const QStringList texts = list->Texts();
+    return texts.count(shown) == 1 ? int(texts.indexOf(shown)) : -1;
+}
+
+inline void ClickRow(toolkit::FileListBox* list, int row)
+{
+    const QRect place = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+}
+
 // Types text key by key; letters beyond ASCII come as a keyboard with
 // those letters sends them.
 inline void Type(QWidget* box, const QString& text)

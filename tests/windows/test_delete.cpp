@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace larderwick;
@@ -77,6 +78,15 @@ private Q_SLOTS:
     void close_data();
     void close();
     void reopenedFresh();
+    void oddNames_data();
+    void oddNames();
+    void lookAlikes();
+    void extensionInAnyLetterCase();
+    void choiceAndBoxAgree_data();
+    void choiceAndBoxAgree();
+    void folderUnreadable_data();
+    void folderUnreadable();
+    void folderHeldWhenRenamed();
 };
 
 void TestDelete::design_data()
@@ -366,6 +376,209 @@ void TestDelete::reopenedFresh()
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(window.File1->CurrentFileName(), QString());
     QCOMPARE(window.File1->FileNames(), QStringList{QStringLiteral("Soda Bread.bre")});
+}
+
+void TestDelete::oddNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    for (const OddName& odd : OddNames())
+        QTest::newRow(odd.Tag) << odd.Bytes << odd.Shown;
+}
+
+void TestDelete::oddNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+
+    ShellFixture fixture;
+    PutOddNames(fixture);
+    QList<QByteArray> expected = fixture.ByteNames();
+    QVERIFY(expected.removeOne(bytes));
+    QVERIFY(OpenDelete(fixture));
+    const DeleteWindow window = Controls(fixture);
+    const int row = RowOf(window.File1, shown);
+    QVERIFY2(row >= 0, qPrintable(window.File1->Texts().join(u'|')));
+    ClickRow(window.File1, row);
+    QCOMPARE(window.Text1->text(), shown);
+    Click(window.Command1);
+
+    // The very file the entry stands for goes, and no other.
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.ByteNames(), expected);
+    QVERIFY(!window.File1->Texts().contains(shown));
+    QCOMPARE(window.File1->Entries().size(), expected.size());
+    QCOMPARE(window.Text1->text(), QString());
+}
+
+void TestDelete::lookAlikes()
+{
+    ShellFixture fixture;
+    fixture.WriteFileNamed("Cr\xE8me.des", Recipe("First", "Dessert"));
+    fixture.WriteFileNamed("Cr\xC3\xA8me.des", Recipe("Second", "Dessert"));
+    fixture.WriteFileNamed("Cr\xEF\xBF\xBDme.des", Recipe("Third", "Dessert"));
+    QVERIFY(OpenDelete(fixture));
+    const DeleteWindow window = Controls(fixture);
+    const int lossy = RowOf(window.File1, QStringLiteral("Cr\uFFFDme.des"));
+    QVERIFY(lossy >= 0);
+    ClickRow(window.File1, lossy);
+    Click(window.Command1);
+    QCOMPARE(fixture.ByteNames(), (QList<QByteArray>{"Cr\xC3\xA8me.des", "Cr\xE8me.des"}));
+
+    // Two rows show the same text; each deletes its own file.
+    QCOMPARE(window.File1->Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
+    const QString second = window.File1->Entries().at(1).Name;
+    ClickRow(window.File1, 1);
+    Click(window.Command1);
+    QCOMPARE(window.File1->FileNames(), QStringList{window.File1->Entries().at(0).Name});
+    QVERIFY(window.File1->FileNames().first() != second);
+    QCOMPARE(fixture.ByteNames().size(), 1);
+    ClickRow(window.File1, 0);
+    Click(window.Command1);
+    QCOMPARE(fixture.ByteNames(), QList<QByteArray>());
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+}
+
+void TestDelete::extensionInAnyLetterCase()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("APPLE PIE.DES"), Recipe("Apple Pie", "Dessert"));
+    fixture.WriteFile(QStringLiteral("Tart.Des"), Recipe("Tart", "Dessert"));
+    fixture.WriteFile(QStringLiteral("X.DESS"), Recipe("X", "Dessert"));
+    fixture.WriteFile(QStringLiteral("X.de"), Recipe("X", "Dessert"));
+    QVERIFY(OpenDelete(fixture));
+    const DeleteWindow window = Controls(fixture);
+    QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Tart.Des")}));
+    QVERIFY(ClickEntry(window.File1, QStringLiteral("APPLE PIE.DES")));
+    Click(window.Command1);
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
+
+    // A typed name stays exact: another letter case names no file.
+    QTest::keyClicks(window.Text1, QStringLiteral("Tart.des"));
+    Click(window.Command1);
+    QVERIFY2(NoticeText(fixture).contains(QStringLiteral("There is no recipe file \"Tart.des\"")),
+             qPrintable(NoticeText(fixture)));
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
+}
+
+void TestDelete::choiceAndBoxAgree_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("click below the entries") << "below" << "";
+    QTest::newRow("Ctrl+click on the choice") << "ctrl-click" << "";
+    QTest::newRow("Ctrl+Space on the choice") << "ctrl-space" << "";
+    QTest::newRow("End") << "end" << "Cherry Pie.des";
+    QTest::newRow("Up") << "up" << "Apple Pie.des";
+}
+
+void TestDelete::choiceAndBoxAgree()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, textAfter);
+
+    ShellFixture fixture;
+    FillDirectory(fixture);
+    QMap<QString, QByteArray> expected = Contents(fixture);
+    expected.remove(textAfter);
+    QVERIFY(OpenDelete(fixture));
+    const DeleteWindow window = Controls(fixture);
+    QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
+    window.File1->setFocus();
+    const QRect chosen = window.File1->visualRect(window.File1->model()->index(1, 0));
+    if (action == QLatin1StringView("below"))
+        QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, {},
+                          QPoint(chosen.center().x(), window.File1->viewport()->height() - 4));
+    else if (action == QLatin1StringView("ctrl-click"))
+        QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
+    else if (action == QLatin1StringView("ctrl-space"))
+        QTest::keyClick(window.File1, Qt::Key_Space, Qt::ControlModifier);
+    else if (action == QLatin1StringView("end"))
+        QTest::keyClick(window.File1, Qt::Key_End);
+    else if (action == QLatin1StringView("up"))
+        QTest::keyClick(window.File1, Qt::Key_Up);
+
+    QCOMPARE(window.File1->CurrentText(), textAfter);
+    QCOMPARE(window.Text1->text(), textAfter);
+    Click(window.Command1);
+    // Nothing chosen: the notice, and nothing deleted; else the entry shown.
+    QCOMPARE(fixture.OpenWindows().contains(WindowName::Form9), textAfter.isEmpty());
+    QCOMPARE(Contents(fixture), expected);
+}
+
+void TestDelete::folderUnreadable_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("removed after start-up") << true << "The recipe folder \"%1\" has been deleted.";
+    QTest::newRow("unreadable") << false << "The recipe folder \"%1\" cannot be read: Permission denied.";
+}
+
+void TestDelete::folderUnreadable()
+{
+    QFETCH(bool, removed);
+    QFETCH(QString, reason);
+
+    QTemporaryDir top;
+    const QString folder = top.filePath(QStringLiteral("Recipes"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(PutFileAt(QFile::encodeName(folder) + "/Apple Pie.des", Recipe("Apple Pie", "Dessert")));
+    ShellFixture fixture{RecipeStore(folder)};
+    const auto readable = [&] {
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    // So that the temporary folder can go whatever happens.
+    const auto restore = qScopeGuard(readable);
+    if (removed) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        QVERIFY(QFile::setPermissions(folder, {}));
+        if (!QDir(folder).entryList(QDir::Files).isEmpty())
+            QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+    }
+    QVERIFY(OpenDelete(fixture));
+
+    // The notice says why, beside the window; the list stays empty.
+    const QString notice = QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
+    QCOMPARE(NoticeText(fixture), notice);
+    const DeleteWindow window = Controls(fixture);
+    QCOMPARE(window.File1->Entries().size(), 0);
+
+    // A typed name is refused with the reason; the list, read again, is still empty.
+    QTest::keyClicks(window.Text1, QStringLiteral("Apple Pie.des"));
+    Click(window.Command1);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
+    QCOMPARE(NoticeText(fixture), notice);
+    QCOMPARE(window.File1->Entries().size(), 0);
+    QCOMPARE(window.Text1->text(), QString());
+    if (!removed) {
+        QVERIFY(readable());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Apple Pie.des")});
+    }
+}
+
+void TestDelete::folderHeldWhenRenamed()
+{
+    QTemporaryDir top;
+    QDir topDir(top.path());
+    QVERIFY(topDir.mkdir(QStringLiteral("Recipes")) && topDir.mkdir(QStringLiteral("Elsewhere")));
+    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Recipes/Apple Pie.des"))), Recipe("Apple Pie", "Dessert")));
+    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des"))), Recipe("Decoy", "Dessert")));
+    ShellFixture fixture{RecipeStore(top.filePath(QStringLiteral("Recipes")))};
+    QVERIFY(OpenDelete(fixture));
+
+    // Renamed while the window is open, and another folder put at its old path.
+    QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
+    QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
+    const DeleteWindow window = Controls(fixture);
+    QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
+    Click(window.Command1);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(FileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des")))),
+             Recipe("Decoy", "Dessert"));
+    QCOMPARE(window.File1->Entries().size(), 0);
 }
 
 QTEST_MAIN(TestDelete)

@@ -4,8 +4,14 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -18,6 +24,11 @@ struct SelectWindow {
     QPushButton* Command1;
     QPushButton* Command2;
 };
+
+bool PutFile(const QString& path, const QByteArray& bytes)
+{
+    return PutFileAt(QFile::encodeName(path), bytes);
+}
 
 SelectWindow Controls(const ShellFixture& fixture)
 {
@@ -73,6 +84,16 @@ private Q_SLOTS:
     void reopenedFresh();
     void unreadableChoice_data();
     void unreadableChoice();
+    void oddNames_data();
+    void oddNames();
+    void lookAlikes();
+    void extensionInAnyLetterCase();
+    void choiceAndBoxAgree_data();
+    void choiceAndBoxAgree();
+    void folderUnreadable_data();
+    void folderUnreadable();
+    void folderHeldWhenRenamed();
+    void startedInAFolderOfAnyName();
 };
 
 void TestSelect::design_data()
@@ -131,7 +152,7 @@ void TestSelect::listByDishType_data()
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("Dessert") << "Dessert"
                              << QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
-                                            QStringLiteral("Cherry Pie.des")};
+                                            QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")};
     QTest::newRow("Breads") << "Breads" << QStringList{QStringLiteral("Soda Bread.bre")};
     QTest::newRow("no files of the type") << "Drinks" << QStringList();
 }
@@ -200,6 +221,8 @@ void TestSelect::keyboardChoice()
     QCOMPARE(select.Text1->text(), QStringLiteral("apple pie.des"));
     QTest::keyClick(select.File1, Qt::Key_End);
     QCOMPARE(select.Text1->text(), QStringLiteral("Cherry Pie.des"));
+    QTest::keyClick(select.File1, Qt::Key_Up);
+    QCOMPARE(select.Text1->text(), QStringLiteral("Cherry Pie.DES"));
     QTest::keyClick(select.File1, Qt::Key_Up);
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
 }
@@ -377,6 +400,257 @@ void TestSelect::unreadableChoice()
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
     Click(select.Command1);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+}
+
+void TestSelect::oddNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("recipeName");
+    for (const OddName& odd : OddNames())
+        QTest::newRow(odd.Tag) << odd.Bytes << odd.Shown << odd.RecipeName;
+}
+
+void TestSelect::oddNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, recipeName);
+
+    ShellFixture fixture;
+    PutOddNames(fixture);
+    const QList<QByteArray> before = fixture.ByteNames();
+    QVERIFY(OpenSelect(fixture));
+    const SelectWindow select = Controls(fixture);
+    QCOMPARE(select.File1->Entries().size(), OddNames().size());
+    const int row = RowOf(select.File1, shown);
+    QVERIFY2(row >= 0, qPrintable(select.File1->Texts().join(u'|')));
+    ClickRow(select.File1, row);
+    QCOMPARE(select.Text1->text(), shown);
+
+    // It opens the very file it stands for.
+    Click(select.Command1);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), recipeName);
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(), QStringLiteral("Cream"));
+
+    // Saving writes the name item's file, in UTF-8; the old file stays.
+    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QList<QByteArray> after = before;
+    after.append(recipeName.toUtf8() + ".des");
+    std::sort(after.begin(), after.end());
+    QCOMPARE(fixture.ByteNames(), after);
+    QCOMPARE(fixture.ReadFile(recipeName + QStringLiteral(".des")), OddRecipe(recipeName));
+}
+
+void TestSelect::lookAlikes()
+{
+    // Both show as "Crème.des"; each row opens its own file.
+    ShellFixture fixture;
+    fixture.WriteFileNamed("Cr\xE8me.des", "First\r\nA\r\nB\r\nDessert\r\n");
+    fixture.WriteFileNamed("Cr\xC3\xA8me.des", "Second\r\nA\r\nB\r\nDessert\r\n");
+    QStringList opened;
+    fixture.Start();
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+        const SelectWindow select = Controls(fixture);
+        QCOMPARE(select.File1->Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
+        ClickRow(select.File1, row);
+        QCOMPARE(select.Text1->text(), QStringLiteral("Crème.des"));
+        Click(select.Command1);
+        opened.append(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text());
+        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command2"));
+    }
+    opened.sort();
+    QCOMPARE(opened, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
+void TestSelect::extensionInAnyLetterCase()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("APPLE PIE.DES"), Recipe("Apple Pie", "Dessert"));
+    fixture.WriteFile(QStringLiteral("X.DESS"), Recipe("X", "Dessert"));
+    fixture.WriteFile(QStringLiteral("X.de"), Recipe("X", "Dessert"));
+    fixture.WriteFile(QStringLiteral("Rolls.BRE"), Recipe("Rolls", "Breads"));
+    QVERIFY(OpenSelect(fixture));
+    const SelectWindow select = Controls(fixture);
+    QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("APPLE PIE.DES")});
+    QVERIFY(ClickEntry(select.File1, QStringLiteral("APPLE PIE.DES")));
+    Click(select.Command1);
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("APPLE PIE.DES"));
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Apple Pie"));
+    // Saved under the name item and the lower-case extension, beside it.
+    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
+                                           QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"),
+                                           QStringLiteral("X.de")}));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
+}
+
+void TestSelect::choiceAndBoxAgree_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("click below the entries") << "below" << "";
+    QTest::newRow("Ctrl+click on the choice") << "ctrl-click" << "";
+    QTest::newRow("Ctrl+Space on the choice") << "ctrl-space" << "";
+    QTest::newRow("Ctrl+click on another entry") << "ctrl-click-other" << "Cherry Pie.DES";
+    QTest::newRow("Down") << "down" << "Cherry Pie.DES";
+    QTest::newRow("Home") << "home" << "apple pie.des";
+    QTest::newRow("Ctrl+Down") << "ctrl-down" << "Cherry Pie.DES";
+    QTest::newRow("Ctrl+Down, then Ctrl+Space") << "ctrl-down-ctrl-space" << "";
+    QTest::newRow("typing a name's first letter") << "letter" << "Cherry Pie.DES";
+}
+
+void TestSelect::choiceAndBoxAgree()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, textAfter);
+
+    ShellFixture fixture;
+    FillDirectory(fixture);
+    QVERIFY(OpenSelect(fixture));
+    const SelectWindow select = Controls(fixture);
+    QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
+    QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
+    select.File1->setFocus();
+    const QRect chosen = select.File1->visualRect(select.File1->model()->index(1, 0));
+    if (action == QLatin1StringView("below"))
+        QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, {},
+                          QPoint(chosen.center().x(), select.File1->viewport()->height() - 4));
+    else if (action == QLatin1StringView("ctrl-click"))
+        QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
+    else if (action == QLatin1StringView("ctrl-click-other"))
+        QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          select.File1->visualRect(select.File1->model()->index(2, 0)).center());
+    else if (action == QLatin1StringView("ctrl-space"))
+        QTest::keyClick(select.File1, Qt::Key_Space, Qt::ControlModifier);
+    else if (action == QLatin1StringView("down"))
+        QTest::keyClick(select.File1, Qt::Key_Down);
+    else if (action == QLatin1StringView("home"))
+        QTest::keyClick(select.File1, Qt::Key_Home);
+    else if (action == QLatin1StringView("ctrl-down"))
+        QTest::keyClick(select.File1, Qt::Key_Down, Qt::ControlModifier);
+    else if (action == QLatin1StringView("ctrl-down-ctrl-space")) {
+        QTest::keyClick(select.File1, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(select.File1, Qt::Key_Space, Qt::ControlModifier);
+    } else if (action == QLatin1StringView("letter"))
+        QTest::keyClick(select.File1, Qt::Key_C);
+
+    QCOMPARE(select.File1->CurrentText(), textAfter);
+    QCOMPARE(select.Text1->text(), textAfter);
+    Click(select.Command1);
+    if (textAfter.isEmpty()) {
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+        QCOMPARE(fixture.state().RecipePath, QString());
+    } else {
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        QCOMPARE(fixture.state().RecipePath, textAfter);
+    }
+}
+
+void TestSelect::folderUnreadable_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("removed after start-up") << true << "The recipe folder \"%1\" has been deleted.";
+    QTest::newRow("unreadable") << false << "The recipe folder \"%1\" cannot be read: Permission denied.";
+}
+
+void TestSelect::folderUnreadable()
+{
+    QFETCH(bool, removed);
+    QFETCH(QString, reason);
+
+    const QString folder = QTemporaryDir().path();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(PutFile(folder + QStringLiteral("/Apple Pie.des"), Recipe("Apple Pie", "Dessert")));
+    ShellFixture fixture{RecipeStore(folder)};
+    if (removed) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        QVERIFY(QFile::setPermissions(folder, {}));
+        if (QDir(folder).isReadable() && !QDir(folder).entryList(QDir::Files).isEmpty()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QDir(folder).removeRecursively();
+            QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+        }
+    }
+    QVERIFY(OpenSelect(fixture));
+    if (!removed) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(folder).removeRecursively();
+    }
+
+    // The notice says why, beside the window; the list stays empty.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+    QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder));
+    const SelectWindow select = Controls(fixture);
+    QCOMPARE(select.File1->Entries().size(), 0);
+    QCOMPARE(select.Text1->text(), QString());
+    Click(select.Command1);
+    QVERIFY(!fixture.Window(WindowName::Form4));
+    QVERIFY(fixture.Window(WindowName::Form5)->isVisible());
+}
+
+void TestSelect::folderHeldWhenRenamed()
+{
+    QTemporaryDir top;
+    QDir topDir(top.path());
+    QVERIFY(topDir.mkdir(QStringLiteral("Recipes")) && topDir.mkdir(QStringLiteral("Elsewhere")));
+    QVERIFY(PutFile(top.filePath(QStringLiteral("Recipes/Apple Pie.des")), Recipe("Apple Pie", "Dessert")));
+    QVERIFY(PutFile(top.filePath(QStringLiteral("Elsewhere/Decoy.des")), Recipe("Decoy", "Dessert")));
+    ShellFixture fixture{RecipeStore(top.filePath(QStringLiteral("Recipes")))};
+    fixture.Start();
+
+    // Renamed while the program runs, and another folder put at its old path.
+    QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
+    QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
+
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+    const SelectWindow select = Controls(fixture);
+    QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
+    QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
+    Click(select.Command1);
+    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    QCOMPARE(name->text(), QStringLiteral("Apple Pie"));
+    name->setText(QStringLiteral("Apple Tart"));
+    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files),
+             (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Apple Tart.des")}));
+    QCOMPARE(QDir(top.filePath(QStringLiteral("Elsewhere"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("Decoy.des")});
+}
+
+void TestSelect::startedInAFolderOfAnyName()
+{
+    // Started in "Rezepte\xE9" (Windows-1252), beside a folder whose name is
+    // what a lossy decoding of that name gives back as UTF-8.
+    QTemporaryDir top;
+    const QByteArray folder = QFile::encodeName(top.path()) + "/Rezepte\xE9";
+    const QByteArray lookAlike = QFile::encodeName(top.path()) + "/Rezepte\xEF\xBF\xBD";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::mkdir(lookAlike.constData(), 0755), 0);
+    QVERIFY(PutFileAt(folder + "/Apple Pie.des", Recipe("Apple Pie", "Dessert")));
+    QVERIFY(PutFileAt(lookAlike + "/Decoy.des", Recipe("Decoy", "Dessert")));
+    const QString startedIn = QDir::currentPath();
+    QCOMPARE(::chdir(folder.constData()), 0);
+    RecipeStore store = RecipeStore::WorkingDirectory();
+    QVERIFY(QDir::setCurrent(startedIn));
+
+    ShellFixture fixture{std::move(store)};
+    QVERIFY(OpenSelect(fixture));
+    const SelectWindow select = Controls(fixture);
+    QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
+    QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
+    Click(select.Command1);
+    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    QCOMPARE(name->text(), QStringLiteral("Apple Pie"));
+    name->setText(QStringLiteral("Apple Tart"));
+    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    QCOMPARE(NamesAt(folder), (QList<QByteArray>{"Apple Pie.des", "Apple Tart.des"}));
+    QCOMPARE(NamesAt(lookAlike), QList<QByteArray>{"Decoy.des"});
 }
 
 QTEST_MAIN(TestSelect)
