@@ -366,7 +366,12 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 
     if (bytes.isEmpty())
         return Result::Failure(u"%1 is empty; %2."_s.arg(Quoted(fileName), FourItems));
-    const std::vector<QByteArrayView> items = SplitItems(bytes);
+    std::vector<QByteArrayView> items = SplitItems(bytes);
+    // A text editor may end the file with one more line end; the empty lines
+    // after the fourth item hold nothing of the recipe. The fourth itself
+    // stays, empty or not, and any text after it still refuses the file.
+    while (items.size() > 4 && items.back().isEmpty())
+        items.pop_back();
     if (items.size() != 4)
         return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(Quoted(fileName))
                                    .arg(items.size())

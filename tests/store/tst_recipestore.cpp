@@ -75,6 +75,7 @@ private Q_SLOTS:
     void lineBreaksInFields();
     void readsPlainFiles_data();
     void readsPlainFiles();
+    void savingDropsBlankLinesAfterTheFour();
     void refusesFilesOfOtherThanFourItems_data();
     void refusesFilesOfOtherThanFourItems();
     void replaces();
@@ -280,6 +281,20 @@ void RecipeStoreTest::readsPlainFiles_data()
         << RecipeRecord{u"Pie"_s, u"apples\nsugar"_s, u"mix\n\nbake"_s, u"Dessert"_s};
     QTest::newRow("four empty lines") << QByteArray("\r\n\r\n\r\n\r\n") << RecipeRecord{};
     QTest::newRow("four empty Unix lines") << QByteArray("\n\n\n\n") << RecipeRecord{};
+    // An editor that ends the file with one more line end leaves empty lines
+    // after the fourth item; they hold nothing of the recipe.
+    QTest::newRow("a blank line after the four") << ApplePieBytes + "\r\n" << ApplePie;
+    QTest::newRow("blank lines after the four") << ApplePieBytes + "\r\n\r\n\r\n" << ApplePie;
+    QTest::newRow("blank lines, the last one unended") << ApplePieBytes + "\r\n\r\n" << ApplePie;
+    QTest::newRow("Unix editor, a blank line after the four")
+        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n") << ApplePie;
+    QTest::newRow("Unix editor, blank lines after the four")
+        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n\n") << ApplePie;
+    QTest::newRow("empty type of dish, then a blank line")
+        << QByteArray("Pie\r\napples\r\nbake\r\n\r\n\r\n") << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
+    QTest::newRow("empty type of dish, Unix") << QByteArray("Pie\napples\nbake\n\n")
+                                              << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
+    QTest::newRow("five empty lines") << QByteArray("\r\n\r\n\r\n\r\n\r\n") << RecipeRecord{};
 }
 
 void RecipeStoreTest::readsPlainFiles()
@@ -293,6 +308,18 @@ void RecipeStoreTest::readsPlainFiles()
     QCOMPARE(read.Value(), record);
 }
 
+void RecipeStoreTest::savingDropsBlankLinesAfterTheFour()
+{
+    const RecipeStore store = Store();
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes + "\r\n\r\n"));
+    const auto read = store.ReadRecipe(u"Apple Pie.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, read.Value());
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+}
+
 void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -304,8 +331,17 @@ void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
     QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("three lines, each ended") << QByteArray("A\r\nB\r\nC\r\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("five lines") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n") << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("four lines and an empty one") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\n")
+    QTest::newRow("text after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n\r\n")
+                                         << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("a blank line, then text") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\nE")
+                                             << u"\"Odd.des\" holds 6 lines; "_s + four;
+    QTest::newRow("a blank after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\n \r\n")
+                                            << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("a bare LF after CR LF items") << QByteArray("A\r\nB\r\nC\r\nD\r\n\n")
                                                  << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("Unix, text after a blank line") << QByteArray("A\nB\nC\nD\n\nE\n\n")
+                                                   << u"\"Odd.des\" holds 6 lines; "_s + four;
+    QTest::newRow("three empty lines") << QByteArray("\n\n\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("three Unix lines") << QByteArray("A\nB\nC\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("six Unix lines") << QByteArray("Pie\napples\nsugar\nmix\nbake\nDessert\n")
                                     << u"\"Odd.des\" holds 6 lines; "_s + four;

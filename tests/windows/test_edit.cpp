@@ -101,6 +101,8 @@ private Q_SLOTS:
     void focusAndTabOrder();
     void load_data();
     void load();
+    void blankLinesAfterTheFour_data();
+    void blankLinesAfterTheFour();
     void comboList_data();
     void comboList();
     void saveUnchanged_data();
@@ -276,6 +278,66 @@ void TestEdit::load()
     QCOMPARE(edit.Combo1->currentText(), shown[3]);
     QCOMPARE(fixture.state().RecipePath, QStringLiteral("Recipe.des"));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Recipe.des")), bytes);
+}
+
+void TestEdit::blankLinesAfterTheFour_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("shown");  // empty: the window does not open
+    QTest::addColumn<QByteArray>("saved");   // after "Save Recipe" unchanged; empty: not saved
+    QTest::addColumn<QString>("reason");
+
+    const QStringList pie{QStringLiteral("Apple Pie"), QStringLiteral("Apples and sugar"),
+                          QStringLiteral("Bake for an hour"), QStringLiteral("Dessert")};
+    QTest::newRow("a blank line, CR LF") << ApplePie + "\r\n" << pie << ApplePie << "";
+    QTest::newRow("blank lines, CR LF") << ApplePie + "\r\n\r\n\r\n" << pie << ApplePie << "";
+    QTest::newRow("blank lines, LF") << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n")
+                                     << pie << ApplePie << "";
+    QTest::newRow("empty type of dish, then a blank line")
+        << QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\n\r\n\r\n")
+        << QStringList{pie[0], pie[1], pie[2], QString()} << QByteArray() << "";
+    QTest::newRow("text after the four") << ApplePie + "Serves four\r\n\r\n" << QStringList() << QByteArray()
+                                         << "\"Apple Pie.des\" holds 5 lines";
+    QTest::newRow("three lines, then blank ones") << QByteArray("Apple Pie\r\nApples\r\n\r\n") << QStringList()
+                                                  << QByteArray() << "\"Apple Pie.des\" holds 3 lines";
+}
+
+void TestEdit::blankLinesAfterTheFour()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString name = QStringLiteral("Apple Pie.des");
+    fixture.WriteFile(name, bytes);
+    fixture.Start();
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    QVERIFY(list && ClickEntry(list, name));
+    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+
+    if (shown.isEmpty()) {
+        // Refused with its reason, the file as it was, the list still open.
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        const QString notice = NoticeText(fixture);
+        QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
+        QVERIFY2(notice.contains(reason), qPrintable(notice));
+        QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
+        return;
+    }
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
+                          edit.Combo1->currentText()}),
+             shown);
+    QCOMPARE(fixture.ReadFile(name), bytes);
+    if (saved.isEmpty())
+        return;
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, saved}}));
 }
 
 void TestEdit::comboList_data()
