@@ -203,6 +203,13 @@ QByteArray TemporaryName()
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
 
+RecipeStore::SyncFunction syncFunction = nullptr;
+
+int Sync(int fd)
+{
+    return syncFunction ? syncFunction(fd) : ::fsync(fd);
+}
+
 } // namespace
 
 RecipeStore::RecipeStore(QString directory) : directory_(std::move(directory)) {}
@@ -245,11 +252,16 @@ Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
     return {};
 }
 
-Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record) const
+void RecipeStore::SetSyncFunctionForTesting(SyncFunction sync)
 {
-    using Result = Outcome<void>;
-    if (Result checked = CheckFileName(fileName); !checked)
-        return checked;
+    syncFunction = sync;
+}
+
+Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record) const
+{
+    using Result = Outcome<WriteReport>;
+    if (Outcome<void> checked = CheckFileName(fileName); !checked)
+        return Result::Failure(checked.Reason());
     Outcome<QByteArray> bytes = EncodeRecord(record);
     if (!bytes)
         return Result::Failure(bytes.Reason());
@@ -298,17 +310,20 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
     const QByteArray& content = bytes.Value();
     if (!WriteAll(file.Get(), content.constData(), content.size()))
         return abandon(errno);
-    if (::fsync(file.Get()) != 0)
+    if (Sync(file.Get()) != 0)
         return abandon(errno);
     if (file.Close() != 0)
         return abandon(errno);
     if (::renameat(directory.Get(), temporaryName.constData(), directory.Get(), name.constData()) != 0)
         return abandon(errno);
-    // Without this the rename itself may not survive a power cut.
-    if (::fsync(directory.Get()) != 0)
-        return Result::Failure(u"%1 was written, but the recipe folder could not be flushed to disk: %2."_s.arg(
-            Quoted(fileName), ErrorText(errno)));
-    return {};
+    // Without this the rename itself may not survive a power cut. The file
+    // is in place all the same, so this is no failure of the save.
+    if (Sync(directory.Get()) != 0) {
+        const int error = errno;
+        return WriteReport{u"%1 is in place, but the recipe folder could not be flushed to disk (%2), so "
+                           "the save may not survive a power cut."_s.arg(Quoted(fileName), ErrorText(error))};
+    }
+    return WriteReport{};
 }
 
 Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const

@@ -17,6 +17,12 @@ struct RecipeRecord {
     friend bool operator==(const RecipeRecord&, const RecipeRecord&) = default;
 };
 
+// What a save that went through has to say. The file is in place either way;
+// `Warning` is empty, or says why the save may not survive a power cut.
+struct WriteReport {
+    QString Warning;
+};
+
 // Recipe files in one directory: one file a recipe, named "<name>.<ext>",
 // four CR LF-ended lines of Windows-1252 text. The store holds no open file
 // between calls and takes every file name as one plain name inside its
@@ -35,8 +41,9 @@ public:
     static Outcome<void> CheckFileName(const QString& fileName);
 
     // Replaces or creates the file atomically: on failure the earlier file,
-    // if any, is left whole.
-    Outcome<void> WriteRecipe(const QString& fileName, const RecipeRecord& record) const;
+    // if any, is left whole. When the folder cannot be flushed after the
+    // rename, the new file is in place: a success, with a warning.
+    Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record) const;
 
     Outcome<RecipeRecord> ReadRecipe(const QString& fileName) const;
 
@@ -46,6 +53,12 @@ public:
 
     // Removes the one regular file of exactly that name.
     Outcome<void> DeleteRecipeFile(const QString& fileName) const;
+
+    // The fsync(2) of every save, on the written file and on the folder after
+    // the rename. Only tests set another, to cause failures a disk gives
+    // rarely and never on demand; null puts fsync back.
+    using SyncFunction = int (*)(int fd);
+    static void SetSyncFunctionForTesting(SyncFunction sync);
 
 private:
     QString directory_;

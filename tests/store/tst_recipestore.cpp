@@ -1,5 +1,6 @@
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
+#include "SyncFault.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
+using larderwick::testing::SyncFault;
 using storetest::AllEntries;
 using storetest::Bytes;
 using storetest::PutBytes;
@@ -106,6 +109,8 @@ private Q_SLOTS:
     void newFileFollowsUmask_data();
     void newFileFollowsUmask();
     void directoryGone();
+    void syncFailures_data();
+    void syncFailures();
     void codePageRefusal_data();
     void codePageRefusal();
     void everyByteValueComesBack();
@@ -827,6 +832,56 @@ void RecipeStoreTest::directoryGone()
     QVERIFY(!deleted.Ok());
     QCOMPARE(deleted.Reason(), reason);
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void RecipeStoreTest::syncFailures_data()
+{
+    QTest::addColumn<int>("target");  // SyncFault::Target, or -1 for none
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("message");  // the reason, or the warning
+
+    const int file = int(SyncFault::Target::File);
+    const int folder = int(SyncFault::Target::Folder);
+    const QString notFlushed = u"\"Apple Pie.des\" is in place, but the recipe folder could not be flushed to disk "
+                               "(Input/output error), so the save may not survive a power cut."_s;
+    QTest::newRow("no fault") << -1 << true << true << QString();
+    QTest::newRow("file not flushed, new") << file << false << false
+                                           << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
+    QTest::newRow("file not flushed, replacing") << file << true << false
+                                                 << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
+    QTest::newRow("folder not flushed, new") << folder << false << true << notFlushed;
+    QTest::newRow("folder not flushed, replacing") << folder << true << true << notFlushed;
+}
+
+void RecipeStoreTest::syncFailures()
+{
+    QFETCH(int, target);
+    QFETCH(bool, replacing);
+    QFETCH(bool, saved);
+    QFETCH(QString, message);
+
+    const QByteArray earlier("Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    if (replacing)
+        QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), earlier));
+    const RecipeStore store = Store();
+    std::optional<SyncFault> fault;
+    if (target >= 0)
+        fault.emplace(SyncFault::Target(target));
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    fault.reset();
+
+    QCOMPARE(written.Ok(), saved);
+    QCOMPARE(saved ? written.Value().Warning : written.Reason(), message);
+    // The new file in place or the earlier one whole; no temporary file left.
+    if (saved || replacing)
+        QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    else
+        QCOMPARE(AllEntries(dir_->path()), QStringList());
+    if (saved)
+        QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    else if (replacing)
+        QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), earlier);
 }
 
 void RecipeStoreTest::codePageRefusal_data()

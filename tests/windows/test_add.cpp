@@ -1,6 +1,7 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void refusedSave_data();
     void refusedSave();
     void refusedSaveThenSaved();
+    void savedButFolderNotFlushed();
 };
 
 void TestAdd::design_data()
@@ -447,6 +451,8 @@ void TestAdd::refusedSave_data()
         << "Apple Pie" << "Jab\u0142ka" << "" << "The ingredients hold \"\u0142\"";
     QTest::newRow("read-only file") << "Apple Pie" << "Apples" << "read-only" << "is read-only";
     QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << "folder" << "is a folder";
+    QTest::newRow("file not flushed to disk") << "Apple Pie" << "Apples" << "file not flushed"
+                                              << "\"Apple Pie.des\" cannot be saved: Input/output error.";
 }
 
 void TestAdd::refusedSave()
@@ -473,7 +479,11 @@ void TestAdd::refusedSave()
     QTest::keyClicks(add.Text1, name);
     Paste(add.Text2, pastedIngredients);
     QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
+    std::optional<SyncFault> fault;
+    if (setUp == QLatin1StringView("file not flushed"))
+        fault.emplace(SyncFault::Target::File);
     Click(add.Command1);
+    fault.reset();
 
     // The notice says why and what to do; the window stays with everything as typed.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
@@ -510,6 +520,38 @@ void TestAdd::refusedSaveThenSaved()
     Click(add.Command1);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::savedButFolderNotFlushed()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    QString patternSeenByMenu;
+    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+        patternSeenByMenu = shell.State().DishPattern;
+        return std::make_unique<Form2>(shell);
+    });
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+    {
+        const SyncFault fault(SyncFault::Target::Folder);
+        Click(add.Command1);
+    }
+
+    // Saved: back on the menu as after any save, with the notice beside it.
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::FailureNotice}));
+    QCOMPARE(patternSeenByMenu, QStringLiteral("des"));
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
+                            "flushed to disk (Input/output error), so the save may not survive a power cut."));
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
 }
 

@@ -1,6 +1,7 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void refusedSave();
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
+    void savedButFolderNotFlushed_data();
+    void savedButFolderNotFlushed();
 };
 
 void TestEdit::design_data()
@@ -603,6 +608,8 @@ void TestEdit::refusedSave_data()
                                                      << "" << "The directions hold \"\u0142\"";
     QTest::newRow("read-only file") << pie << false << "" << "" << "" << "read-only" << "is read-only";
     QTest::newRow("folder of that name") << pie << false << "Tart" << "" << "" << "folder" << "is a folder";
+    QTest::newRow("file not flushed to disk") << pie << false << "" << "" << "" << "file not flushed"
+                                              << "\"Apple Pie.des\" cannot be saved: Input/output error.";
 }
 
 void TestEdit::refusedSave()
@@ -642,7 +649,11 @@ void TestEdit::refusedSave()
     }
     const QStringList shown{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                             edit.Combo1->currentText()};
+    std::optional<SyncFault> fault;
+    if (setUp == QLatin1StringView("file not flushed"))
+        fault.emplace(SyncFault::Target::File);
     PressSave(edit);
+    fault.reset();
 
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
@@ -713,6 +724,61 @@ void TestEdit::lineBreaksRoundTrip()
     PressSave(edit);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+}
+
+void TestEdit::savedButFolderNotFlushed_data()
+{
+    QTest::addColumn<QString>("name");      // typed over Text1, unless empty
+    QTest::addColumn<QString>("dishType");  // picked from the list, unless empty
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("same name") << "" << "" << "Apple Pie.des" << "des";
+    QTest::newRow("new name and dish type") << "Apple Loaf" << "Breads" << "Apple Loaf.bre" << "bre";
+}
+
+void TestEdit::savedButFolderNotFlushed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dishType);
+    QFETCH(QString, fileName);
+    QFETCH(QString, extension);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    if (!name.isEmpty())
+        TypeOver(edit.Text1, name);
+    if (!dishType.isEmpty())
+        QVERIFY(PickFromList(edit.Combo1, dishType));
+    edit.Text2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
+    {
+        const SyncFault fault(SyncFault::Target::Folder);
+        PressSave(edit);
+    }
+
+    // Saved: the window stays as after any save, with the notice beside it.
+    const QString typeOfDish = dishType.isEmpty() ? QStringLiteral("Dessert") : dishType;
+    const QString recipeName = name.isEmpty() ? QStringLiteral("Apple Pie") : name;
+    QCOMPARE(fixture.ReadFile(fileName), (recipeName + QStringLiteral("\r\nApples and sugar and cinnamon\r\n"
+                                                                      "Bake for an hour\r\n")
+                                          + typeOfDish + QStringLiteral("\r\n")).toLatin1());
+    QCOMPARE(fixture.Files().size(), fileName == QLatin1StringView("Apple Pie.des") ? 1 : 2);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
+                            "to disk (Input/output error), so the save may not survive a power cut.")
+                 .arg(fileName));
+    QCOMPARE(edit.Text2->toPlainText(), QStringLiteral("Apples and sugar and cinnamon"));
+
+    // The window goes on; the next save, with the folder flushed, says nothing.
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
 }
 
 QTEST_MAIN(TestEdit)
