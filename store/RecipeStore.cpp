@@ -3,6 +3,7 @@
 #include "Windows1252.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -203,6 +204,18 @@ QByteArray TemporaryName()
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
 
+// "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
+QString SizeText(qint64 bytes, int precision)
+{
+    return u"%1 (%2 bytes)"_s.arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
+        .arg(bytes);
+}
+
+QString Limit()
+{
+    return SizeText(MaxRecipeFileBytes, 0);
+}
+
 RecipeStore::SyncFunction syncFunction = nullptr;
 
 int Sync(int fd)
@@ -265,6 +278,10 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
     Outcome<QByteArray> bytes = EncodeRecord(record);
     if (!bytes)
         return Result::Failure(bytes.Reason());
+    // Refused here, before anything is written: a larger file could not be read back.
+    if (bytes.Value().size() > MaxRecipeFileBytes)
+        return Result::Failure(u"%1 would be %2; a recipe file may hold at most %3."_s.arg(
+            Quoted(fileName), SizeText(bytes.Value().size(), 1), Limit()));
     Outcome<FileDescriptor> opened = OpenDirectory(directory_);
     if (!opened)
         return Result::Failure(opened.Reason());
@@ -361,13 +378,20 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(NotARecipeFile(fileName, status.st_mode));
 
+    // Refused unread: a file this large is no recipe, and taking it whole
+    // could exhaust memory.
+    if (status.st_size > MaxRecipeFileBytes)
+        return Result::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was not opened."_s.arg(
+            Quoted(fileName), SizeText(status.st_size, 1), Limit()));
+
     QByteArray bytes;
-    // The size is only a hint (a sparse or growing file may lie), so the
-    // reservation is bounded; the reading loop takes what is really there.
-    bytes.reserve(qsizetype(std::min<off_t>(status.st_size, off_t(1) << 24)));
+    bytes.reserve(qsizetype(status.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        // Never more than one byte past the limit, so a file that grows while
+        // it is read is caught as well.
+        const qsizetype room = qsizetype(MaxRecipeFileBytes) + 1 - bytes.size();
+        const ssize_t got = ::read(file.Get(), buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), room)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -376,6 +400,9 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
         if (got == 0)
             break;
         bytes.append(buffer, got);
+        if (bytes.size() > MaxRecipeFileBytes)
+            return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
+                                   "not opened."_s.arg(Quoted(fileName), Limit()));
     }
     file = FileDescriptor();
 

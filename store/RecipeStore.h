@@ -17,6 +17,12 @@ struct RecipeRecord {
     friend bool operator==(const RecipeRecord&, const RecipeRecord&) = default;
 };
 
+// The largest recipe file, in bytes, the whole file. A typed recipe is a few
+// kilobytes; 1 MiB leaves room for very long ones, while a file far larger
+// (not a recipe at all, or a damaged one) is refused unread instead of being
+// taken into memory, and no save writes a file that could not be read back.
+inline constexpr qint64 MaxRecipeFileBytes = qint64(1) << 20;
+
 // What a save that went through has to say. The file is in place either way;
 // `Warning` is empty, or says why the save may not survive a power cut.
 struct WriteReport {
@@ -29,6 +35,8 @@ struct WriteReport {
 // directory; nothing it does reaches outside that directory.
 class RecipeStore {
 public:
+    static constexpr qint64 MaxRecipeFileBytes = larderwick::MaxRecipeFileBytes;
+
     explicit RecipeStore(QString directory);
 
     const QString& Directory() const { return directory_; }
@@ -43,8 +51,11 @@ public:
     // Replaces or creates the file atomically: on failure the earlier file,
     // if any, is left whole. When the folder cannot be flushed after the
     // rename, the new file is in place: a success, with a warning.
+    // A record whose file would exceed MaxRecipeFileBytes is refused before
+    // anything is written.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record) const;
 
+    // A file larger than MaxRecipeFileBytes is refused unread.
     Outcome<RecipeRecord> ReadRecipe(const QString& fileName) const;
 
     // Bare names of the regular, visible files matching `pattern` (such as

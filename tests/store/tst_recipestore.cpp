@@ -1,3 +1,4 @@
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "SyncFault.h"
@@ -19,6 +20,7 @@
 using namespace Qt::StringLiterals;
 using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
+using larderwick::testing::RecipeFileOfSize;
 using larderwick::testing::SyncFault;
 using storetest::AllEntries;
 using storetest::Bytes;
@@ -57,6 +59,12 @@ QString CodePageCharacters()
         all.append(QChar(char16_t(u)));
     }
     return all;
+}
+
+RecipeRecord RecordOf(const QByteArray& bigRecipeFile)
+{
+    return RecipeRecord{u"Big"_s, QString::fromLatin1(larderwick::testing::IngredientsOf(bigRecipeFile)), u"Bake"_s,
+                        u"Dessert"_s};
 }
 
 } // namespace
@@ -109,6 +117,10 @@ private Q_SLOTS:
     void newFileFollowsUmask_data();
     void newFileFollowsUmask();
     void directoryGone();
+    void readSizeLimit_data();
+    void readSizeLimit();
+    void writeSizeLimit_data();
+    void writeSizeLimit();
     void syncFailures_data();
     void syncFailures();
     void codePageRefusal_data();
@@ -832,6 +844,94 @@ void RecipeStoreTest::directoryGone()
     QVERIFY(!deleted.Ok());
     QCOMPARE(deleted.Reason(), reason);
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void RecipeStoreTest::readSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    QCOMPARE(limit, qint64(1048576));
+    QCOMPARE(larderwick::MaxRecipeFileBytes, limit);
+    const QString tail = u"; a recipe file may hold at most 1 MiB (1048576 bytes), so it was not opened."_s;
+    QTest::newRow("exactly the limit") << limit << false << QString();
+    QTest::newRow("one byte over") << limit + 1 << false << u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail;
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail;
+    QTest::newRow("sparse, 1 TiB") << (qint64(1) << 40) << true << u"\"Big.des\" is 1.0 TiB (1099511627776 bytes)"_s + tail;
+}
+
+void RecipeStoreTest::readSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QFETCH(QString, reason);
+
+    const QString path = Path(u"Big.des"_s);
+    const QByteArray bytes = sparse ? ApplePieBytes : RecipeFileOfSize(size);
+    QVERIFY(PutBytes(path, bytes));
+    if (sparse && ::truncate(QFile::encodeName(path).constData(), off_t(size)) != 0)
+        QSKIP(qPrintable(u"this file system holds no sparse file of %1 bytes: %2"_s.arg(size).arg(
+            qt_error_string(errno))));
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    const auto read = Store().ReadRecipe(u"Big.des"_s);
+    if (reason.isEmpty()) {
+        QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+        QCOMPARE(read.Value(), RecordOf(bytes));
+        return;
+    }
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    // Left as it was: its size, and what it begins with.
+    QCOMPARE(QFileInfo(path).size(), size);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(bytes.size()), bytes);
+}
+
+void RecipeStoreTest::writeSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    const QString over = u"\"Big.des\" would be 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB "
+                         "(1048576 bytes)."_s;
+    QTest::newRow("exactly the limit, new") << limit << false << QString();
+    QTest::newRow("exactly the limit, replacing") << limit << true << QString();
+    QTest::newRow("one byte over, new") << limit + 1 << false << over;
+    QTest::newRow("one byte over, replacing") << limit + 1 << true << over;
+    QTest::newRow("far over") << limit * 5 << false
+                              << u"\"Big.des\" would be 5.0 MiB (5242880 bytes); a recipe file may hold at most "
+                                 "1 MiB (1048576 bytes)."_s;
+}
+
+void RecipeStoreTest::writeSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, replacing);
+    QFETCH(QString, reason);
+
+    if (replacing)
+        QVERIFY(PutBytes(Path(u"Big.des"_s), ApplePieBytes));
+    const QByteArray bytes = RecipeFileOfSize(size);
+    const RecipeStore store = Store();
+    const auto written = store.WriteRecipe(u"Big.des"_s, RecordOf(bytes));
+    if (reason.isEmpty()) {
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QCOMPARE(Bytes(Path(u"Big.des"_s)), bytes);
+        QCOMPARE(store.ReadRecipe(u"Big.des"_s).Value(), RecordOf(bytes));
+        return;
+    }
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), reason);
+    // Nothing written: no new file, no temporary one, the earlier one whole.
+    QCOMPARE(AllEntries(dir_->path()), replacing ? QStringList{u"Big.des"_s} : QStringList());
+    if (replacing)
+        QCOMPARE(Bytes(Path(u"Big.des"_s)), ApplePieBytes);
 }
 
 void RecipeStoreTest::syncFailures_data()

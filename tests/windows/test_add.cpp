@@ -1,6 +1,7 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "RecipeFixtures.h"
 #include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void refusedSave();
     void refusedSaveThenSaved();
     void savedButFolderNotFlushed();
+    void sizeLimit_data();
+    void sizeLimit();
 };
 
 void TestAdd::design_data()
@@ -553,6 +556,48 @@ void TestAdd::savedButFolderNotFlushed()
                             "flushed to disk (Input/output error), so the save may not survive a power cut."));
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");  // of the file the recipe makes
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    QTest::newRow("exactly the limit") << limit << QString();
+    QTest::newRow("one byte over") << limit + 1
+                                   << "The recipe could not be saved. \"Big.des\" would be 1.0 MiB (1048577 bytes); "
+                                      "a recipe file may hold at most 1 MiB (1048576 bytes).";
+}
+
+void TestAdd::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    const QByteArray bytes = RecipeFileOfSize(size);
+    QTest::keyClicks(add.Text1, QStringLiteral("Big"));
+    Paste(add.Text2, QString::fromLatin1(IngredientsOf(bytes)));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
+    Click(add.Command1);
+
+    if (reason.isEmpty()) {
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.ReadFile(QStringLiteral("Big.des")), bytes);
+        return;
+    }
+    // Refused before anything is written; the window stays as typed.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(reason), qPrintable(notice));
+    QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
+    QCOMPARE(Contents(fixture), before);
+    QCOMPARE(fixture.state().RecipePath, QString());
 }
 
 QTEST_MAIN(TestAdd)

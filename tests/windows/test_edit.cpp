@@ -1,6 +1,7 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "RecipeFixtures.h"
 #include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <optional>
+
+#include <unistd.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -124,6 +127,8 @@ private Q_SLOTS:
     void refusedSave();
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
+    void sizeLimit_data();
+    void sizeLimit();
     void savedButFolderNotFlushed_data();
     void savedButFolderNotFlushed();
 };
@@ -724,6 +729,74 @@ void TestEdit::lineBreaksRoundTrip()
     PressSave(edit);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+}
+
+void TestEdit::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    const QString tail = QStringLiteral("; a recipe file may hold at most 1 MiB (1048576 bytes), so it was not opened.");
+    QTest::newRow("exactly the limit") << limit << false << QString();
+    QTest::newRow("one byte over") << limit + 1 << false << "\"Big.des\" is 1.0 MiB (1048577 bytes)" + tail;
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << "\"Big.des\" is 6.0 GiB (6442450944 bytes)" + tail;
+}
+
+void TestEdit::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString name = QStringLiteral("Big.des");
+    const QString path = fixture.Directory() + u'/' + name;
+    const QByteArray bytes = sparse ? ApplePie : RecipeFileOfSize(size);
+    fixture.WriteFile(name, bytes);
+    if (sparse && ::truncate(QFile::encodeName(path).constData(), off_t(size)) != 0)
+        QSKIP("this file system holds no sparse file that large");
+    QCOMPARE(QFileInfo(path).size(), size);
+    fixture.Start();
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    QVERIFY(list && ClickEntry(list, name));
+    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+
+    if (!reason.isEmpty()) {
+        // Refused unread, with the file's name, its size and the limit; the
+        // file as it was and the list still open.
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
+                                                     "from the list.").arg(reason));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(bytes.size()), bytes);
+        QCOMPARE(fixture.Files(), QStringList{name});
+        return;
+    }
+
+    // A file of the largest size opens, and saves again unchanged.
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.ReadFile(name), bytes);
+
+    // One character more would make a file it could not open again: refused.
+    edit.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit.Text3, QStringLiteral("!"));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Big.des\" would be 1.0 MiB "
+                                              "(1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes).")),
+             qPrintable(notice));
+    QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake!"));
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
 }
 
 void TestEdit::savedButFolderNotFlushed_data()
