@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <utility>
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -15,7 +17,12 @@ int main(int argc, char* argv[])
     state.OwnerName = larderwick::LoadOwnerName(larderwick::SettingsFilePath());
 
     // The recipe directory is the working directory at start-up.
-    larderwick::Shell shell(state, larderwick::RecipeStore(QDir::currentPath()));
+    larderwick::RecipeStore store(QDir::currentPath());
+    // A save cut short (the program killed mid-write) leaves a hidden
+    // temporary file that nothing else removes. Failing to remove it harms
+    // nothing, and the folder's real troubles show when it is used.
+    (void)store.RemoveStaleSaves(larderwick::RecipeStore::StaleSaveAge);
+    larderwick::Shell shell(state, std::move(store));
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application,
                      [] { QCoreApplication::exit(0); });

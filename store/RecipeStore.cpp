@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,11 +196,28 @@ bool WriteAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
+constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
+constexpr QByteArrayView TemporarySuffix(".tmp");
+
 // Hidden, so no listing ever shows it, and of fixed length, so any name
 // that passes CheckFileName can be saved.
 QByteArray TemporaryName()
 {
-    return ".larderwick-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+        + TemporarySuffix.toByteArray();
+}
+
+// Exactly what TemporaryName makes: the prefix, 1 to 16 lower-case hex
+// digits, the suffix.
+bool IsTemporaryName(QByteArrayView name)
+{
+    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
+        return false;
+    const qsizetype digits = name.size() - TemporaryPrefix.size() - TemporarySuffix.size();
+    if (digits < 1 || digits > 16)
+        return false;
+    const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
+    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
@@ -420,6 +438,59 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
                                    .arg(items.size() == 1 ? u"line"_s : u"lines"_s, FourItems));
     return RecipeRecord{Windows1252::Decode(items[0]), Windows1252::Decode(items[1]),
                         Windows1252::Decode(items[2]), Windows1252::Decode(items[3])};
+}
+
+Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
+{
+    using Result = Outcome<int>;
+    Outcome<FileDescriptor> opened = OpenDirectory(directory_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    FileDescriptor directory = std::move(opened).Value();
+    DIR* stream = ::fdopendir(directory.Get());
+    if (!stream)
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(errno)));
+    const int directoryFd = directory.Release();
+
+    // All names first, so no removal falls between two reads of the folder.
+    std::vector<QByteArray> candidates;
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry) {
+            readError = errno;
+            break;
+        }
+        if (IsTemporaryName(QByteArrayView(entry->d_name)))
+            candidates.emplace_back(entry->d_name);
+    }
+
+    // A save of another copy of the program now running wrote its file a
+    // moment ago, so it is far younger than `age`.
+    const time_t cutoff = ::time(nullptr) - time_t(age.count());
+    int removed = 0;
+    int removeError = 0;
+    for (const QByteArray& name : candidates) {
+        struct stat status {};
+        if (::fstatat(directoryFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) || status.st_mtim.tv_sec >= cutoff)
+            continue;
+        if (::unlinkat(directoryFd, name.constData(), 0) == 0)
+            ++removed;
+        else if (errno != ENOENT && removeError == 0)
+            removeError = errno;
+    }
+    ::closedir(stream);
+    if (readError != 0)
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(directory_), ErrorText(readError)));
+    if (removeError != 0)
+        return Result::Failure(u"A temporary file left by an earlier save cannot be removed from the recipe "
+                               "folder %1: %2."_s.arg(Quoted(directory_), ErrorText(removeError)));
+    return removed;
 }
 
 namespace {

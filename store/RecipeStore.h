@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace larderwick {
 
 // The four texts of one recipe, in file order.
@@ -64,6 +66,18 @@ public:
 
     // Removes the one regular file of exactly that name.
     Outcome<void> DeleteRecipeFile(const QString& fileName) const;
+
+    // How old a save's temporary file must be before it is taken for one
+    // left by a save cut short. A save holds it for milliseconds, seconds on
+    // a slow disk; an hour leaves a wide margin for a stalled network disk or
+    // a machine suspended mid-save, and a file so left does no harm meanwhile.
+    static constexpr std::chrono::seconds StaleSaveAge = std::chrono::hours(1);
+
+    // Removes the temporary files that saves cut short (the program killed
+    // mid-write) left in the folder: regular files named exactly as a save
+    // names them, last written more than `age` ago. Nothing else, and no
+    // link, is ever touched. Gives how many were removed.
+    Outcome<int> RemoveStaleSaves(std::chrono::seconds age) const;
 
     // The fsync(2) of every save, on the written file and on the folder after
     // the rename. Only tests set another, to cause failures a disk gives

@@ -9,9 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -121,6 +125,7 @@ private Q_SLOTS:
     void readSizeLimit();
     void writeSizeLimit_data();
     void writeSizeLimit();
+    void removeStaleSaves();
     void syncFailures_data();
     void syncFailures();
     void codePageRefusal_data();
@@ -843,6 +848,9 @@ void RecipeStoreTest::directoryGone()
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY(!deleted.Ok());
     QCOMPARE(deleted.Reason(), reason);
+    const auto cleaned = store.RemoveStaleSaves(RecipeStore::StaleSaveAge);
+    QVERIFY(!cleaned.Ok());
+    QCOMPARE(cleaned.Reason(), reason);
     QVERIFY(!QFileInfo::exists(gone));
 }
 
@@ -932,6 +940,75 @@ void RecipeStoreTest::writeSizeLimit()
     QCOMPARE(AllEntries(dir_->path()), replacing ? QStringList{u"Big.des"_s} : QStringList());
     if (replacing)
         QCOMPARE(Bytes(Path(u"Big.des"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::removeStaleSaves()
+{
+    QCOMPARE(RecipeStore::StaleSaveAge, std::chrono::seconds(3600));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString outsideFile = outside.filePath(u".larderwick-save-ab.tmp"_s);
+    QVERIFY(PutBytes(outsideFile, ApplePieBytes));
+
+    // Each entry with the age of its last write, in seconds.
+    const QList<std::pair<QString, qint64>> files{
+        {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, 7200},     // left by a save cut short
+        {u".larderwick-save-0.tmp"_s, 3 * 86400},
+        {u".larderwick-save-9c.tmp"_s, 3601},
+        {u".larderwick-save-5d0e.tmp"_s, 0},                    // a save going on now
+        {u".larderwick-save-5d0f.tmp"_s, 3540},                 // a slow one
+        {u".larderwick-save-5d10.tmp"_s, -600},                 // written "later", by a clock ahead
+        {u".larderwick-save-.tmp"_s, 7200},                     // look-alikes
+        {u".larderwick-save-ABC.tmp"_s, 7200},
+        {u".larderwick-save-xyz.tmp"_s, 7200},
+        {u".larderwick-save--1.tmp"_s, 7200},
+        {u".larderwick-save-a b.tmp"_s, 7200},
+        {u".larderwick-save-12345678901234567.tmp"_s, 7200},
+        {u".larderwick-save-abc.TMP"_s, 7200},
+        {u".larderwick-save-abc.tmp.des"_s, 7200},
+        {u".larderwick-save-abc.tmp~"_s, 7200},
+        {u"larderwick-save-abc.tmp"_s, 7200},
+        {u".Larderwick-save-abc.tmp"_s, 7200},
+        {u"Apple Pie.des"_s, 7200},
+    };
+    const auto setAge = [](const QString& path, qint64 seconds) {
+        const timespec then{::time(nullptr) - time_t(seconds), 0};
+        const timespec times[2]{then, then};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    for (const auto& [name, age] : files) {
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+        QVERIFY(setAge(Path(name), age));
+    }
+    // Entries of the same name that are no regular files stay as well, and
+    // a link's target is never reached.
+    QVERIFY(QDir(dir_->path()).mkdir(u".larderwick-save-dd.tmp"_s));
+    QVERIFY(PutBytes(Path(u".larderwick-save-dd.tmp/inside"_s), ApplePieBytes));
+    QVERIFY(setAge(Path(u".larderwick-save-dd.tmp"_s), 7200));
+    QVERIFY(QFile::link(outsideFile, Path(u".larderwick-save-ee.tmp"_s)));
+    QVERIFY(setAge(Path(u".larderwick-save-ee.tmp"_s), 7200));
+    QVERIFY(setAge(outsideFile, 7200));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u".larderwick-save-ff.tmp"_s)).constData(), 0644), 0);
+    QVERIFY(setAge(Path(u".larderwick-save-ff.tmp"_s), 7200));
+
+    QStringList expected = AllEntries(dir_->path());
+    for (const QString& gone : {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, u".larderwick-save-0.tmp"_s,
+                                u".larderwick-save-9c.tmp"_s})
+        expected.removeOne(gone);
+    const auto removed = Store().RemoveStaleSaves(RecipeStore::StaleSaveAge);
+    QVERIFY2(removed.Ok(), qPrintable(removed.Reason()));
+    QCOMPARE(removed.Value(), 3);
+    QCOMPARE(AllEntries(dir_->path()), expected);
+    QCOMPARE(Bytes(Path(u".larderwick-save-5d0e.tmp"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(Path(u".larderwick-save-dd.tmp/inside"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(outsideFile), ApplePieBytes);
+    QCOMPARE(QFileInfo(Path(u".larderwick-save-ee.tmp"_s)).symLinkTarget(), outsideFile);
+
+    // Nothing left to remove the second time; a save still works beside the files that stay.
+    QCOMPARE(Store().RemoveStaleSaves(RecipeStore::StaleSaveAge).Value(), 0);
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), expected);
 }
 
 void RecipeStoreTest::syncFailures_data()
