@@ -399,7 +399,7 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
     // Refused unread: a file this large is no recipe, and taking it whole
     // could exhaust memory.
     if (status.st_size > MaxRecipeFileBytes)
-        return Result::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was not opened."_s.arg(
+        return Result::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
             Quoted(fileName), SizeText(status.st_size, 1), Limit()));
 
     QByteArray bytes;

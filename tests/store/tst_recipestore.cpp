@@ -863,7 +863,7 @@ void RecipeStoreTest::readSizeLimit_data()
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
     QCOMPARE(limit, qint64(1048576));
     QCOMPARE(larderwick::MaxRecipeFileBytes, limit);
-    const QString tail = u"; a recipe file may hold at most 1 MiB (1048576 bytes), so it was not opened."_s;
+    const QString tail = u"; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread."_s;
     QTest::newRow("exactly the limit") << limit << false << QString();
     QTest::newRow("one byte over") << limit + 1 << false << u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail;
     QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail;

@@ -738,7 +738,7 @@ void TestEdit::sizeLimit_data()
     QTest::addColumn<QString>("reason");
 
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
-    const QString tail = QStringLiteral("; a recipe file may hold at most 1 MiB (1048576 bytes), so it was not opened.");
+    const QString tail = QStringLiteral("; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread.");
     QTest::newRow("exactly the limit") << limit << false << QString();
     QTest::newRow("one byte over") << limit + 1 << false << "\"Big.des\" is 1.0 MiB (1048577 bytes)" + tail;
     QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << "\"Big.des\" is 6.0 GiB (6442450944 bytes)" + tail;
