@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <utility>
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> exitCode = larderwick::RunCommandLine(argc, argv, stdout, stderr))
@@ -29,7 +31,12 @@ int main(int argc, char* argv[])
 
     // The recipe directory is the working directory at start-up, held open
     // from here on.
-    larderwick::Shell shell(state, larderwick::RecipeStore::WorkingDirectory());
+    larderwick::RecipeStore store = larderwick::RecipeStore::WorkingDirectory();
+    // A save cut short (the program killed mid-write) leaves a hidden
+    // temporary file that nothing else removes. Failing to remove it harms
+    // nothing, and the folder's real troubles show when it is used.
+    (void)store.RemoveStaleSaves(larderwick::RecipeStore::StaleSaveAge);
+    larderwick::Shell shell(state, std::move(store));
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application,
                      [] { QCoreApplication::exit(0); });

@@ -3,6 +3,7 @@
 #include "Trash.h"
 #include "Windows1252.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -344,14 +346,50 @@ bool WriteAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
+constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
+constexpr QByteArrayView TemporarySuffix(".tmp");
+
 // Hidden, so no listing ever shows it, and of fixed length, so any name
 // that passes CheckFileName can be saved.
 QByteArray TemporaryName()
 {
-    return ".larderwick-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+        + TemporarySuffix.toByteArray();
+}
+
+// Exactly what TemporaryName makes: the prefix, 1 to 16 lower-case hex
+// digits, the suffix.
+bool IsTemporaryName(QByteArrayView name)
+{
+    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
+        return false;
+    const qsizetype digits = name.size() - TemporaryPrefix.size() - TemporarySuffix.size();
+    if (digits < 1 || digits > 16)
+        return false;
+    const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
+    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
+
+// "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
+QString SizeText(qint64 bytes, int precision)
+{
+    return u"%1 (%2 bytes)"_s.arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
+        .arg(bytes);
+}
+
+QString Limit()
+{
+    return SizeText(MaxRecipeFileBytes, 0);
+}
+
+RecipeStore::SyncFunction syncFunction = nullptr;
+
+int Sync(int fd)
+{
+    return syncFunction ? syncFunction(fd) : ::fsync(fd);
+}
 
 } // namespace
 
@@ -473,15 +511,24 @@ QString RecipeStore::DisplayName(const QString& fileName)
     return text;
 }
 
-Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
-                                       Replaced replaced) const
+void RecipeStore::SetSyncFunctionForTesting(SyncFunction sync)
 {
-    using Result = Outcome<void>;
-    if (Result checked = CheckFileName(fileName); !checked)
-        return checked;
+    syncFunction = sync;
+}
+
+Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
+                                              Replaced replaced) const
+{
+    using Result = Outcome<WriteReport>;
+    if (Outcome<void> checked = CheckFileName(fileName); !checked)
+        return Result::Failure(checked.Reason());
     Outcome<QByteArray> bytes = EncodeRecord(record);
     if (!bytes)
         return Result::Failure(bytes.Reason());
+    // Refused here, before anything is written: a larger file could not be read back.
+    if (bytes.Value().size() > MaxRecipeFileBytes)
+        return Result::Failure(u"%1 would be %2; a recipe file may hold at most %3."_s.arg(
+            Quoted(fileName), SizeText(bytes.Value().size(), 1), Limit()));
     Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
@@ -527,7 +574,7 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
     const QByteArray& content = bytes.Value();
     if (!WriteAll(file.Get(), content.constData(), content.size()))
         return abandon(errno);
-    if (::fsync(file.Get()) != 0)
+    if (Sync(file.Get()) != 0)
         return abandon(errno);
     if (file.Close() != 0)
         return abandon(errno);
@@ -545,11 +592,14 @@ Outcome<void> RecipeStore::WriteRecipe(const QString& fileName, const RecipeReco
     }
     if (::renameat2(directory.Get(), temporaryName.constData(), directory.Get(), name.constData(), renameFlags) != 0)
         return abandon(errno);
-    // Without this the rename itself may not survive a power cut.
-    if (::fsync(directory.Get()) != 0)
-        return Result::Failure(u"%1 was written, but the recipe folder could not be flushed to disk: %2."_s.arg(
-            Quoted(fileName), ErrorText(errno)));
-    return {};
+    // Without this the rename itself may not survive a power cut. The file
+    // is in place all the same, so this is no failure of the save.
+    if (Sync(directory.Get()) != 0) {
+        const int error = errno;
+        return WriteReport{u"%1 is in place, but the recipe folder could not be flushed to disk (%2), so "
+                           "the save may not survive a power cut."_s.arg(Quoted(fileName), ErrorText(error))};
+    }
+    return WriteReport{};
 }
 
 Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
@@ -587,13 +637,20 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(NotARecipeFile(fileName, status.st_mode));
 
+    // Refused unread: a file this large is no recipe, and taking it whole
+    // could exhaust memory.
+    if (status.st_size > MaxRecipeFileBytes)
+        return Result::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
+            Quoted(fileName), SizeText(status.st_size, 1), Limit()));
+
     QByteArray bytes;
-    // The size is only a hint (a sparse or growing file may lie), so the
-    // reservation is bounded; the reading loop takes what is really there.
-    bytes.reserve(qsizetype(std::min<off_t>(status.st_size, off_t(1) << 24)));
+    bytes.reserve(qsizetype(status.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        // Never more than one byte past the limit, so a file that grows while
+        // it is read is caught as well.
+        const qsizetype room = qsizetype(MaxRecipeFileBytes) + 1 - bytes.size();
+        const ssize_t got = ::read(file.Get(), buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), room)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -602,18 +659,83 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
         if (got == 0)
             break;
         bytes.append(buffer, got);
+        if (bytes.size() > MaxRecipeFileBytes)
+            return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
+                                   "not opened."_s.arg(Quoted(fileName), Limit()));
     }
     file = FileDescriptor();
 
     if (bytes.isEmpty())
         return Result::Failure(u"%1 is empty; %2."_s.arg(Quoted(fileName), FourItems));
-    const std::vector<QByteArrayView> items = SplitItems(bytes);
+    std::vector<QByteArrayView> items = SplitItems(bytes);
+    // A text editor may end the file with one more line end; the empty lines
+    // after the fourth item hold nothing of the recipe. The fourth itself
+    // stays, empty or not, and any text after it still refuses the file.
+    while (items.size() > 4 && items.back().isEmpty())
+        items.pop_back();
     if (items.size() != 4)
         return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(Quoted(fileName))
                                    .arg(items.size())
                                    .arg(items.size() == 1 ? u"line"_s : u"lines"_s, FourItems));
     return RecipeRecord{Windows1252::Decode(items[0]), Windows1252::Decode(items[1]),
                         Windows1252::Decode(items[2]), Windows1252::Decode(items[3])};
+}
+
+Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
+{
+    using Result = Outcome<int>;
+    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    const auto unreadable = [this](int error) {
+        return Result::Failure(
+            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(folder_->path), ErrorText(error)));
+    };
+    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0)
+        return unreadable(errno);
+    DIR* stream = ::fdopendir(directory.Get());
+    if (!stream)
+        return unreadable(errno);
+    const int directoryFd = directory.Release();
+
+    // All names first, so no removal falls between two reads of the folder.
+    std::vector<QByteArray> candidates;
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry) {
+            readError = errno;
+            break;
+        }
+        if (IsTemporaryName(QByteArrayView(entry->d_name)))
+            candidates.emplace_back(entry->d_name);
+    }
+
+    // A save of another copy of the program now running wrote its file a
+    // moment ago, so it is far younger than `age`.
+    const time_t cutoff = ::time(nullptr) - time_t(age.count());
+    int removed = 0;
+    int removeError = 0;
+    for (const QByteArray& name : candidates) {
+        struct stat status {};
+        if (::fstatat(directoryFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) || status.st_mtim.tv_sec >= cutoff)
+            continue;
+        if (::unlinkat(directoryFd, name.constData(), 0) == 0)
+            ++removed;
+        else if (errno != ENOENT && removeError == 0)
+            removeError = errno;
+    }
+    ::closedir(stream);
+    if (readError != 0)
+        return unreadable(readError);
+    if (removeError != 0)
+        return Result::Failure(u"A temporary file left by an earlier save cannot be removed from the recipe "
+                               "folder %1: %2."_s.arg(Quoted(folder_->path), ErrorText(removeError)));
+    return removed;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace larderwick {
@@ -26,6 +27,18 @@ namespace detail {
 struct RecipeFolder;
 }
 
+// The largest recipe file, in bytes, the whole file. A typed recipe is a few
+// kilobytes; 1 MiB leaves room for very long ones, while a file far larger
+// (not a recipe at all, or a damaged one) is refused unread instead of being
+// taken into memory, and no save writes a file that could not be read back.
+inline constexpr qint64 MaxRecipeFileBytes = qint64(1) << 20;
+
+// What a save that went through has to say. The file is in place either way;
+// `Warning` is empty, or says why the save may not survive a power cut.
+struct WriteReport {
+    QString Warning;
+};
+
 // Recipe files in one directory: one file a recipe, named "<name>.<ext>",
 // four CR LF-ended lines of Windows-1252 text. The store holds no open file
 // between calls and takes every file name as one plain name inside its
@@ -44,6 +57,8 @@ struct RecipeFolder;
 // surrogates) is written as UTF-8.
 class RecipeStore {
 public:
+    static constexpr qint64 MaxRecipeFileBytes = larderwick::MaxRecipeFileBytes;
+
     // `directory` in the file name spelling above; empty for the working
     // directory.
     explicit RecipeStore(const QString& directory);
@@ -77,11 +92,15 @@ public:
     // Replaces or creates the file atomically: on failure the earlier file,
     // if any, is left whole. The name must pass CheckFileName. With
     // Replaced::ToTrash an earlier file goes to the desktop's trash first,
-    // where there is one.
-    Outcome<void> WriteRecipe(const QString& fileName, const RecipeRecord& record,
+    // where there is one. When the folder cannot be flushed after the
+    // rename, the new file is in place: a success, with a warning. A record
+    // whose file would exceed MaxRecipeFileBytes is refused before anything
+    // is written.
+    Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record,
                               Replaced replaced = Replaced::Overwritten) const;
 
-    // The name must pass CheckListedName.
+    // The name must pass CheckListedName. A file larger than
+    // MaxRecipeFileBytes is refused unread.
     Outcome<RecipeRecord> ReadRecipe(const QString& fileName) const;
 
     // Names of the regular, visible files matching `pattern`, sorted
@@ -94,6 +113,24 @@ public:
     // CheckListedName, from the folder: into the desktop's trash, or for good
     // where no trash can take it.
     Outcome<void> DeleteRecipeFile(const QString& fileName) const;
+
+    // How old a save's temporary file must be before it is taken for one
+    // left by a save cut short. A save holds it for milliseconds, seconds on
+    // a slow disk; an hour leaves a wide margin for a stalled network disk or
+    // a machine suspended mid-save, and a file so left does no harm meanwhile.
+    static constexpr std::chrono::seconds StaleSaveAge = std::chrono::hours(1);
+
+    // Removes the temporary files that saves cut short (the program killed
+    // mid-write) left in the folder: regular files named exactly as a save
+    // names them, last written more than `age` ago. Nothing else, and no
+    // link, is ever touched. Gives how many were removed.
+    Outcome<int> RemoveStaleSaves(std::chrono::seconds age) const;
+
+    // The fsync(2) of every save, on the written file and on the folder after
+    // the rename. Only tests set another, to cause failures a disk gives
+    // rarely and never on demand; null puts fsync back.
+    using SyncFunction = int (*)(int fd);
+    static void SetSyncFunctionForTesting(SyncFunction sync);
 
 private:
     std::shared_ptr<const detail::RecipeFolder> folder_;

@@ -61,6 +61,10 @@ void Form3::Command1Click()
 
     shell_.Unload(this);
     shell_.Show(WindowName::Form2);
+    // The recipe is on disk, so the window is gone as after any save; the
+    // notice only says the save may not outlast a power cut.
+    if (!saved.Value().Warning.isEmpty())
+        shell_.ShowFailure(saved.Value().Warning);
 }
 
 void Form3::Command2Click()

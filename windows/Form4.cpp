@@ -84,6 +84,8 @@ void Form4::Command1Click()
     }
     state.DishPattern = saved.Value().Extension;
     state.RecipePath = saved.Value().FileName;
+    if (!saved.Value().Warning.isEmpty())
+        shell_.ShowFailure(saved.Value().Warning);
 }
 
 void Form4::Command2Click()

@@ -15,19 +15,21 @@ Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& re
             QStringLiteral("The recipe could not be saved: \"%1\" is not one of the dish types. %2")
                 .arg(record.TypeOfDish, unknownTypeAdvice));
 
-    SavedRecipe saved{dishType->Extension, QString()};
+    SavedRecipe saved{dishType->Extension, QString(), QString()};
     saved.FileName = RecipeStore::RecipeFileName(record.RecipeName, saved.Extension);
     if (const Outcome<void> checked = RecipeStore::CheckFileName(saved.FileName); !checked)
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Change the recipe name and save again.")
                 .arg(checked.Reason()));
-    if (const Outcome<void> written = store.WriteRecipe(
-            saved.FileName, record, saved.FileName == editing ? Replaced::Overwritten : Replaced::ToTrash);
-        !written)
+    const Outcome<WriteReport> written = store.WriteRecipe(
+        saved.FileName, record, saved.FileName == editing ? Replaced::Overwritten : Replaced::ToTrash);
+    if (!written)
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Nothing was saved and the recipe is "
                            "still here as typed: put this right and save again.")
                 .arg(written.Reason()));
+    if (!written.Value().Warning.isEmpty())
+        saved.Warning = QStringLiteral("The recipe was saved. %1").arg(written.Value().Warning);
     return saved;
 }
 

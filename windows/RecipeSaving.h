@@ -8,6 +8,9 @@ namespace larderwick {
 struct SavedRecipe {
     QString Extension;
     QString FileName;
+    // Empty, or a notice's text: the recipe is saved but may not survive a
+    // power cut. The window goes on as after any save and shows it.
+    QString Warning;
 };
 
 // What both "Save Recipe" buttons do: find the dish type's extension, form

@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace larderwick::e2e;
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void recipeLifeCycle();
     void unusableSettingsFileDoesNotStopStartUp_data();
     void unusableSettingsFileDoesNotStopStartUp();
+    void staleSavesGoAtStartUp();
 
 private:
     void Start();
@@ -323,6 +326,32 @@ void ProgramTest::unusableSettingsFileDoesNotStopStartUp()
     const QDir folder(config_->filePath(QStringLiteral("larderwick")));
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("larderwick.ini")});
+}
+
+void ProgramTest::staleSavesGoAtStartUp()
+{
+    // Temporary files as saves make them: two left by saves cut short two
+    // hours ago, one of a save going on now; and a look-alike of another program.
+    const QDir recipes(recipes_->path());
+    const QStringList old{QStringLiteral(".larderwick-save-3e9a0c.tmp"), QStringLiteral(".larderwick-save-77f1.tmp"),
+                          QStringLiteral(".larderwick-save-77f1.tmp.bak")};
+    const QString fresh = QStringLiteral(".larderwick-save-9b2d.tmp");
+    for (const QString& name : old + QStringList{fresh}) {
+        QFile file(recipes.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("Apple Pie\r\nApples"), qint64(17));
+    }
+    const timespec then{::time(nullptr) - 2 * 3600, 0};
+    const timespec times[2]{then, then};
+    for (const QString& name : old)
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(recipes.filePath(name)).constData(), times, 0), 0);
+
+    // Gone by the time the menu shows; the rest stays.
+    Start();
+    QCOMPARE(recipes.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral(".larderwick-save-77f1.tmp.bak"), fresh}));
+    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
+    QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a recipe file. Whatever reads must write back:
 // to the same bytes when the input was in the form the store writes (CR LF
-// items, the last one ended), and always to a file that reads the same.
+// items, the last one ended; empty lines after the fourth left out), and
+// always to a file that reads the same.
 #include "RecipeStore.h"
 
 #include <QByteArray>
@@ -87,7 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const QByteArray output = Get(directory + "/Output.des");
     const bool canonical = input.contains("\r\n") && input.endsWith("\r\n");
-    if (canonical && output != input)
+    // Empty lines after the fourth item are an editor's last line end, not
+    // part of the recipe; the written form leaves them out.
+    QByteArray expected = input;
+    while (expected.count("\r\n") > 4 && expected.endsWith("\r\n\r\n"))
+        expected.chop(2);
+    if (canonical && output != expected)
         Fail("a file in the written form came back with other bytes");
 
     const auto again = store.ReadRecipe(u"Output.des"_s);

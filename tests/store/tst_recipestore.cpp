@@ -1,5 +1,7 @@
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
+#include "SyncFault.h"
 #include "TrashHome.h"
 
 #include <QFileInfo>
@@ -8,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -18,6 +25,8 @@
 using namespace Qt::StringLiterals;
 using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
+using larderwick::testing::RecipeFileOfSize;
+using larderwick::testing::SyncFault;
 using storetest::AllEntries;
 using storetest::Bytes;
 using storetest::PutBytes;
@@ -57,6 +66,12 @@ QString CodePageCharacters()
     return all;
 }
 
+RecipeRecord RecordOf(const QByteArray& bigRecipeFile)
+{
+    return RecipeRecord{u"Big"_s, QString::fromLatin1(larderwick::testing::IngredientsOf(bigRecipeFile)), u"Bake"_s,
+                        u"Dessert"_s};
+}
+
 } // namespace
 
 class RecipeStoreTest : public QObject {
@@ -76,6 +91,7 @@ private Q_SLOTS:
     void lineBreaksInFields();
     void readsPlainFiles_data();
     void readsPlainFiles();
+    void savingDropsBlankLinesAfterTheFour();
     void refusesFilesOfOtherThanFourItems_data();
     void refusesFilesOfOtherThanFourItems();
     void replaces();
@@ -106,6 +122,13 @@ private Q_SLOTS:
     void newFileFollowsUmask_data();
     void newFileFollowsUmask();
     void directoryGone();
+    void readSizeLimit_data();
+    void readSizeLimit();
+    void writeSizeLimit_data();
+    void writeSizeLimit();
+    void removeStaleSaves();
+    void syncFailures_data();
+    void syncFailures();
     void codePageRefusal_data();
     void codePageRefusal();
     void everyByteValueComesBack();
@@ -295,6 +318,20 @@ void RecipeStoreTest::readsPlainFiles_data()
         << RecipeRecord{u"Pie"_s, u"apples\nsugar"_s, u"mix\n\nbake"_s, u"Dessert"_s};
     QTest::newRow("four empty lines") << QByteArray("\r\n\r\n\r\n\r\n") << RecipeRecord{};
     QTest::newRow("four empty Unix lines") << QByteArray("\n\n\n\n") << RecipeRecord{};
+    // An editor that ends the file with one more line end leaves empty lines
+    // after the fourth item; they hold nothing of the recipe.
+    QTest::newRow("a blank line after the four") << ApplePieBytes + "\r\n" << ApplePie;
+    QTest::newRow("blank lines after the four") << ApplePieBytes + "\r\n\r\n\r\n" << ApplePie;
+    QTest::newRow("blank lines, the last one unended") << ApplePieBytes + "\r\n\r\n" << ApplePie;
+    QTest::newRow("Unix editor, a blank line after the four")
+        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n") << ApplePie;
+    QTest::newRow("Unix editor, blank lines after the four")
+        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n\n") << ApplePie;
+    QTest::newRow("empty type of dish, then a blank line")
+        << QByteArray("Pie\r\napples\r\nbake\r\n\r\n\r\n") << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
+    QTest::newRow("empty type of dish, Unix") << QByteArray("Pie\napples\nbake\n\n")
+                                              << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
+    QTest::newRow("five empty lines") << QByteArray("\r\n\r\n\r\n\r\n\r\n") << RecipeRecord{};
 }
 
 void RecipeStoreTest::readsPlainFiles()
@@ -308,6 +345,18 @@ void RecipeStoreTest::readsPlainFiles()
     QCOMPARE(read.Value(), record);
 }
 
+void RecipeStoreTest::savingDropsBlankLinesAfterTheFour()
+{
+    const RecipeStore store = Store();
+    QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes + "\r\n\r\n"));
+    const auto read = store.ReadRecipe(u"Apple Pie.des"_s);
+    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, read.Value());
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+}
+
 void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -319,8 +368,17 @@ void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
     QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("three lines, each ended") << QByteArray("A\r\nB\r\nC\r\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("five lines") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n") << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("four lines and an empty one") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\n")
+    QTest::newRow("text after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n\r\n")
+                                         << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("a blank line, then text") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\nE")
+                                             << u"\"Odd.des\" holds 6 lines; "_s + four;
+    QTest::newRow("a blank after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\n \r\n")
+                                            << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("a bare LF after CR LF items") << QByteArray("A\r\nB\r\nC\r\nD\r\n\n")
                                                  << u"\"Odd.des\" holds 5 lines; "_s + four;
+    QTest::newRow("Unix, text after a blank line") << QByteArray("A\nB\nC\nD\n\nE\n\n")
+                                                   << u"\"Odd.des\" holds 6 lines; "_s + four;
+    QTest::newRow("three empty lines") << QByteArray("\n\n\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("three Unix lines") << QByteArray("A\nB\nC\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
     QTest::newRow("six Unix lines") << QByteArray("Pie\napples\nsugar\nmix\nbake\nDessert\n")
                                     << u"\"Odd.des\" holds 6 lines; "_s + four;
@@ -808,7 +866,217 @@ void RecipeStoreTest::directoryGone()
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY(!deleted.Ok());
     QCOMPARE(deleted.Reason(), reason);
+    const auto cleaned = store.RemoveStaleSaves(RecipeStore::StaleSaveAge);
+    QVERIFY(!cleaned.Ok());
+    QCOMPARE(cleaned.Reason(), reason);
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void RecipeStoreTest::readSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    QCOMPARE(limit, qint64(1048576));
+    QCOMPARE(larderwick::MaxRecipeFileBytes, limit);
+    const QString tail = u"; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread."_s;
+    QTest::newRow("exactly the limit") << limit << false << QString();
+    QTest::newRow("one byte over") << limit + 1 << false << u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail;
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail;
+    QTest::newRow("sparse, 1 TiB") << (qint64(1) << 40) << true << u"\"Big.des\" is 1.0 TiB (1099511627776 bytes)"_s + tail;
+}
+
+void RecipeStoreTest::readSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QFETCH(QString, reason);
+
+    const QString path = Path(u"Big.des"_s);
+    const QByteArray bytes = sparse ? ApplePieBytes : RecipeFileOfSize(size);
+    QVERIFY(PutBytes(path, bytes));
+    if (sparse && ::truncate(QFile::encodeName(path).constData(), off_t(size)) != 0)
+        QSKIP(qPrintable(u"this file system holds no sparse file of %1 bytes: %2"_s.arg(size).arg(
+            qt_error_string(errno))));
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    const auto read = Store().ReadRecipe(u"Big.des"_s);
+    if (reason.isEmpty()) {
+        QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+        QCOMPARE(read.Value(), RecordOf(bytes));
+        return;
+    }
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    // Left as it was: its size, and what it begins with.
+    QCOMPARE(QFileInfo(path).size(), size);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(bytes.size()), bytes);
+}
+
+void RecipeStoreTest::writeSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    const QString over = u"\"Big.des\" would be 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB "
+                         "(1048576 bytes)."_s;
+    QTest::newRow("exactly the limit, new") << limit << false << QString();
+    QTest::newRow("exactly the limit, replacing") << limit << true << QString();
+    QTest::newRow("one byte over, new") << limit + 1 << false << over;
+    QTest::newRow("one byte over, replacing") << limit + 1 << true << over;
+    QTest::newRow("far over") << limit * 5 << false
+                              << u"\"Big.des\" would be 5.0 MiB (5242880 bytes); a recipe file may hold at most "
+                                 "1 MiB (1048576 bytes)."_s;
+}
+
+void RecipeStoreTest::writeSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, replacing);
+    QFETCH(QString, reason);
+
+    if (replacing)
+        QVERIFY(PutBytes(Path(u"Big.des"_s), ApplePieBytes));
+    const QByteArray bytes = RecipeFileOfSize(size);
+    const RecipeStore store = Store();
+    const auto written = store.WriteRecipe(u"Big.des"_s, RecordOf(bytes));
+    if (reason.isEmpty()) {
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QCOMPARE(Bytes(Path(u"Big.des"_s)), bytes);
+        QCOMPARE(store.ReadRecipe(u"Big.des"_s).Value(), RecordOf(bytes));
+        return;
+    }
+    QVERIFY(!written.Ok());
+    QCOMPARE(written.Reason(), reason);
+    // Nothing written: no new file, no temporary one, the earlier one whole.
+    QCOMPARE(AllEntries(dir_->path()), replacing ? QStringList{u"Big.des"_s} : QStringList());
+    if (replacing)
+        QCOMPARE(Bytes(Path(u"Big.des"_s)), ApplePieBytes);
+}
+
+void RecipeStoreTest::removeStaleSaves()
+{
+    QCOMPARE(RecipeStore::StaleSaveAge, std::chrono::seconds(3600));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString outsideFile = outside.filePath(u".larderwick-save-ab.tmp"_s);
+    QVERIFY(PutBytes(outsideFile, ApplePieBytes));
+
+    // Each entry with the age of its last write, in seconds.
+    const QList<std::pair<QString, qint64>> files{
+        {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, 7200},     // left by a save cut short
+        {u".larderwick-save-0.tmp"_s, 3 * 86400},
+        {u".larderwick-save-9c.tmp"_s, 3601},
+        {u".larderwick-save-5d0e.tmp"_s, 0},                    // a save going on now
+        {u".larderwick-save-5d0f.tmp"_s, 3540},                 // a slow one
+        {u".larderwick-save-5d10.tmp"_s, -600},                 // written "later", by a clock ahead
+        {u".larderwick-save-.tmp"_s, 7200},                     // look-alikes
+        {u".larderwick-save-ABC.tmp"_s, 7200},
+        {u".larderwick-save-xyz.tmp"_s, 7200},
+        {u".larderwick-save--1.tmp"_s, 7200},
+        {u".larderwick-save-a b.tmp"_s, 7200},
+        {u".larderwick-save-12345678901234567.tmp"_s, 7200},
+        {u".larderwick-save-abc.TMP"_s, 7200},
+        {u".larderwick-save-abc.tmp.des"_s, 7200},
+        {u".larderwick-save-abc.tmp~"_s, 7200},
+        {u"larderwick-save-abc.tmp"_s, 7200},
+        {u".Larderwick-save-abc.tmp"_s, 7200},
+        {u"Apple Pie.des"_s, 7200},
+    };
+    const auto setAge = [](const QString& path, qint64 seconds) {
+        const timespec then{::time(nullptr) - time_t(seconds), 0};
+        const timespec times[2]{then, then};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    for (const auto& [name, age] : files) {
+        QVERIFY(PutBytes(Path(name), ApplePieBytes));
+        QVERIFY(setAge(Path(name), age));
+    }
+    // Entries of the same name that are no regular files stay as well, and
+    // a link's target is never reached.
+    QVERIFY(QDir(dir_->path()).mkdir(u".larderwick-save-dd.tmp"_s));
+    QVERIFY(PutBytes(Path(u".larderwick-save-dd.tmp/inside"_s), ApplePieBytes));
+    QVERIFY(setAge(Path(u".larderwick-save-dd.tmp"_s), 7200));
+    QVERIFY(QFile::link(outsideFile, Path(u".larderwick-save-ee.tmp"_s)));
+    QVERIFY(setAge(Path(u".larderwick-save-ee.tmp"_s), 7200));
+    QVERIFY(setAge(outsideFile, 7200));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path(u".larderwick-save-ff.tmp"_s)).constData(), 0644), 0);
+    QVERIFY(setAge(Path(u".larderwick-save-ff.tmp"_s), 7200));
+
+    QStringList expected = AllEntries(dir_->path());
+    for (const QString& gone : {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, u".larderwick-save-0.tmp"_s,
+                                u".larderwick-save-9c.tmp"_s})
+        expected.removeOne(gone);
+    const auto removed = Store().RemoveStaleSaves(RecipeStore::StaleSaveAge);
+    QVERIFY2(removed.Ok(), qPrintable(removed.Reason()));
+    QCOMPARE(removed.Value(), 3);
+    QCOMPARE(AllEntries(dir_->path()), expected);
+    QCOMPARE(Bytes(Path(u".larderwick-save-5d0e.tmp"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(Path(u".larderwick-save-dd.tmp/inside"_s)), ApplePieBytes);
+    QCOMPARE(Bytes(outsideFile), ApplePieBytes);
+    QCOMPARE(QFileInfo(Path(u".larderwick-save-ee.tmp"_s)).symLinkTarget(), outsideFile);
+
+    // Nothing left to remove the second time; a save still works beside the files that stay.
+    QCOMPARE(Store().RemoveStaleSaves(RecipeStore::StaleSaveAge).Value(), 0);
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(AllEntries(dir_->path()), expected);
+}
+
+void RecipeStoreTest::syncFailures_data()
+{
+    QTest::addColumn<int>("target");  // SyncFault::Target, or -1 for none
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("message");  // the reason, or the warning
+
+    const int file = int(SyncFault::Target::File);
+    const int folder = int(SyncFault::Target::Folder);
+    const QString notFlushed = u"\"Apple Pie.des\" is in place, but the recipe folder could not be flushed to disk "
+                               "(Input/output error), so the save may not survive a power cut."_s;
+    QTest::newRow("no fault") << -1 << true << true << QString();
+    QTest::newRow("file not flushed, new") << file << false << false
+                                           << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
+    QTest::newRow("file not flushed, replacing") << file << true << false
+                                                 << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
+    QTest::newRow("folder not flushed, new") << folder << false << true << notFlushed;
+    QTest::newRow("folder not flushed, replacing") << folder << true << true << notFlushed;
+}
+
+void RecipeStoreTest::syncFailures()
+{
+    QFETCH(int, target);
+    QFETCH(bool, replacing);
+    QFETCH(bool, saved);
+    QFETCH(QString, message);
+
+    const QByteArray earlier("Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    if (replacing)
+        QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), earlier));
+    const RecipeStore store = Store();
+    std::optional<SyncFault> fault;
+    if (target >= 0)
+        fault.emplace(SyncFault::Target(target));
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+    fault.reset();
+
+    QCOMPARE(written.Ok(), saved);
+    QCOMPARE(saved ? written.Value().Warning : written.Reason(), message);
+    // The new file in place or the earlier one whole; no temporary file left.
+    if (saved || replacing)
+        QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
+    else
+        QCOMPARE(AllEntries(dir_->path()), QStringList());
+    if (saved)
+        QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
+    else if (replacing)
+        QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), earlier);
 }
 
 void RecipeStoreTest::codePageRefusal_data()

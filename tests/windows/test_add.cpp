@@ -1,6 +1,8 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "RecipeFixtures.h"
+#include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
 #include <QLineEdit>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -61,6 +65,9 @@ private Q_SLOTS:
     void refusedSave_data();
     void refusedSave();
     void refusedSaveThenSaved();
+    void savedButFolderNotFlushed();
+    void sizeLimit_data();
+    void sizeLimit();
 };
 
 void TestAdd::design_data()
@@ -447,6 +454,8 @@ void TestAdd::refusedSave_data()
         << "Apple Pie" << "Jab\u0142ka" << "" << "The ingredients hold \"\u0142\"";
     QTest::newRow("read-only file") << "Apple Pie" << "Apples" << "read-only" << "is read-only";
     QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << "folder" << "is a folder";
+    QTest::newRow("file not flushed to disk") << "Apple Pie" << "Apples" << "file not flushed"
+                                              << "\"Apple Pie.des\" cannot be saved: Input/output error.";
 }
 
 void TestAdd::refusedSave()
@@ -473,7 +482,11 @@ void TestAdd::refusedSave()
     QTest::keyClicks(add.Text1, name);
     Paste(add.Text2, pastedIngredients);
     QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
+    std::optional<SyncFault> fault;
+    if (setUp == QLatin1StringView("file not flushed"))
+        fault.emplace(SyncFault::Target::File);
     Click(add.Command1);
+    fault.reset();
 
     // The notice says why and what to do; the window stays with everything as typed.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
@@ -511,6 +524,80 @@ void TestAdd::refusedSaveThenSaved()
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::savedButFolderNotFlushed()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
+    QString patternSeenByMenu;
+    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+        patternSeenByMenu = shell.State().DishPattern;
+        return std::make_unique<Form2>(shell);
+    });
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
+    QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
+    {
+        const SyncFault fault(SyncFault::Target::Folder);
+        Click(add.Command1);
+    }
+
+    // Saved: back on the menu as after any save, with the notice beside it.
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::FailureNotice}));
+    QCOMPARE(patternSeenByMenu, QStringLiteral("des"));
+    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
+                            "flushed to disk (Input/output error), so the save may not survive a power cut."));
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+}
+
+void TestAdd::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");  // of the file the recipe makes
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    QTest::newRow("exactly the limit") << limit << QString();
+    QTest::newRow("one byte over") << limit + 1
+                                   << "The recipe could not be saved. \"Big.des\" would be 1.0 MiB (1048577 bytes); "
+                                      "a recipe file may hold at most 1 MiB (1048576 bytes).";
+}
+
+void TestAdd::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
+    const QMap<QString, QByteArray> before = Contents(fixture);
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    const QByteArray bytes = RecipeFileOfSize(size);
+    QTest::keyClicks(add.Text1, QStringLiteral("Big"));
+    Paste(add.Text2, QString::fromLatin1(IngredientsOf(bytes)));
+    QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
+    Click(add.Command1);
+
+    if (reason.isEmpty()) {
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.ReadFile(QStringLiteral("Big.des")), bytes);
+        return;
+    }
+    // Refused before anything is written; the window stays as typed.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(reason), qPrintable(notice));
+    QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
+    QCOMPARE(Contents(fixture), before);
+    QCOMPARE(fixture.state().RecipePath, QString());
 }
 
 QTEST_MAIN(TestAdd)

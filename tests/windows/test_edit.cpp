@@ -1,7 +1,9 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
 #include "Form2.h"
+#include "RecipeFixtures.h"
 #include "Settings.h"
+#include "SyncFault.h"
 #include "WorkingWindowTests.h"
 
 #include <QAbstractItemView>
@@ -12,6 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
+
+#include <unistd.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -105,6 +111,8 @@ private Q_SLOTS:
     void focusAndTabOrder();
     void load_data();
     void load();
+    void blankLinesAfterTheFour_data();
+    void blankLinesAfterTheFour();
     void comboList_data();
     void comboList();
     void saveUnchanged_data();
@@ -123,6 +131,10 @@ private Q_SLOTS:
     void refusedSave();
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
+    void sizeLimit_data();
+    void sizeLimit();
+    void savedButFolderNotFlushed_data();
+    void savedButFolderNotFlushed();
 };
 
 void TestEdit::design_data()
@@ -314,6 +326,66 @@ void TestEdit::load()
     QCOMPARE(edit.Combo1->currentText(), shown[3]);
     QCOMPARE(fixture.state().RecipePath, QStringLiteral("Recipe.des"));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Recipe.des")), bytes);
+}
+
+void TestEdit::blankLinesAfterTheFour_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("shown");  // empty: the window does not open
+    QTest::addColumn<QByteArray>("saved");   // after "Save Recipe" unchanged; empty: not saved
+    QTest::addColumn<QString>("reason");
+
+    const QStringList pie{QStringLiteral("Apple Pie"), QStringLiteral("Apples and sugar"),
+                          QStringLiteral("Bake for an hour"), QStringLiteral("Dessert")};
+    QTest::newRow("a blank line, CR LF") << ApplePie + "\r\n" << pie << ApplePie << "";
+    QTest::newRow("blank lines, CR LF") << ApplePie + "\r\n\r\n\r\n" << pie << ApplePie << "";
+    QTest::newRow("blank lines, LF") << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n")
+                                     << pie << ApplePie << "";
+    QTest::newRow("empty type of dish, then a blank line")
+        << QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\n\r\n\r\n")
+        << QStringList{pie[0], pie[1], pie[2], QString()} << QByteArray() << "";
+    QTest::newRow("text after the four") << ApplePie + "Serves four\r\n\r\n" << QStringList() << QByteArray()
+                                         << "\"Apple Pie.des\" holds 5 lines";
+    QTest::newRow("three lines, then blank ones") << QByteArray("Apple Pie\r\nApples\r\n\r\n") << QStringList()
+                                                  << QByteArray() << "\"Apple Pie.des\" holds 3 lines";
+}
+
+void TestEdit::blankLinesAfterTheFour()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString name = QStringLiteral("Apple Pie.des");
+    fixture.WriteFile(name, bytes);
+    fixture.Start();
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    QVERIFY(list && ClickEntry(list, name));
+    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+
+    if (shown.isEmpty()) {
+        // Refused with its reason, the file as it was, the list still open.
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        const QString notice = NoticeText(fixture);
+        QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
+        QVERIFY2(notice.contains(reason), qPrintable(notice));
+        QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
+        return;
+    }
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
+                          edit.Combo1->currentText()}),
+             shown);
+    QCOMPARE(fixture.ReadFile(name), bytes);
+    if (saved.isEmpty())
+        return;
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, saved}}));
 }
 
 void TestEdit::comboList_data()
@@ -579,6 +651,8 @@ void TestEdit::refusedSave_data()
                                                      << "" << "The directions hold \"\u0142\"";
     QTest::newRow("read-only file") << pie << false << "" << "" << "" << "read-only" << "is read-only";
     QTest::newRow("folder of that name") << pie << false << "Tart" << "" << "" << "folder" << "is a folder";
+    QTest::newRow("file not flushed to disk") << pie << false << "" << "" << "" << "file not flushed"
+                                              << "\"Apple Pie.des\" cannot be saved: Input/output error.";
 }
 
 void TestEdit::refusedSave()
@@ -618,7 +692,11 @@ void TestEdit::refusedSave()
     }
     const QStringList shown{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                             edit.Combo1->currentText()};
+    std::optional<SyncFault> fault;
+    if (setUp == QLatin1StringView("file not flushed"))
+        fault.emplace(SyncFault::Target::File);
     PressSave(edit);
+    fault.reset();
 
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
@@ -689,6 +767,129 @@ void TestEdit::lineBreaksRoundTrip()
     PressSave(edit);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+}
+
+void TestEdit::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
+    QTest::addColumn<QString>("reason");
+
+    const qint64 limit = RecipeStore::MaxRecipeFileBytes;
+    const QString tail = QStringLiteral("; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread.");
+    QTest::newRow("exactly the limit") << limit << false << QString();
+    QTest::newRow("one byte over") << limit + 1 << false << "\"Big.des\" is 1.0 MiB (1048577 bytes)" + tail;
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << "\"Big.des\" is 6.0 GiB (6442450944 bytes)" + tail;
+}
+
+void TestEdit::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QFETCH(QString, reason);
+
+    ShellFixture fixture;
+    const QString name = QStringLiteral("Big.des");
+    const QString path = fixture.Directory() + u'/' + name;
+    const QByteArray bytes = sparse ? ApplePie : RecipeFileOfSize(size);
+    fixture.WriteFile(name, bytes);
+    if (sparse && ::truncate(QFile::encodeName(path).constData(), off_t(size)) != 0)
+        QSKIP("this file system holds no sparse file that large");
+    QCOMPARE(QFileInfo(path).size(), size);
+    fixture.Start();
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    QVERIFY(list && ClickEntry(list, name));
+    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+
+    if (!reason.isEmpty()) {
+        // Refused unread, with the file's name, its size and the limit; the
+        // file as it was and the list still open.
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
+                                                     "from the list.").arg(reason));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(bytes.size()), bytes);
+        QCOMPARE(fixture.Files(), QStringList{name});
+        return;
+    }
+
+    // A file of the largest size opens, and saves again unchanged.
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.ReadFile(name), bytes);
+
+    // One character more would make a file it could not open again: refused.
+    edit.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit.Text3, QStringLiteral("!"));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Big.des\" would be 1.0 MiB "
+                                              "(1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes).")),
+             qPrintable(notice));
+    QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake!"));
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
+}
+
+void TestEdit::savedButFolderNotFlushed_data()
+{
+    QTest::addColumn<QString>("name");      // typed over Text1, unless empty
+    QTest::addColumn<QString>("dishType");  // picked from the list, unless empty
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("same name") << "" << "" << "Apple Pie.des" << "des";
+    QTest::newRow("new name and dish type") << "Apple Loaf" << "Breads" << "Apple Loaf.bre" << "bre";
+}
+
+void TestEdit::savedButFolderNotFlushed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dishType);
+    QFETCH(QString, fileName);
+    QFETCH(QString, extension);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    if (!name.isEmpty())
+        TypeOver(edit.Text1, name);
+    if (!dishType.isEmpty())
+        QVERIFY(PickFromList(edit.Combo1, dishType));
+    edit.Text2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
+    {
+        const SyncFault fault(SyncFault::Target::Folder);
+        PressSave(edit);
+    }
+
+    // Saved: the window stays as after any save, with the notice beside it.
+    const QString typeOfDish = dishType.isEmpty() ? QStringLiteral("Dessert") : dishType;
+    const QString recipeName = name.isEmpty() ? QStringLiteral("Apple Pie") : name;
+    QCOMPARE(fixture.ReadFile(fileName), (recipeName + QStringLiteral("\r\nApples and sugar and cinnamon\r\n"
+                                                                      "Bake for an hour\r\n")
+                                          + typeOfDish + QStringLiteral("\r\n")).toLatin1());
+    QCOMPARE(fixture.Files().size(), fileName == QLatin1StringView("Apple Pie.des") ? 1 : 2);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
+                            "to disk (Input/output error), so the save may not survive a power cut.")
+                 .arg(fileName));
+    QCOMPARE(edit.Text2->toPlainText(), QStringLiteral("Apples and sugar and cinnamon"));
+
+    // The window goes on; the next save, with the folder flushed, says nothing.
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
 }
 
 QTEST_MAIN(TestEdit)
