@@ -32,6 +32,9 @@ if [ -n "$exec_cmd" ] && [ -x "$root/bin/$exec_cmd" ]; then
 else
   fail "desktop Exec '$exec_cmd' is not an installed program"
 fi
+# On X11 the program's windows carry the class "larderwick" (Qt takes it from
+# the program's name), which is not the entry's id; this key ties them.
+[ "$(key StartupWMClass)" = larderwick ] && pass "desktop StartupWMClass" || fail "desktop StartupWMClass is '$(key StartupWMClass)'"
 [ "$exec_cmd" = larderwick-launcher ] && pass "the desktop entry starts the launcher" || fail "the desktop entry starts '$exec_cmd', not the launcher"
 
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
