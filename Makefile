@@ -42,8 +42,10 @@ bench: deps
 install: build
 	cmake --install $(BUILD)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package from debian/, built by dpkg-buildpackage in a copy of
+# the sources under $(BUILD)/deb; the .deb ends up in $(BUILD).
+package: deps
+	JOBS=$(JOBS) scripts/build-deb $(BUILD)
 
 screenshots: build
 	scripts/with-test-services scripts/take-screenshots $(BUILD) docs/screenshots

@@ -21,6 +21,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.larderwick.recipefile"));
     application.setQuitOnLastWindowClosed(false);
 
     larderwick::AppState state;

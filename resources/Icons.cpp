@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -308,19 +309,59 @@ void DrawExclamation(const Sketch &s)
     s.p.drawRect(QRectF(14, 22, 4, 4));
 }
 
+// Draws a window icon's pixmaps only when asked: a window icon lists sizes up
+// to 256 pixels, which only a desktop reading them all (X11's _NET_WM_ICON)
+// needs, so windows under other platforms pay for none of them.
+class WindowIconEngine : public QIconEngine {
+public:
+    explicit WindowIconEngine(IconDesign design) : design(design) {}
+
+    QIconEngine *clone() const override { return new WindowIconEngine(design); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(DrawIcon(design, std::min(size.width(), size.height())));
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        QRect square(0, 0, side, side);
+        square.moveCenter(rect.center());
+        // Drawn at the device's own pixels, so a HiDPI screen gets no blur.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawImage(square, DrawIcon(design, qRound(side * ratio)));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int size : WindowIconSizes) {
+            sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+
+private:
+    const IconDesign design;
+};
+
 } // namespace
 
-QImage DrawIcon(IconDesign design, int size)
+void PaintIcon(QPainter &painter, IconDesign design, int size)
 {
     if (size <= 0) {
-        return {};
+        return;
     }
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    painter.save();
     // Small sizes stay crisp in their 16 colours; larger ones are smoothed.
-    const bool smooth = size > 32;
-    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::Antialiasing, size > 32);
     painter.scale(size / 32.0, size / 32.0);
     const Sketch sketch(painter, size);
     switch (design) {
@@ -331,8 +372,20 @@ QImage DrawIcon(IconDesign design, int size)
     case IconDesign::EraserPencil: DrawEraserPencil(sketch); break;
     case IconDesign::Exclamation: DrawExclamation(sketch); break;
     }
+    painter.restore();
+}
+
+QImage DrawIcon(IconDesign design, int size)
+{
+    if (size <= 0) {
+        return {};
+    }
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PaintIcon(painter, design, size);
     painter.end();
-    if (!smooth) {
+    if (size <= 32) {
         SnapToPalette(image);
     }
     return image;
@@ -340,11 +393,7 @@ QImage DrawIcon(IconDesign design, int size)
 
 QIcon WindowIcon(IconDesign design)
 {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        icon.addPixmap(QPixmap::fromImage(DrawIcon(design, size)));
-    }
-    return icon;
+    return QIcon(new WindowIconEngine(design));
 }
 
 } // namespace larderwick

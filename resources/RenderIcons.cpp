@@ -1,13 +1,18 @@
-// Writes the program's icon as hicolor theme PNGs for installation:
-//   larderwick-render-icons OUTDIR SIZE...   -> OUTDIR/<n>x<n>/apps/larderwick.png
+// Writes the program's icon into the hicolor theme layout for installation:
+//   larderwick-render-icons OUTDIR SIZE...   -> OUTDIR/<n>x<n>/apps/<id>.png
+// where the size "scalable" gives OUTDIR/scalable/apps/<id>.svg, the same
+// drawing as vectors; <id> is the program's component id.
 // and, for looking the drawings over, every design on one enlarged sheet:
 //   larderwick-render-icons --sheet FILE.png
 #include "Icons.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStringList>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <array>
@@ -20,9 +25,51 @@ QTextStream &Err()
     return err;
 }
 
+const QString IconName = QStringLiteral("org.larderwick.recipefile");
+
+// The drawing's own grid is 32 units; the SVG keeps it at 256, the largest
+// PNG, so that both show the same picture at that size.
+constexpr int SvgSize = 256;
+
+bool WriteSvg(const QString &file)
+{
+    QBuffer svg;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(QSize(SvgSize, SvgSize));
+    generator.setViewBox(QRect(0, 0, SvgSize, SvgSize));
+    generator.setResolution(96);
+    generator.setTitle(QStringLiteral("Larderwick Recipe File"));
+    generator.setDescription(QStringLiteral("An index card"));
+    QPainter painter;
+    if (!painter.begin(&generator)) {
+        Err() << "cannot draw the SVG" << Qt::endl;
+        return false;
+    }
+    larderwick::PaintIcon(painter, larderwick::IconDesign::IndexCard, SvgSize);
+    painter.end();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(svg.data()) != svg.size() || !out.commit()) {
+        Err() << "cannot write " << file << ": " << out.errorString() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 bool WriteThemeIcons(const QString &outDir, const QStringList &sizes)
 {
     for (const QString &text : sizes) {
+        if (text == QStringLiteral("scalable")) {
+            const QString dir = outDir + QStringLiteral("/scalable/apps");
+            if (!QDir().mkpath(dir)) {
+                Err() << "cannot create " << dir << Qt::endl;
+                return false;
+            }
+            if (!WriteSvg(dir + QLatin1Char('/') + IconName + QStringLiteral(".svg"))) {
+                return false;
+            }
+            continue;
+        }
         bool ok = false;
         const int size = text.toInt(&ok);
         if (!ok || size <= 0) {
@@ -34,7 +81,7 @@ bool WriteThemeIcons(const QString &outDir, const QStringList &sizes)
             Err() << "cannot create " << dir << Qt::endl;
             return false;
         }
-        const QString file = dir + QStringLiteral("/larderwick.png");
+        const QString file = dir + QLatin1Char('/') + IconName + QStringLiteral(".png");
         if (!larderwick::DrawIcon(larderwick::IconDesign::IndexCard, size).save(file, "PNG")) {
             Err() << "cannot write " << file << Qt::endl;
             return false;
@@ -85,7 +132,7 @@ int main(int argc, char *argv[])
         return WriteSheet(args.at(1)) ? 0 : 1;
     }
     if (args.size() < 2) {
-        Err() << "usage: larderwick-render-icons OUTDIR SIZE... | --sheet FILE" << Qt::endl;
+        Err() << "usage: larderwick-render-icons OUTDIR SIZE|scalable... | --sheet FILE" << Qt::endl;
         return 2;
     }
     const QString outDir = args.takeFirst();

@@ -1,12 +1,19 @@
 // The icon drawings: every size asked for, the 16 colours alone where they
-// are unsmoothed, and the main menu's card and the notice's disc as described.
+// are unsmoothed, the main menu's card and the notice's disc as described,
+// the window icons at every size a desktop asks for, and the scalable icon
+// the build writes showing the same picture as its PNGs.
 #include "Icons.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using larderwick::DrawIcon;
 using larderwick::IconDesign;
@@ -214,19 +221,70 @@ private Q_SLOTS:
         }
     }
 
-    // The window icon carries the 16 and 32 pixel drawings themselves, not
-    // a scaled copy of one of them.
+    // The window icon offers the 16 and 32 pixel drawings and the large ones
+    // a HiDPI desktop shows, each the drawing of its own size, not a scaled
+    // copy of another.
     void windowIcon()
     {
         QFETCH(IconDesign, design);
         const QIcon icon = larderwick::WindowIcon(design);
         const QList<QSize> sizes = icon.availableSizes();
-        QVERIFY(sizes.contains(QSize(16, 16)));
-        QVERIFY(sizes.contains(QSize(32, 32)));
-        for (int size : {16, 32}) {
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
             const QImage shown = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(shown, DrawIcon(design, size).convertToFormat(QImage::Format_ARGB32));
         }
+    }
+
+    // On a screen of two device pixels a pixel, a 32 pixel icon is drawn at
+    // 64 device pixels, smoothed, rather than the pixel art blown up.
+    void windowIconHiDpi()
+    {
+        const QIcon icon = larderwick::WindowIcon(IconDesign::IndexCard);
+        const QPixmap pixmap = icon.pixmap(QSize(32, 32), 2.0);
+        QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(32, 32));
+        QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), QSize(64, 64));
+        shown.setDevicePixelRatio(1);
+        QCOMPARE(shown, DrawIcon(IconDesign::IndexCard, 64).convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The installed scalable icon is valid SVG and, rendered at 256 pixels,
+    // shows the installed 256 pixel PNG: the same drawing, up to the odd
+    // shade where two renderers smooth an edge differently.
+    void scalableIcon()
+    {
+        const QString theme = QStringLiteral(LARDERWICK_THEME_DIR);
+        const QString id = QStringLiteral("org.larderwick.recipefile");
+        QSvgRenderer svg(theme + QStringLiteral("/scalable/apps/") + id + QStringLiteral(".svg"));
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 256, 256));
+        const QImage png = QImage(theme + QStringLiteral("/256x256/apps/") + id + QStringLiteral(".png"))
+                               .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(png.size(), QSize(256, 256));
+        QCOMPARE(png, DrawIcon(IconDesign::IndexCard, 256).convertToFormat(QImage::Format_ARGB32));
+
+        QImage rendered(256, 256, QImage::Format_ARGB32_Premultiplied);
+        rendered.fill(Qt::transparent);
+        QPainter painter(&rendered);
+        svg.render(&painter);
+        painter.end();
+        rendered = rendered.convertToFormat(QImage::Format_ARGB32);
+
+        int off = 0, worst = 0;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const QRgb a = rendered.pixel(x, y), b = png.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                worst = std::max(worst, difference);
+                off += difference > 8;
+            }
+        }
+        const QString figures = QStringLiteral("%1 pixels off by more than 8, worst %2").arg(off).arg(worst);
+        // Edges only: a shape, line or colour missing would be thousands off.
+        QVERIFY2(off <= 256, qPrintable(figures));
+        qInfo("%s", qPrintable(figures));
     }
 };
 

@@ -49,13 +49,17 @@ png_size() {
   echo "$w $h"
 }
 
-# Checks the hicolor icons under SHARE (the installed share/ directory).
+# The program's component id, which names its desktop entry, metainfo and icon.
+app_id=org.larderwick.recipefile
+
+# Checks the hicolor icons under SHARE (the installed share/ directory): a
+# PNG at each SIZE and the scalable SVG, and nothing else.
 expect_icons() {
   local share=$1
   shift
   local size file
   for size in "$@"; do
-    file=$share/icons/hicolor/${size}x${size}/apps/larderwick.png
+    file=$share/icons/hicolor/${size}x${size}/apps/$app_id.png
     expect_regular "$file"
     if [ -f "$file" ]; then
       local got
@@ -67,11 +71,25 @@ expect_icons() {
       fi
     fi
   done
+  file=$share/icons/hicolor/scalable/apps/$app_id.svg
+  expect_regular "$file"
+  if [ -f "$file" ] && head -c 400 "$file" | grep -q '<svg'; then
+    pass "$file is SVG"
+  else
+    fail "$file is not SVG"
+  fi
   local count
   count=$(find "$share/icons" -type f | wc -l)
-  if [ "$count" -eq $# ]; then
-    pass "exactly $# icon files installed"
+  if [ "$count" -eq $(($# + 1)) ]; then
+    pass "exactly $(($# + 1)) icon files installed"
   else
-    fail "expected $# icon files, found $count: $(find "$share/icons" -type f | sort | tr '\n' ' ')"
+    fail "expected $(($# + 1)) icon files, found $count: $(find "$share/icons" -type f | sort | tr '\n' ' ')"
   fi
+}
+
+# The package files scripts/build-deb leaves in BUILD: package_file BUILD NAME EXT
+package_file() {
+  local version
+  version=$(dpkg-parsechangelog -l "$(dirname "${BASH_SOURCE[0]}")/../../debian/changelog" -S Version)
+  echo "$1/$2_${version}_$(dpkg --print-architecture).$3"
 }

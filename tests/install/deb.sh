@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the built tree with cpack, checks its control
-# data and contents, then installs it into a scratch root with dpkg, checks
-# what landed, and removes it again: deb.sh BUILD SIZE...
+# The Debian package that scripts/build-deb built from debian/: its control
+# data and contents, then installed into a scratch root with dpkg, what
+# landed, the installed launcher starting the installed program, and removal
+# leaving nothing behind: deb.sh BUILD SIZE...
 source "$(dirname "$0")/common.sh"
 build=$1
 shift
 make_scratch
-out=$scratch/cpack
-
-# Its own output folder, so a developer's `make package` is not disturbed.
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
-debs=("$out"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one .deb in $out, found: ${debs[*]}" >&2; exit 1; }
-deb=${debs[0]}
-pass "cpack built $(basename "$deb")"
+deb=$(package_file "$build" larderwick deb)
+[ -f "$deb" ] || { echo "FAIL: no package at $deb" >&2; exit 1; }
+pass "found $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = larderwick ] && pass "Package: larderwick" || fail "Package is '$(field Package)'"
@@ -24,12 +19,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Section)" ] && pass "Section $(field Section)" || fail "no Section"
 [ -n "$(field Description)" ] && pass "Description" || fail "no Description"
 depends=$(field Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation2; do
-  if echo ",$depends," | grep -Eq "[, ]$needed( |,)"; then
-    pass "depends on $needed"
-  else
-    fail "does not depend on $needed: $depends"
-  fi
+has_dependency() { echo ",$depends," | grep -Eq "[, ]$1( |,)"; }
+# libcups2 is opened at run time to hand pages to CUPS, so it is named too.
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcups2 \
+              qt6-qpa-plugins fonts-liberation2; do
+  has_dependency "$needed" && pass "depends on $needed" || fail "does not depend on $needed: $depends"
+done
+# Only the icon renderer at build time uses Qt SVG, and the program calls no
+# OpenGL that Qt's CMake targets link.
+for unneeded in libqt6svg6 libglx0 libopengl0; do
+  has_dependency "$unneeded" && fail "depends on $unneeded: $depends" || pass "does not depend on $unneeded"
 done
 # Every dependency names a package that is installed here, where the program
 # was built and runs, so none is misspelt or missing from Debian.
@@ -47,10 +46,14 @@ dpkg-deb -I "$deb" >/dev/null && pass "dpkg-deb -I reads it" || fail "dpkg-deb -
 # Contents: exactly the installed tree, under /usr.
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's:^\./:/:')
 expected=(/usr/bin/larderwick /usr/bin/larderwick-launcher
-          /usr/share/applications/larderwick.desktop
-          /usr/share/metainfo/larderwick.metainfo.xml)
+          /usr/share/applications/$app_id.desktop
+          /usr/share/metainfo/$app_id.metainfo.xml
+          /usr/share/icons/hicolor/scalable/apps/$app_id.svg
+          /usr/share/man/man1/larderwick.1.gz /usr/share/man/man1/larderwick-launcher.1.gz
+          /usr/share/doc/larderwick/copyright /usr/share/doc/larderwick/changelog.Debian.gz
+          /usr/share/lintian/overrides/larderwick)
 for size in "$@"; do
-  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/larderwick.png")
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
 for path in "${expected[@]}"; do
   echo "$listing" | grep -qx "$path" && pass "package holds $path" || fail "package lacks $path"
@@ -78,9 +81,35 @@ fi
   pass "dpkg records it as installed" || fail "dpkg does not record it as installed"
 expect_executable "$root/usr/bin/larderwick"
 expect_executable "$root/usr/bin/larderwick-launcher"
-expect_regular "$root/usr/share/applications/larderwick.desktop"
-expect_regular "$root/usr/share/metainfo/larderwick.metainfo.xml"
+expect_regular "$root/usr/share/applications/$app_id.desktop"
+expect_regular "$root/usr/share/metainfo/$app_id.metainfo.xml"
 expect_icons "$root/usr/share" "$@"
+# The licence in the machine-readable copyright format, and the changelog.
+doc=$root/usr/share/doc/larderwick
+if head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+   grep -qx 'Copyright: 2026 The Larderwick developers' "$doc/copyright" &&
+   grep -qx 'License: Expat' "$doc/copyright"; then
+  pass "copyright: DEP-5, the MIT (Expat) licence"
+else
+  fail "copyright is not the DEP-5 MIT licence: $(head -n8 "$doc/copyright")"
+fi
+first_entry=$(zcat "$doc/changelog.Debian.gz" | sed -n 1p)
+[[ "$first_entry" == "larderwick ($(field Version))"* ]] &&
+  pass "changelog.Debian.gz starts at $(field Version)" || fail "changelog.Debian.gz starts: $first_entry"
+# The manual pages as the package compressed them.
+"$(dirname "$0")/manpages.sh" "$root/usr/share/man/man1" >"$scratch/man.log" 2>&1 &&
+  pass "the installed manual pages format cleanly" || fail "installed manual pages: $(grep FAIL "$scratch/man.log")"
+# Stripped, with its debug symbols in the -dbgsym package.
+kind=$(file -b "$root/usr/bin/larderwick")
+[[ "$kind" == *", stripped"* ]] && pass "the program is stripped" || fail "the program is not stripped: $kind"
+build_id=$(sed -n 's/.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' <<<"$kind")
+dbgsym=$(package_file "$build" larderwick-dbgsym deb)
+debug_files=$( [ -f "$dbgsym" ] && dpkg-deb -c "$dbgsym" | awk '{print $NF}' || true)
+if [ -n "$build_id" ] && grep -qx "\./usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug" <<<"$debug_files"; then
+  pass "larderwick-dbgsym holds the program's debug symbols"
+else
+  fail "no debug symbols for build id '$build_id' in $dbgsym"
+fi
 # The installed program finds every library it links on this machine.
 if missing=$(ldd "$root/usr/bin/larderwick" | grep 'not found'); then
   fail "the installed program lacks libraries: $missing"

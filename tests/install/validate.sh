@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the freedesktop validators on the installed files:
-# validate.sh desktop|metainfo STAGE
+# validate.sh desktop|metainfo|tree STAGE
 source "$(dirname "$0")/common.sh"
 what=$1
 root=$2/usr
 case $what in
   desktop)
-    file=$root/share/applications/larderwick.desktop
+    file=$root/share/applications/$app_id.desktop
     # It exits 0 on warnings and hints too; those count as failures here.
     if out=$(desktop-file-validate "$file" 2>&1) && [ -z "$out" ]; then
       pass "desktop-file-validate $file"
@@ -14,17 +14,23 @@ case $what in
       fail "desktop-file-validate $file: $out"
     fi
     ;;
-  metainfo)
-    file=$root/share/metainfo/larderwick.metainfo.xml
-    if out=$(appstreamcli validate --no-net --no-color "$file" 2>&1); then
-      pass "appstreamcli validate $file"
+  metainfo | tree)
+    # Warnings and errors fail; infos and pedantic notes are shown and pass
+    # (this appstream does not know the <developer> tag yet).
+    if [ "$what" = metainfo ]; then
+      file=$root/share/metainfo/$app_id.metainfo.xml
+      command=(appstreamcli validate --pedantic --no-net --no-color "$file")
+    else
+      command=(appstreamcli validate-tree --pedantic --no-net --no-color "$2")
+    fi
+    if out=$("${command[@]}" 2>&1); then
+      pass "${command[*]}"
       echo "$out"
-      # Warnings and errors fail; infos (a tag newer than this appstream) pass.
-      if echo "$out" | grep -q '^[EW]:'; then
+      if echo "$out" | grep -Eq '^ *[EW]:'; then
         fail "appstreamcli reported warnings: $out"
       fi
     else
-      fail "appstreamcli validate $file: $out"
+      fail "${command[*]}: $out"
     fi
     ;;
   *)
