@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -119,6 +121,10 @@ private Q_SLOTS:
     void refusedSave();
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
+    void everyByteSurvivesAnUnchangedSave_data();
+    void everyByteSurvivesAnUnchangedSave();
+    void loneCarriageReturnAndEdits_data();
+    void loneCarriageReturnAndEdits();
 };
 
 void TestEdit::design_data()
@@ -651,6 +657,100 @@ void TestEdit::lineBreaksRoundTrip()
     PressSave(edit);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
+}
+
+// Each byte at the start, in the middle and at the end of the ingredients
+// and the directions, inside the name where a file name may hold it, and in
+// the dish type read into the combo box.
+void TestEdit::everyByteSurvivesAnUnchangedSave_data()
+{
+    EveryByteRows();
+}
+
+void TestEdit::everyByteSurvivesAnUnchangedSave()
+{
+    QFETCH(int, byte);
+    const QByteArray b(1, char(byte));
+    const QChar c = Cp1252(uchar(byte));
+
+    ShellFixture fixture;
+    const QByteArray name = "Row" + (FitsAFileName(c) ? b : QByteArray()) + "x";
+    const QByteArray bytes = name + "\r\n" + b + "1 cup" + b + "flour" + b + "\r\n" + b + "Mix" + b + "bake" + b
+                             + "\r\nDessert\r\n";
+    const QString fileName = Cp1252(name) + QStringLiteral(".des");
+    fixture.WriteFile(fileName, bytes);
+    fixture.state().DishPattern = QStringLiteral("*.des");
+    fixture.state().RecipePath = fileName;
+    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text1->text(), Cp1252(name));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.Files(), QStringList{fileName});
+    QCOMPARE(fixture.ReadFile(fileName), bytes);
+
+    // The combo box shows the dish type item as it is; a save then names it.
+    fixture.shell().Unload(fixture.Window(WindowName::Form4));
+    const QByteArray dishType = b + "Des" + b + "sert" + b;
+    const QByteArray odd = "Odd\r\nA\r\nB\r\n" + dishType + "\r\n";
+    fixture.WriteFile(QStringLiteral("Odd.des"), odd);
+    fixture.state().RecipePath = QStringLiteral("Odd.des");
+    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    const EditWindow second = Controls(fixture);
+    QCOMPARE(second.Combo1->currentText(), Cp1252(dishType));
+    PressSave(second);
+    QVERIFY2(NoticeText(fixture).contains(u'"' + Cp1252(dishType) + u'"'), qPrintable(NoticeText(fixture)));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Odd.des")), odd);
+    QStringList files{fileName, QStringLiteral("Odd.des")};
+    files.sort();
+    QCOMPARE(fixture.Files(), files);
+}
+
+// A lone CR read from a file is kept through edits elsewhere in its box and
+// shown as a line break; a line break typed right after it reads back as
+// the two line breaks the box then shows.
+void TestEdit::loneCarriageReturnAndEdits_data()
+{
+    QTest::addColumn<int>("at");             // cursor position before the edit
+    QTest::addColumn<QString>("edit");       // typed; "\n" is Ctrl+Enter, "\b" Backspace
+    QTest::addColumn<QByteArray>("saved");   // the ingredients saved
+
+    QTest::newRow("typed at the end") << 14 << " and salt" << QByteArray("4 apples\rsugar and salt");
+    QTest::newRow("typed at the start") << 0 << "Peel " << QByteArray("Peel 4 apples\rsugar");
+    QTest::newRow("typed before it") << 8 << " or pears" << QByteArray("4 apples or pears\rsugar");
+    QTest::newRow("line break typed elsewhere") << 14 << "\nsalt" << QByteArray("4 apples\rsugar\nsalt");
+    QTest::newRow("line break typed right after it") << 9 << "\n" << QByteArray("4 apples\n\nsugar");
+    QTest::newRow("deleted with Backspace") << 9 << "\b" << QByteArray("4 applessugar");
+}
+
+void TestEdit::loneCarriageReturnAndEdits()
+{
+    QFETCH(int, at);
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, saved);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\n4 apples\rsugar\r\nBake\r\nDessert\r\n");
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow window = Controls(fixture);
+    QPlainTextEdit* box = window.Text2;
+    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 2);
+
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(at);
+    box->setTextCursor(cursor);
+    box->setFocus();
+    for (const QChar c : edit) {
+        if (c == u'\n')
+            QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        else if (c == u'\b')
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, QString(c));
+    }
+    PressSave(window);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), "Apple Pie\r\n" + saved + "\r\nBake\r\nDessert\r\n");
 }
 
 QTEST_MAIN(TestEdit)
