@@ -17,6 +17,10 @@ namespace larderwick::toolkit {
 
 namespace {
 
+const QColor FixedTextBackground{0xFF, 0xFF, 0xFF};
+const QColor FixedHighlight{0x00, 0x00, 0x80};
+const QColor FixedHighlightedText{0xFF, 0xFF, 0xFF};
+
 QString ResolvedFamily(const QString& family)
 {
     if (family == QLatin1StringView("Courier New"))
@@ -26,21 +30,35 @@ QString ResolvedFamily(const QString& family)
     return family;
 }
 
+// Where a background is fixed, so is the text on it: a desktop palette's
+// text colour is made for that palette's own background.
 void ApplyColours(QWidget* control, const Colours& colours)
 {
     if (!colours.Foreground.isValid() && !colours.Background.isValid())
         return;
     QPalette palette = control->palette();
-    if (colours.Foreground.isValid()) {
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            palette.setColor(role, colours.Foreground);
-    }
+    const QColor foreground = colours.Foreground.isValid() ? colours.Foreground : FixedTextColour;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, foreground);
     if (colours.Background.isValid()) {
         for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
             palette.setColor(role, colours.Background);
         control->setAutoFillBackground(true);
     }
     control->setPalette(palette);
+}
+
+// Text boxes draw as the original platform's do, black on white with a
+// navy selection, whatever the desktop's palette: most of them stand in
+// white frames, and a box must read the same in any of them.
+void FixTextBoxColours(QWidget* box)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, FixedTextBackground);
+    palette.setColor(QPalette::Text, FixedTextColour);
+    palette.setColor(QPalette::Highlight, FixedHighlight);
+    palette.setColor(QPalette::HighlightedText, FixedHighlightedText);
+    box->setPalette(palette);
 }
 
 } // namespace
@@ -193,6 +211,7 @@ TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont
     : QLineEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setReadOnly(editing == Editing::Locked);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text == shown_)
@@ -265,6 +284,7 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect 
     : QPlainTextEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -363,6 +383,7 @@ ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFo
     : QComboBox(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);

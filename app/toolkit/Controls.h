@@ -27,7 +27,12 @@ QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWe
 // another: "MS Sans Serif" 8 pt regular.
 QFont WindowFont();
 
-// Colours a control shows; an invalid colour keeps the system's own.
+// The text colour on a background the design fixes, unless it names one:
+// black, the original platform's window text.
+inline const QColor FixedTextColour{0x00, 0x00, 0x00};
+
+// Colours a control shows; an invalid colour keeps the system's own, except
+// that a fixed background fixes the text on it to FixedTextColour.
 struct Colours {
     QColor Foreground;
     QColor Background;

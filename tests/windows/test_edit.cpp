@@ -123,6 +123,7 @@ private Q_SLOTS:
     void lineBreaksRoundTrip();
     void everyByteSurvivesAnUnchangedSave_data();
     void everyByteSurvivesAnUnchangedSave();
+    void comboBoxKeepsEveryByte();
     void loneCarriageReturnAndEdits_data();
     void loneCarriageReturnAndEdits();
 };
@@ -660,8 +661,7 @@ void TestEdit::lineBreaksRoundTrip()
 }
 
 // Each byte at the start, in the middle and at the end of the ingredients
-// and the directions, inside the name where a file name may hold it, and in
-// the dish type read into the combo box.
+// and the directions, and inside the name where a file name may hold it.
 void TestEdit::everyByteSurvivesAnUnchangedSave_data()
 {
     EveryByteRows();
@@ -688,22 +688,31 @@ void TestEdit::everyByteSurvivesAnUnchangedSave()
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QCOMPARE(fixture.Files(), QStringList{fileName});
     QCOMPARE(fixture.ReadFile(fileName), bytes);
+}
 
-    // The combo box shows the dish type item as it is; a save then names it.
-    fixture.shell().Unload(fixture.Window(WindowName::Form4));
-    const QByteArray dishType = b + "Des" + b + "sert" + b;
-    const QByteArray odd = "Odd\r\nA\r\nB\r\n" + dishType + "\r\n";
-    fixture.WriteFile(QStringLiteral("Odd.des"), odd);
+// The combo box shows a dish type item of every byte as it is; a save then
+// names it exactly and writes nothing.
+void TestEdit::comboBoxKeepsEveryByte()
+{
+    QByteArray every;
+    for (int byte = 0x01; byte <= 0xFF; ++byte)
+        every.append(char(byte));
+    const QByteArray dishType = "Des" + every + "sert";
+    const QByteArray bytes = "Odd\r\nA\r\nB\r\n" + dishType + "\r\n";
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Odd.des"), bytes);
+    fixture.state().DishPattern = QStringLiteral("*.des");
     fixture.state().RecipePath = QStringLiteral("Odd.des");
     QVERIFY(fixture.shell().Show(WindowName::Form4));
-    const EditWindow second = Controls(fixture);
-    QCOMPARE(second.Combo1->currentText(), Cp1252(dishType));
-    PressSave(second);
-    QVERIFY2(NoticeText(fixture).contains(u'"' + Cp1252(dishType) + u'"'), qPrintable(NoticeText(fixture)));
-    QCOMPARE(fixture.ReadFile(QStringLiteral("Odd.des")), odd);
-    QStringList files{fileName, QStringLiteral("Odd.des")};
-    files.sort();
-    QCOMPARE(fixture.Files(), files);
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
+    PressSave(edit);
+    // The notice shortens a name this long in its middle.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QVERIFY2(NoticeText(fixture).contains(QStringLiteral("is not one of the dish types")), qPrintable(NoticeText(fixture)));
+    QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Odd.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Odd.des")), bytes);
 }
 
 // A lone CR read from a file is kept through edits elsewhere in its box and
