@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTextLayout>
 #include <QtMath>
@@ -13,6 +16,10 @@
 namespace larderwick::toolkit {
 
 namespace {
+
+const QColor FixedTextBackground{0xFF, 0xFF, 0xFF};
+const QColor FixedHighlight{0x00, 0x00, 0x80};
+const QColor FixedHighlightedText{0xFF, 0xFF, 0xFF};
 
 QString ResolvedFamily(const QString& family)
 {
@@ -23,21 +30,35 @@ QString ResolvedFamily(const QString& family)
     return family;
 }
 
+// Where a background is fixed, so is the text on it: a desktop palette's
+// text colour is made for that palette's own background.
 void ApplyColours(QWidget* control, const Colours& colours)
 {
     if (!colours.Foreground.isValid() && !colours.Background.isValid())
         return;
     QPalette palette = control->palette();
-    if (colours.Foreground.isValid()) {
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            palette.setColor(role, colours.Foreground);
-    }
+    const QColor foreground = colours.Foreground.isValid() ? colours.Foreground : FixedTextColour;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, foreground);
     if (colours.Background.isValid()) {
         for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
             palette.setColor(role, colours.Background);
         control->setAutoFillBackground(true);
     }
     control->setPalette(palette);
+}
+
+// Text boxes draw as the original platform's do, black on white with a
+// navy selection, whatever the desktop's palette: most of them stand in
+// white frames, and a box must read the same in any of them.
+void FixTextBoxColours(QWidget* box)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, FixedTextBackground);
+    palette.setColor(QPalette::Text, FixedTextColour);
+    palette.setColor(QPalette::Highlight, FixedHighlight);
+    palette.setColor(QPalette::HighlightedText, FixedHighlightedText);
+    box->setPalette(palette);
 }
 
 } // namespace
@@ -190,6 +211,7 @@ TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont
     : QLineEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setReadOnly(editing == Editing::Locked);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text == shown_)
@@ -205,29 +227,155 @@ void TextBox::SetText(const QString& text)
         setText(text);
 }
 
+namespace {
+
+// The document holds a kept CR as a line separator: QTextCursor would make
+// a CR a paragraph break, which reads back as an LF.
+constexpr QChar KeptCarriageReturn = QChar::LineSeparator;
+constexpr QChar LineBreak = QChar::ParagraphSeparator;
+
+// Pasted, dropped or composed text: every line break an LF.
+QString WithLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(KeptCarriageReturn, u'\n');
+    return text;
+}
+
+// The document's raw text as the box gives it back.
+QString FromDocument(QString raw)
+{
+    const qsizetype n = raw.size();
+    QChar* c = raw.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] == LineBreak)
+            c[i] = u'\n';
+        else if (c[i] == KeptCarriageReturn)
+            c[i] = i + 1 < n && c[i + 1] == LineBreak ? u'\n' : u'\r';
+    }
+    return raw;
+}
+
+// Word wrapping lays a line out by first measuring the whole word it starts
+// with, to its end, so a word far longer than a line costs time in its
+// length squared (a minute for 1 MiB). Past this length the box wraps
+// anywhere instead, which is linear; a word this long is no real word.
+constexpr qsizetype LongestWordWrapped = 1000;
+
+bool HasOverlongWord(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // Only a blank, a tab or a line break surely ends the word being measured.
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            run = 0;
+        } else if (++run > LongestWordWrapped) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place,
                                    const QFont& font, int tabIndex)
     : QPlainTextEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = toPlainText();
+        QString text = Text();
         if (text == shown_)
             return;
+        ChooseWrapping(text);
         shown_ = std::move(text);
         Q_EMIT Change();
     });
 }
 
+QString MultiLineTextBox::Text() const
+{
+    return FromDocument(document()->toRawText());
+}
+
 void MultiLineTextBox::SetText(const QString& text)
 {
-    if (text != toPlainText())
-        setPlainText(text);
+    if (text == Text())
+        return;
+    // Wrapping, style and size are settled before the text goes in, as
+    // showing would settle them, so a long text is laid out once, not again
+    // when the window first shows.
+    ChooseWrapping(text);
+    // (A box not yet shown lays its text out again on the resize events
+    // that showing sends to it and to its viewport, even at the same width.)
+    ensurePolished();
+    for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            QResizeEvent resized(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resized);
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+    }
+    QString kept = text;
+    kept.replace(u'\r', KeptCarriageReturn);
+    setPlainText(kept);
+}
+
+void MultiLineTextBox::ChooseWrapping(const QString& text)
+{
+    const QTextOption::WrapMode mode =
+        HasOverlongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
+}
+
+void MultiLineTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(WithLineFeeds(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+QMimeData* MultiLineTextBox::createMimeDataFromSelection() const
+{
+    // Qt's own copy goes through toPlainText() and loses no-break spaces.
+    auto* copied = new QMimeData;
+    copied->setText(FromDocument(textCursor().selectedText()));
+    return copied;
+}
+
+void MultiLineTextBox::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+Enter would type a line separator, which reads back as a CR.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        if (!isReadOnly())
+            textCursor().insertText(QStringLiteral("\n"));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MultiLineTextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = WithLineFeeds(event->commitString());
+    if (commit == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    composed.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&composed);
 }
 
 ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
@@ -235,6 +383,7 @@ ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFo
     : QComboBox(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
+    FixTextBoxColours(this);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);

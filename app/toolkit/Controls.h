@@ -27,7 +27,12 @@ QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWe
 // another: "MS Sans Serif" 8 pt regular.
 QFont WindowFont();
 
-// Colours a control shows; an invalid colour keeps the system's own.
+// The text colour on a background the design fixes, unless it names one:
+// black, the original platform's window text.
+inline const QColor FixedTextColour{0x00, 0x00, 0x00};
+
+// Colours a control shows; an invalid colour keeps the system's own, except
+// that a fixed background fixes the text on it to FixedTextColour.
 struct Colours {
     QColor Foreground;
     QColor Background;
@@ -119,17 +124,32 @@ private:
 // Multi-line text box: wraps at its width, vertical scroll bar, Tab moves
 // the focus on. Enter presses the window's default button; Ctrl+Enter types
 // a new line (the window handles both).
+//
+// Text() gives back exactly the text SetText() gave and the user typed,
+// every character kept (a no-break space too, which QPlainTextEdit's own
+// toPlainText() turns into a space). A line break typed or pasted is an LF;
+// pasted CR LF and lone CRs become LFs. A lone CR that SetText() gave is kept
+// and shown as a line break; one the user puts directly before a line break
+// reads back as a line break of its own, so the box gives what it shows
+// (a field cannot hold CR LF).
 class MultiLineTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
                      int tabIndex);
-    QString Text() const { return toPlainText(); }
+    QString Text() const;
     void SetText(const QString& text);
 Q_SIGNALS:
     void Change();
 
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
 private:
+    void ChooseWrapping(const QString& text);
     QString shown_;
 };
 

@@ -61,6 +61,7 @@ Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(desig
     if (design.Background.isValid()) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, design.Background);
+        palette.setColor(QPalette::WindowText, FixedTextColour);
         setPalette(palette);
         setAutoFillBackground(true);
     }

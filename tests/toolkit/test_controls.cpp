@@ -4,9 +4,12 @@
 #include "toolkit/Twips.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace larderwick::toolkit;
 
@@ -155,6 +158,101 @@ private Q_SLOTS:
         QTest::keyClick(&form->Text1, Qt::Key_X);
         QCOMPARE(form->Text1.Text(), QStringLiteral("kept"));
         QCOMPARE(handled, 2);
+    }
+
+    void textBoxesGiveBackWhatTheyWereGiven_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString every;
+        for (char16_t c = 0x01; c <= 0xFF; ++c)
+            every.append(QChar(c));
+        for (const char16_t c : {0x20AC, 0x201A, 0x0192, 0x2026, 0x0160, 0x2122, 0x0178})
+            every.append(QChar(c));
+        QTest::newRow("every character") << every;
+        QTest::newRow("no-break spaces") << QStringLiteral("\u00a0250 g\u00a0flour\u00a0");
+        QTest::newRow("soft hyphen") << QStringLiteral("short\u00adbread");
+        QTest::newRow("lone CR") << QStringLiteral("one\rtwo");
+        QTest::newRow("lone CRs at both ends") << QStringLiteral("\rone\r");
+        QTest::newRow("CR, LF and CR") << QStringLiteral("one\r\rtwo\nthree\r");
+        QTest::newRow("control characters") << QStringLiteral("a\x01b\tc\x1f\x7f\u0081\u009d");
+        QTest::newRow("empty lines") << QStringLiteral("\n\n");
+    }
+    void textBoxesGiveBackWhatTheyWereGiven()
+    {
+        QFETCH(QString, text);
+        form->Text2.SetText(text);
+        QCOMPARE(form->Text2.Text(), text);
+        form->Text1.SetText(text);
+        QCOMPARE(form->Text1.Text(), text);
+        form->Combo1.SetText(text);
+        QCOMPARE(form->Combo1.Text(), text);
+        QCOMPARE(form->Combo1.currentIndex(), -1);
+    }
+
+    void multiLineBoxKeepsWhatIsTypedAndPasted_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("no-break space") << QStringLiteral("1\u00a0cup") << QStringLiteral("1\u00a0cup");
+        QTest::newRow("soft hyphen and tab") << QStringLiteral("a\u00adb\tc") << QStringLiteral("a\u00adb\tc");
+        QTest::newRow("CR LF") << QStringLiteral("one\r\ntwo") << QStringLiteral("one\ntwo");
+        QTest::newRow("lone CR") << QStringLiteral("one\rtwo\r") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("one\u2028two\u2029three") << QStringLiteral("one\ntwo\nthree");
+    }
+    void multiLineBoxKeepsWhatIsTypedAndPasted()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QSignalSpy changes(&form->Text2, &MultiLineTextBox::Change);
+        form->Text2.setFocus();
+        QTest::keyClicks(&form->Text2, QStringLiteral("x\u00a0"));
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Text2.Text(), QStringLiteral("x\u00a0") + kept);
+        QCOMPARE(changes.size(), 3);
+
+        // Copied and pasted back, the text is the same; a copied CR comes
+        // back as the line break it is.
+        form->Text2.SetText(QStringLiteral("a\u00a0b\rc"));
+        form->Text2.selectAll();
+        QTest::keyClick(&form->Text2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\u00a0b\rc"));
+        QTest::keyClick(&form->Text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Text2.Text(), QStringLiteral("a\u00a0b\rca\u00a0b\nc"));
+    }
+
+    void shiftEnterTypesALineFeedWithoutADefaultButton()
+    {
+        form = Open(false);
+        form->Text2.setFocus();
+        QTest::keyClicks(&form->Text2, QStringLiteral("one"));
+        QTest::keyClick(&form->Text2, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(&form->Text2, QStringLiteral("two"));
+        QCOMPARE(form->Text2.Text(), QStringLiteral("one\ntwo"));
+    }
+
+    // A word of thousands of characters is wrapped anywhere: word wrapping
+    // would measure it whole for each of its lines.
+    void overlongWordIsWrappedAnywhere()
+    {
+        form->Text2.SetText(QStringLiteral("Mix well. ") + QString(1000, u'x'));
+        QCOMPARE(form->Text2.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        form->Text2.SetText(QString(1001, u'x') + QStringLiteral("\nMix well."));
+        QCOMPARE(form->Text2.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(form->Text2.Text(), QString(1001, u'x') + QStringLiteral("\nMix well."));
+        // Typing a blank into the long word gives word wrapping back.
+        QTextCursor cursor = form->Text2.textCursor();
+        cursor.setPosition(500);
+        form->Text2.setTextCursor(cursor);
+        QTest::keyClick(&form->Text2, Qt::Key_Space);
+        QCOMPARE(form->Text2.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Each line still holds what fits the box.
+        const QTextLayout* layout = form->Text2.document()->firstBlock().layout();
+        QVERIFY(layout->lineCount() > 1);
+        for (int i = 0; i < layout->lineCount(); ++i)
+            QVERIFY(layout->lineAt(i).naturalTextWidth() <= form->Text2.viewport()->width());
     }
 
     void lockedBoxTakesFocusButNoTyping()

@@ -147,6 +147,54 @@ inline void Paste(QWidget* box, const QString& text)
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
+// The character a Windows-1252 byte stands for, from the code page's own
+// table; the five bytes it leaves unassigned stand for the C1 controls of
+// the same value.
+inline QChar Cp1252(unsigned char byte)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
+}
+
+inline QString Cp1252(const QByteArray& bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text.append(Cp1252(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+// One row for every byte 01 to FF, named by its value.
+inline void EveryByteRows()
+{
+    QTest::addColumn<int>("byte");
+    for (int byte = 0x01; byte <= 0xFF; ++byte)
+        QTest::newRow(qPrintable(QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')))) << byte;
+}
+
+// Whether a file name may hold the character: the store refuses control
+// characters and "/".
+inline bool FitsAFileName(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() != 0x7F && c != u'/';
+}
+
+// Enters text as a user would: a character a key types (Qt takes printable
+// and formatting characters from the keyboard) by that key, any other by
+// pasting it.
+inline void Enter(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isPrint() || c.category() == QChar::Other_Format)
+            Type(box, QString(c));
+        else
+            Paste(box, QString(c));
+    }
+}
+
 // Every file in the recipe directory with its bytes, hidden ones included.
 inline QMap<QString, QByteArray> Contents(const ShellFixture& fixture)
 {

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void savedButFolderNotFlushed();
     void sizeLimit_data();
     void sizeLimit();
+    void everyTypedOrPastedCharacterIsSaved_data();
+    void everyTypedOrPastedCharacterIsSaved();
 };
 
 void TestAdd::design_data()
@@ -598,6 +600,41 @@ void TestAdd::sizeLimit()
     QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(fixture.state().RecipePath, QString());
+}
+
+// Each character of the code page, by its key where a keyboard has one and
+// pasted otherwise, at the start, in the middle and at the end of the
+// ingredients and the directions, and inside the name where a file name may
+// hold it. A pasted CR is a line break, stored as LF.
+void TestAdd::everyTypedOrPastedCharacterIsSaved_data()
+{
+    EveryByteRows();
+}
+
+void TestAdd::everyTypedOrPastedCharacterIsSaved()
+{
+    QFETCH(int, byte);
+    const QByteArray b(1, char(byte));
+    const QString c = Cp1252(b);
+    const QByteArray stored = byte == '\r' ? QByteArray("\n") : b;
+
+    ShellFixture fixture;
+    fixture.state().DishTypeName = QStringLiteral("Dessert");
+    fixture.state().DishPattern = QStringLiteral("*.des");
+    QVERIFY(fixture.shell().Show(WindowName::Form3));
+    const AddWindow add = Controls(fixture);
+    const bool inName = FitsAFileName(c[0]);
+    Enter(add.Text1, QStringLiteral("Row") + (inName ? c : QString()) + u'x');
+    Enter(add.Text2, c + QStringLiteral("1 cup") + c + QStringLiteral("flour") + c);
+    Enter(add.Text3, c + QStringLiteral("Mix") + c + QStringLiteral("bake") + c);
+    Click(add.Command1);
+
+    const QByteArray name = "Row" + (inName ? b : QByteArray()) + "x";
+    const QString fileName = Cp1252(name) + QStringLiteral(".des");
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.Files(), QStringList{fileName});
+    QCOMPARE(fixture.ReadFile(fileName), name + "\r\n" + stored + "1 cup" + stored + "flour" + stored + "\r\n" + stored
+                                             + "Mix" + stored + "bake" + stored + "\r\nDessert\r\n");
 }
 
 QTEST_MAIN(TestAdd)

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextLayout>
+
+#include <cmath>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -81,6 +84,79 @@ std::pair<int, int> PaintedRows(const QImage& image, QRgb background)
     }
     return {first, last};
 }
+
+// WCAG's contrast ratio of two colours, 1 (none) to 21 (black on white).
+double Contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels where a control with its text differs from the control without it
+// by a contrast fit for reading text (4.5, WCAG's AA), within the top `rows`.
+int ReadableInk(const QImage& with, const QImage& without, int rows)
+{
+    int ink = 0;
+    for (int y = 0; y < std::min({with.height(), without.height(), rows}); ++y) {
+        for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
+            if (Contrast(with.pixel(x, y), without.pixel(x, y)) >= 4.5)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+// Pixels inside a selection that stand out from its highlight that much.
+int ReadableSelectedInk(const QImage& image, QRgb highlight)
+{
+    int highlighted = 0;
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (pixel == highlight)
+                ++highlighted;
+            else if (Contrast(pixel, highlight) >= 4.5)
+                ++ink;
+        }
+    }
+    return highlighted > 0 ? ink : 0;
+}
+
+// A desktop's dark palette, as Fusion dark themes set it, for the whole
+// program while it lives.
+class DarkDesktop {
+public:
+    DarkDesktop() : previous_(QApplication::palette())
+    {
+        QPalette dark;
+        const QColor window(0x35, 0x35, 0x35);
+        const QColor base(0x2A, 0x2A, 0x2A);
+        for (const auto& [role, colour] :
+             std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+                 {QPalette::Window, window},        {QPalette::WindowText, Qt::white},
+                 {QPalette::Base, base},            {QPalette::AlternateBase, window},
+                 {QPalette::Text, Qt::white},       {QPalette::Button, window},
+                 {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(0x2A, 0x82, 0xDA)},
+                 {QPalette::HighlightedText, Qt::black}, {QPalette::Light, QColor(0x50, 0x50, 0x50)},
+                 {QPalette::Midlight, QColor(0x45, 0x45, 0x45)}, {QPalette::Mid, QColor(0x28, 0x28, 0x28)},
+                 {QPalette::Dark, QColor(0x20, 0x20, 0x20)}, {QPalette::Shadow, Qt::black}})
+            dark.setColor(role, colour);
+        QApplication::setPalette(dark);
+    }
+    ~DarkDesktop() { QApplication::setPalette(previous_); }
+
+private:
+    QPalette previous_;
+};
 
 bool IsDesignControl(const QWidget* widget)
 {
@@ -208,6 +284,94 @@ private Q_SLOTS:
                 QVERIFY2(metrics.height() + 2 <= size.height(), qPrintable(name));
             }
             ++checked;
+        }
+        QVERIFY(checked >= 2);
+    }
+
+    // Under a dark desktop palette every caption and every typed text shows
+    // dark on the windows' white, and a selection stays readable.
+    void readableUnderADarkDesktop_data() { windowsScaleWithTheScreen_data(); }
+    void readableUnderADarkDesktop()
+    {
+        QFETCH(WindowName, window);
+        const DarkDesktop dark;
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window);
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const int enough = qRound(20 * Scale() * Scale());
+        int checked = 0;
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            if (!IsDesignControl(control) || qobject_cast<QAbstractItemView*>(control))
+                continue;
+            const QString name = control->objectName();
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            int rows = control->height();
+            QImage with;
+            QImage without;
+            if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+                const QSignalBlocker quiet(box);
+                box->setPlainText(QStringLiteral("Apples and sugar"));
+                with = box->grab().toImage();
+                box->clear();
+                without = box->grab().toImage();
+                box->setPlainText(QStringLiteral("Apples and sugar"));
+            } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                const QSignalBlocker quiet(combo);
+                combo->setEditText(QStringLiteral("Dessert"));
+                with = combo->grab().toImage();
+                combo->setEditText(QString());
+                without = combo->grab().toImage();
+                combo->setEditText(QStringLiteral("Dessert"));
+            } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+                const QSignalBlocker quiet(line);
+                line->setText(QStringLiteral("Apple Pie"));
+                with = line->grab().toImage();
+                line->clear();
+                without = line->grab().toImage();
+                line->setText(QStringLiteral("Apple Pie"));
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                const QString caption = button->text();
+                with = button->grab().toImage();
+                button->setText(QString());
+                without = button->grab().toImage();
+                button->setText(caption);
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                const QString caption = label->text();
+                with = label->grab().toImage();
+                label->setText(QString());
+                without = label->grab().toImage();
+                label->setText(caption);
+            } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+                // Only the caption's upper half: the border runs through its middle.
+                const QString caption = frame->title();
+                rows = frame->fontMetrics().height() / 2 - 1;
+                with = frame->grab().toImage();
+                frame->setTitle(QString());
+                without = frame->grab().toImage();
+                frame->setTitle(caption);
+            } else {
+                continue;
+            }
+            const qreal ratio = with.devicePixelRatio();
+            const int ink = ReadableInk(with, without, qCeil(rows * ratio));
+            QVERIFY2(ink >= enough, qPrintable(QStringLiteral("%1: %2 readable pixels").arg(name).arg(ink)));
+            ++checked;
+
+            // Selected, the text stands out from the highlight.
+            QWidget* editor = control;
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                editor = combo->lineEdit();
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            auto* box = qobject_cast<QPlainTextEdit*>(editor);
+            if (!line && !box)
+                continue;
+            editor->setFocus();
+            line ? line->selectAll() : box->selectAll();
+            const QRgb highlight = editor->palette().color(QPalette::Highlight).rgb();
+            const int selected = ReadableSelectedInk(editor->grab().toImage(), highlight);
+            QVERIFY2(selected >= enough, qPrintable(QStringLiteral("%1 selected: %2 readable pixels").arg(name).arg(selected)));
         }
         QVERIFY(checked >= 2);
     }

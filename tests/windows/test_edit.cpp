@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -135,6 +137,11 @@ private Q_SLOTS:
     void sizeLimit();
     void savedButFolderNotFlushed_data();
     void savedButFolderNotFlushed();
+    void everyByteSurvivesAnUnchangedSave_data();
+    void everyByteSurvivesAnUnchangedSave();
+    void comboBoxKeepsEveryByte();
+    void loneCarriageReturnAndEdits_data();
+    void loneCarriageReturnAndEdits();
 };
 
 void TestEdit::design_data()
@@ -890,6 +897,108 @@ void TestEdit::savedButFolderNotFlushed()
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     PressSave(edit);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+}
+
+// Each byte at the start, in the middle and at the end of the ingredients
+// and the directions, and inside the name where a file name may hold it.
+void TestEdit::everyByteSurvivesAnUnchangedSave_data()
+{
+    EveryByteRows();
+}
+
+void TestEdit::everyByteSurvivesAnUnchangedSave()
+{
+    QFETCH(int, byte);
+    const QByteArray b(1, char(byte));
+    const QChar c = Cp1252(uchar(byte));
+
+    ShellFixture fixture;
+    const QByteArray name = "Row" + (FitsAFileName(c) ? b : QByteArray()) + "x";
+    const QByteArray bytes = name + "\r\n" + b + "1 cup" + b + "flour" + b + "\r\n" + b + "Mix" + b + "bake" + b
+                             + "\r\nDessert\r\n";
+    const QString fileName = Cp1252(name) + QStringLiteral(".des");
+    fixture.WriteFile(fileName, bytes);
+    fixture.state().DishPattern = QStringLiteral("*.des");
+    fixture.state().RecipePath = fileName;
+    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Text1->text(), Cp1252(name));
+    PressSave(edit);
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.Files(), QStringList{fileName});
+    QCOMPARE(fixture.ReadFile(fileName), bytes);
+}
+
+// The combo box shows a dish type item of every byte as it is; a save then
+// names it exactly and writes nothing.
+void TestEdit::comboBoxKeepsEveryByte()
+{
+    QByteArray every;
+    for (int byte = 0x01; byte <= 0xFF; ++byte)
+        every.append(char(byte));
+    const QByteArray dishType = "Des" + every + "sert";
+    const QByteArray bytes = "Odd\r\nA\r\nB\r\n" + dishType + "\r\n";
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Odd.des"), bytes);
+    fixture.state().DishPattern = QStringLiteral("*.des");
+    fixture.state().RecipePath = QStringLiteral("Odd.des");
+    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    const EditWindow edit = Controls(fixture);
+    QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
+    PressSave(edit);
+    // The notice shortens a name this long in its middle.
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QVERIFY2(NoticeText(fixture).contains(QStringLiteral("is not one of the dish types")), qPrintable(NoticeText(fixture)));
+    QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Odd.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Odd.des")), bytes);
+}
+
+// A lone CR read from a file is kept through edits elsewhere in its box and
+// shown as a line break; a line break typed right after it reads back as
+// the two line breaks the box then shows.
+void TestEdit::loneCarriageReturnAndEdits_data()
+{
+    QTest::addColumn<int>("at");             // cursor position before the edit
+    QTest::addColumn<QString>("edit");       // typed; "\n" is Ctrl+Enter, "\b" Backspace
+    QTest::addColumn<QByteArray>("saved");   // the ingredients saved
+
+    QTest::newRow("typed at the end") << 14 << " and salt" << QByteArray("4 apples\rsugar and salt");
+    QTest::newRow("typed at the start") << 0 << "Peel " << QByteArray("Peel 4 apples\rsugar");
+    QTest::newRow("typed before it") << 8 << " or pears" << QByteArray("4 apples or pears\rsugar");
+    QTest::newRow("line break typed elsewhere") << 14 << "\nsalt" << QByteArray("4 apples\rsugar\nsalt");
+    QTest::newRow("line break typed right after it") << 9 << "\n" << QByteArray("4 apples\n\nsugar");
+    QTest::newRow("deleted with Backspace") << 9 << "\b" << QByteArray("4 applessugar");
+}
+
+void TestEdit::loneCarriageReturnAndEdits()
+{
+    QFETCH(int, at);
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, saved);
+
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\n4 apples\rsugar\r\nBake\r\nDessert\r\n");
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow window = Controls(fixture);
+    QPlainTextEdit* box = window.Text2;
+    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 2);
+
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(at);
+    box->setTextCursor(cursor);
+    box->setFocus();
+    for (const QChar c : edit) {
+        if (c == u'\n')
+            QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        else if (c == u'\b')
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, QString(c));
+    }
+    PressSave(window);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), "Apple Pie\r\n" + saved + "\r\nBake\r\nDessert\r\n");
 }
 
 QTEST_MAIN(TestEdit)
