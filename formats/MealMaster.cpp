@@ -22,7 +22,7 @@ constexpr qsizetype TextWidth = 28;
 constexpr qsizetype DirectionsWidth = 76;
 // A wrapped paragraph's lines run close to the width; a shorter one ended
 // its paragraph.
-constexpr qsizetype WrappedLineLength = 50;
+constexpr qsizetype WrappedLineLength = 60;
 
 constexpr std::array Units{"x", "sm", "md", "lg", "cn", "pk", "pn", "dr", "ds", "ct", "bn", "sl", "ea", "t",
                            "ts", "T", "tb", "fl", "c", "pt", "qt", "ga", "oz", "lb", "ml", "cb", "cl", "dl",
