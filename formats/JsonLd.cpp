@@ -70,6 +70,13 @@ bool IsType(const QJsonObject& object, QLatin1StringView name)
 
 class Document {
 public:
+    // References can form a loop ({"@id": "#a"} inside #a), so every walk
+    // through them is bounded; real data nests a handful of levels.
+    static constexpr int MaxDepth = 64;
+    // Nor can references make a walk grow without end: one node may be
+    // referred to twice by each of its referrers, and so on down.
+    static constexpr int MaxResolutions = 10000;
+
     explicit Document(const QJsonValue& root) { Gather(root, false); }
 
     const QList<QJsonObject>& Recipes() const { return recipes_; }
@@ -81,15 +88,19 @@ public:
             return value;
         const QJsonObject object = value.toObject();
         const QJsonValue id = object.value("@id"_L1);
-        if (id.isString() && object.size() <= 2) {
-            if (const auto found = nodes_.constFind(id.toString()); found != nodes_.constEnd())
+        if (id.isString() && object.size() <= 2 && resolutions_ < MaxResolutions) {
+            if (const auto found = nodes_.constFind(id.toString()); found != nodes_.constEnd()) {
+                ++resolutions_;
                 return *found;
+            }
         }
         return value;
     }
 
-    QString Text(const QJsonValue& raw) const
+    QString Text(const QJsonValue& raw, int depth = 0) const
     {
+        if (depth > MaxDepth)
+            return {};
         const QJsonValue value = Resolve(raw);
         if (value.isString())
             return value.toString();
@@ -97,33 +108,37 @@ public:
             return QString::number(value.toDouble(), 'g', 15);
         if (value.isArray()) {
             const QJsonArray array = value.toArray();
-            return array.isEmpty() ? QString() : Text(array.first());
+            return array.isEmpty() ? QString() : Text(array.first(), depth + 1);
         }
         if (value.isObject()) {
             const QJsonObject object = value.toObject();
             for (const QLatin1StringView key : {"name"_L1, "text"_L1, "@value"_L1, "url"_L1, "@id"_L1})
                 if (object.contains(key))
-                    return Text(object.value(key));
+                    return Text(object.value(key), depth + 1);
         }
         return {};
     }
 
-    QStringList Texts(const QJsonValue& raw) const
+    QStringList Texts(const QJsonValue& raw, int depth = 0) const
     {
+        if (depth > MaxDepth)
+            return {};
         const QJsonValue value = Resolve(raw);
         if (value.isArray()) {
             QStringList texts;
             for (const QJsonValue& item : value.toArray())
-                texts += Texts(item);
+                texts += Texts(item, depth + 1);
             return texts;
         }
-        const QString text = Text(value);
+        const QString text = Text(value, depth + 1);
         return text.isEmpty() ? QStringList() : QStringList{text};
     }
 
     // Steps in reading order; a section gives its name as a line of its own.
-    void Steps(const QJsonValue& raw, QStringList& out) const
+    void Steps(const QJsonValue& raw, QStringList& out, int depth = 0) const
     {
+        if (depth > MaxDepth)
+            return;
         const QJsonValue value = Resolve(raw);
         if (value.isString()) {
             out.append(value.toString());
@@ -131,7 +146,7 @@ public:
         }
         if (value.isArray()) {
             for (const QJsonValue& item : value.toArray())
-                Steps(item, out);
+                Steps(item, out, depth + 1);
             return;
         }
         if (!value.isObject())
@@ -141,7 +156,7 @@ public:
         if (IsType(object, "HowToSection"_L1) || (!parts.isUndefined() && !object.contains("text"_L1))) {
             if (const QString name = Text(object.value("name"_L1)); !name.isEmpty())
                 out.append(name);
-            Steps(parts, out);
+            Steps(parts, out, depth + 1);
             return;
         }
         for (const QLatin1StringView key : {"text"_L1, "name"_L1, "description"_L1})
@@ -174,6 +189,7 @@ private:
 
     QList<QJsonObject> recipes_;
     QHash<QString, QJsonObject> nodes_;
+    mutable int resolutions_ = 0;
 };
 
 std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options, QStringList& damaged)

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void refuses();
     void choosesImporter_data();
     void choosesImporter();
+    void referencesStayBounded_data();
+    void referencesStayBounded();
 };
 
 void ImportTest::importsFixture_data()
@@ -284,6 +286,37 @@ void ImportTest::choosesImporter()
     const Outcome<QList<Candidate>> imported = Import(Fixture(fixture), fileName);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().first().Record.RecipeName, name);
+}
+
+void ImportTest::referencesStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("most");
+
+    QTest::newRow("a section that holds itself")
+        << QByteArray(R"({"@graph": [{"@type": "Recipe", "name": "Loop", "recipeInstructions": {"@id": "#s"}},
+                      {"@id": "#s", "@type": "HowToSection", "name": "Again", "itemListElement": [{"@id": "#s"}]}]})")
+        << 100;
+    // Each section refers to the next one twice: 2^40 steps, were it not bounded.
+    QByteArray doubling = R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": {"@id": "#n0"}})";
+    for (int i = 0; i < 40; ++i)
+        doubling += QByteArray(R"(, {"@id": "#n%1", "@type": "HowToSection", "name": "Level %1", "itemListElement": [{"@id": "#n%2"}, {"@id": "#n%2"}]})")
+                        .replace("%1", QByteArray::number(i))
+                        .replace("%2", QByteArray::number(i + 1));
+    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."}]})";
+    QTest::newRow("references that double at each level") << doubling << 30000;
+}
+
+void ImportTest::referencesStayBounded()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, most);
+
+    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const QStringList steps = imported.Value().first().Record.Directions.split(u'\n');
+    QVERIFY(steps.size() > 1);
+    QVERIFY2(steps.size() <= most, qPrintable(QString::number(steps.size())));
 }
 
 QTEST_GUILESS_MAIN(ImportTest)
