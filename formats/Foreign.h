@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Formats.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How a recipe found in another format becomes a recipe file: shared by the
+// importers, and open to the tests.
+namespace larderwick::formats {
+
+// What an importer found, before anything is changed.
+struct ForeignRecipe {
+    QString Name;
+    QStringList Ingredients; // one entry an ingredient or section name
+    QStringList Directions;  // one entry a step or section name; may hold line breaks
+    QStringList Categories;  // course-like: recipeCategory, Meal-Master's Categories
+    QStringList Keywords;
+    QStringList Cuisines;
+    QString Yield;
+    QString PrepTime;
+    QString CookTime;
+    QString TotalTime;
+    QStringList Authors;
+    QString Source;
+    // Strings from JSON-LD may hold HTML and entities; Meal-Master text never does.
+    bool Markup = false;
+};
+
+// Collects the notes of one recipe: the same change in one item is told once,
+// with a count.
+class Notes {
+public:
+    void Changed(QStringView item, const QString& from, const QString& to);
+    void Dropped(QStringView item, const QString& what);
+    void Add(QString note) { extra_.append(std::move(note)); }
+    QStringList Take() const;
+
+private:
+    struct Change {
+        QString Item;
+        QString From;
+        QString To; // empty: dropped
+        int Count = 0;
+    };
+    QList<Change> changes_;
+    QStringList extra_;
+};
+
+// Characters Windows-1252 cannot store become their nearest plain form
+// (or are dropped when there is none); each change is noted under `item`.
+QString PlainForWindows1252(QStringView text, QStringView item, Notes& notes);
+
+// Runs of blanks (spaces, tabs, control characters) become one space; the
+// ends are trimmed. A non-breaking space is a character of its own and stays.
+QString TidyBlanks(QStringView line);
+
+// Mends a recipe name that would not make a plain file name (see README).
+QString MendRecipeName(const QString& name, Notes& notes);
+
+// The dish type by the documented table: category terms first, then
+// keywords, then a cuisine. `why` tells which term decided.
+const DishType* DishTypeFromTerms(const QStringList& categories, const QStringList& keywords,
+                                  const QStringList& cuisines, QString* why = nullptr);
+
+// "PT1H30M" as "1 h 30 min"; text that is no duration comes back as given;
+// a zero duration gives nothing.
+std::optional<QString> ReadableDuration(const QString& iso);
+
+Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options);
+Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType* fileType,
+                    const ImportOptions& options);
+
+// Refusals shared by the importers: too large, or not text at all.
+std::optional<QString> RefuseSource(QByteArrayView bytes);
+
+} // namespace larderwick::formats

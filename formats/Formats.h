@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DishTypes.h"
+#include "Outcome.h"
+#include "RecipeStore.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Other formats a recipe comes from or goes to: schema.org Recipe JSON-LD
+// (also inside saved web pages), Meal-Master text and Markdown. Bytes in,
+// bytes out; nothing here touches the file system. formats/README.md gives
+// the rules by which a foreign recipe becomes a recipe file.
+namespace larderwick::formats {
+
+// One recipe file to export: its dish type row (never null), its four
+// items and its file name in the recipe folder.
+struct ExportItem {
+    const DishType* Type = nullptr;
+    RecipeRecord Record;
+    QString FileName;
+};
+
+// One recipe found in a source, ready to be saved. Record.TypeOfDish is the
+// display name of Type; both are empty/null when no dish type could be told,
+// and FileName is then empty too (the caller asks for one of the eight).
+// Notes say, one a sentence, every change made on the way and where the dish
+// type came from; a recipe of this program's own export comes back with none.
+struct Candidate {
+    RecipeRecord Record;
+    const DishType* Type = nullptr;
+    QString FileName;
+    QStringList Notes;
+};
+
+struct ImportOptions {
+    // Given by the user; it takes the place of whatever the source says.
+    const DishType* Type = nullptr;
+};
+
+// The largest source an import reads. A recipe page with its scripts and
+// styles inlined is a few MiB at most; this keeps a mistaken drop of a video
+// or a disk image from taking the memory of a parse.
+inline constexpr qsizetype MaxImportBytes = qsizetype(16) << 20;
+
+// The row named by its display name or its extension, letter case ignored:
+// "Side Dish", "side dish", "sid", "SID". Nothing is trimmed.
+const DishType* FindDishType(QStringView nameOrExtension);
+
+// schema.org Recipe JSON-LD, UTF-8: an array with one Recipe per item. Each
+// also carries the four items and the file name unchanged under
+// "larderwick:record", so the import gives them back byte for byte.
+QByteArray ExportJson(const QList<ExportItem>& items);
+
+// Meal-Master text, one recipe after the other, in Windows-1252 (the code
+// page of the recipe files, so it cannot fail for a record read from one;
+// anything else is refused with the character named).
+Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items);
+
+// One Markdown document, UTF-8: a heading a recipe, its dish type, the
+// ingredients as a list and the directions as numbered steps.
+QByteArray ExportMarkdown(const QList<ExportItem>& items);
+
+// Each gives every recipe in the source, in source order, or why there is
+// none: not text, too large, malformed, or holding no recipe.
+Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options = {});
+
+// Chooses the importer by the file name's extension (.json .jsonld; .html
+// .htm .xhtml; .mmf .mm .txt), and by the content when the extension says
+// nothing.
+Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, const ImportOptions& options = {});
+
+} // namespace larderwick::formats

@@ -1,0 +1,392 @@
+#include "Foreign.h"
+#include "Formats.h"
+#include "Html.h"
+#include "Windows1252.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick::formats {
+
+namespace {
+
+// Where the four items and the file name travel unchanged. A namespaced key
+// of its own, not a schema.org property bent to the purpose: JSON-LD tools
+// and other recipe readers pass over it, and nothing here has to guess
+// whether an "identifier" or "additionalProperty" they wrote means us.
+constexpr QLatin1StringView RecordKey("larderwick:record");
+
+QStringList LinesOf(const QString& field)
+{
+    QString text = field;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QString tidy = TidyBlanks(line);
+        if (!tidy.isEmpty())
+            lines.append(tidy);
+    }
+    return lines;
+}
+
+bool IsRecipeType(const QJsonValue& type)
+{
+    const auto one = [](const QString& name) {
+        for (const QLatin1StringView prefix : {""_L1, "schema:"_L1, "http://schema.org/"_L1, "https://schema.org/"_L1})
+            if (name.compare(prefix + "Recipe"_L1, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (type.isString())
+        return one(type.toString());
+    if (type.isArray())
+        for (const QJsonValue& item : type.toArray())
+            if (item.isString() && one(item.toString()))
+                return true;
+    return false;
+}
+
+bool IsType(const QJsonObject& object, QLatin1StringView name)
+{
+    const QJsonValue type = object.value("@type"_L1);
+    const auto one = [&](const QJsonValue& v) {
+        return v.isString() && (v.toString() == name || v.toString().endsWith(u'/' + name) || v.toString() == "schema:"_L1 + name);
+    };
+    if (type.isArray()) {
+        for (const QJsonValue& item : type.toArray())
+            if (one(item))
+                return true;
+        return false;
+    }
+    return one(type);
+}
+
+class Document {
+public:
+    // References can form a loop ({"@id": "#a"} inside #a), so every walk
+    // through them is bounded; real data nests a handful of levels.
+    static constexpr int MaxDepth = 64;
+    // Nor can references make a walk grow without end: one node may be
+    // referred to twice by each of its referrers, and so on down.
+    static constexpr int MaxResolutions = 10000;
+
+    explicit Document(const QJsonValue& root) { Gather(root, false); }
+
+    const QList<QJsonObject>& Recipes() const { return recipes_; }
+
+    // A reference ({"@id": ...} alone) stands for the node of that id.
+    QJsonValue Resolve(const QJsonValue& value) const
+    {
+        if (!value.isObject())
+            return value;
+        const QJsonObject object = value.toObject();
+        const QJsonValue id = object.value("@id"_L1);
+        if (id.isString() && object.size() <= 2 && resolutions_ < MaxResolutions) {
+            if (const auto found = nodes_.constFind(id.toString()); found != nodes_.constEnd()) {
+                ++resolutions_;
+                return *found;
+            }
+        }
+        return value;
+    }
+
+    QString Text(const QJsonValue& raw, int depth = 0) const
+    {
+        if (depth > MaxDepth)
+            return {};
+        const QJsonValue value = Resolve(raw);
+        if (value.isString())
+            return value.toString();
+        if (value.isDouble())
+            return QString::number(value.toDouble(), 'g', 15);
+        if (value.isArray()) {
+            const QJsonArray array = value.toArray();
+            return array.isEmpty() ? QString() : Text(array.first(), depth + 1);
+        }
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (const QLatin1StringView key : {"name"_L1, "text"_L1, "@value"_L1, "url"_L1, "@id"_L1})
+                if (object.contains(key))
+                    return Text(object.value(key), depth + 1);
+        }
+        return {};
+    }
+
+    QStringList Texts(const QJsonValue& raw, int depth = 0) const
+    {
+        if (depth > MaxDepth)
+            return {};
+        const QJsonValue value = Resolve(raw);
+        if (value.isArray()) {
+            QStringList texts;
+            for (const QJsonValue& item : value.toArray())
+                texts += Texts(item, depth + 1);
+            return texts;
+        }
+        const QString text = Text(value, depth + 1);
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    }
+
+    // Steps in reading order; a section gives its name as a line of its own.
+    void Steps(const QJsonValue& raw, QStringList& out, int depth = 0) const
+    {
+        if (depth > MaxDepth)
+            return;
+        const QJsonValue value = Resolve(raw);
+        if (value.isString()) {
+            out.append(value.toString());
+            return;
+        }
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray())
+                Steps(item, out, depth + 1);
+            return;
+        }
+        if (!value.isObject())
+            return;
+        const QJsonObject object = value.toObject();
+        const QJsonValue parts = object.value("itemListElement"_L1);
+        if (IsType(object, "HowToSection"_L1) || (!parts.isUndefined() && !object.contains("text"_L1))) {
+            if (const QString name = Text(object.value("name"_L1)); !name.isEmpty())
+                out.append(name);
+            Steps(parts, out, depth + 1);
+            return;
+        }
+        for (const QLatin1StringView key : {"text"_L1, "name"_L1, "description"_L1})
+            if (const QString text = Text(object.value(key)); !text.isEmpty()) {
+                out.append(text);
+                return;
+            }
+    }
+
+private:
+    void Gather(const QJsonValue& value, bool insideRecipe)
+    {
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray())
+                Gather(item, insideRecipe);
+            return;
+        }
+        if (!value.isObject())
+            return;
+        const QJsonObject object = value.toObject();
+        const QJsonValue id = object.value("@id"_L1);
+        if (id.isString() && object.size() > 2)
+            nodes_.insert(id.toString(), object);
+        const bool recipe = !insideRecipe && IsRecipeType(object.value("@type"_L1));
+        if (recipe)
+            recipes_.append(object);
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            Gather(it.value(), insideRecipe || recipe);
+    }
+
+    QList<QJsonObject> recipes_;
+    QHash<QString, QJsonObject> nodes_;
+    mutable int resolutions_ = 0;
+};
+
+std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options, QStringList& damaged)
+{
+    if (!recipe.contains(RecordKey))
+        return std::nullopt;
+    const QJsonObject own = recipe.value(RecordKey).toObject();
+    const QStringList keys{u"name"_s, u"ingredients"_s, u"directions"_s, u"typeOfDish"_s, u"fileName"_s};
+    for (const QString& key : keys)
+        if (!own.value(key).isString()) {
+            damaged.append(u"Its \"%1\" entry lacks its text \"%2\", so the recipe was read from its schema.org "
+                           "fields instead."_s.arg(RecordKey, key));
+            return std::nullopt;
+        }
+    RecipeRecord record{own.value("name"_L1).toString(), own.value("ingredients"_L1).toString(),
+                        own.value("directions"_L1).toString(), own.value("typeOfDish"_L1).toString()};
+    return SettleOwn(std::move(record), own.value("fileName"_L1).toString(), nullptr, options);
+}
+
+ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
+{
+    ForeignRecipe found;
+    found.Markup = true;
+    found.Name = document.Text(recipe.value("name"_L1));
+    if (found.Name.isEmpty())
+        found.Name = document.Text(recipe.value("headline"_L1));
+    found.Ingredients = document.Texts(recipe.contains("recipeIngredient"_L1) ? recipe.value("recipeIngredient"_L1)
+                                                                              : recipe.value("ingredients"_L1));
+    document.Steps(recipe.value("recipeInstructions"_L1), found.Directions);
+    found.Categories = document.Texts(recipe.value("recipeCategory"_L1));
+    found.Keywords = document.Texts(recipe.value("keywords"_L1));
+    found.Cuisines = document.Texts(recipe.value("recipeCuisine"_L1));
+
+    // ["4", "4 servings"] says the same twice; the words say more.
+    const QStringList yields = document.Texts(recipe.value("recipeYield"_L1));
+    for (const QString& yield : yields) {
+        bool number = false;
+        yield.trimmed().toDouble(&number);
+        if (!number) {
+            found.Yield = yield;
+            break;
+        }
+    }
+    if (found.Yield.isEmpty() && !yields.isEmpty())
+        found.Yield = yields.first();
+
+    found.PrepTime = document.Text(recipe.value("prepTime"_L1));
+    found.CookTime = document.Text(recipe.value("cookTime"_L1));
+    found.TotalTime = document.Text(recipe.value("totalTime"_L1));
+    for (const QJsonValue& author : recipe.value("author"_L1).isArray() ? recipe.value("author"_L1).toArray()
+                                                                          : QJsonArray{recipe.value("author"_L1)})
+        if (const QString name = document.Text(author); !name.isEmpty())
+            found.Authors.append(name);
+    found.Source = document.Text(recipe.value("url"_L1));
+    if (found.Source.isEmpty())
+        found.Source = document.Text(recipe.value("mainEntityOfPage"_L1));
+    if (found.Source.isEmpty())
+        found.Source = document.Text(recipe.value("isBasedOn"_L1));
+    return found;
+}
+
+QList<Candidate> Candidates(const QJsonDocument& json, const QString& pageAddress, const ImportOptions& options)
+{
+    const Document document(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()));
+    QList<Candidate> candidates;
+    for (const QJsonObject& recipe : document.Recipes()) {
+        QStringList damaged;
+        if (std::optional<Candidate> own = OwnRecord(recipe, options, damaged)) {
+            candidates.append(std::move(*own));
+            continue;
+        }
+        ForeignRecipe found = Read(document, recipe);
+        if (found.Source.isEmpty())
+            found.Source = pageAddress;
+        Candidate candidate = Settle(found, options);
+        candidate.Notes = damaged + candidate.Notes;
+        candidates.append(std::move(candidate));
+    }
+    return candidates;
+}
+
+QString JsonError(const QJsonParseError& error)
+{
+    return u"%1 (at byte %2)"_s.arg(error.errorString()).arg(error.offset);
+}
+
+QByteArrayView WithoutBom(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Pages wrap their data for old browsers: <!-- ... -->, //<![CDATA[ ... //]]>.
+QByteArray Unwrapped(QByteArray text)
+{
+    text = text.trimmed();
+    const std::array<std::pair<QByteArrayView, QByteArrayView>, 4> wrappers{{
+        {"<!--", "-->"}, {"//<![CDATA[", "//]]>"}, {"/*<![CDATA[*/", "/*]]>*/"}, {"<![CDATA[", "]]>"}}};
+    for (const auto& [open, close] : wrappers)
+        if (text.startsWith(open) && text.endsWith(close))
+            text = text.sliced(open.size(), text.size() - open.size() - close.size()).trimmed();
+    return text;
+}
+
+} // namespace
+
+QByteArray ExportJson(const QList<ExportItem>& items)
+{
+    QJsonArray recipes;
+    for (const ExportItem& item : items) {
+        const RecipeRecord& record = item.Record;
+        QJsonArray ingredients;
+        for (const QString& line : LinesOf(record.Ingredients))
+            ingredients.append(line);
+        QJsonArray steps;
+        for (const QString& line : LinesOf(record.Directions))
+            steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
+        recipes.append(QJsonObject{
+            {u"@context"_s, u"https://schema.org"_s},
+            {u"@type"_s, u"Recipe"_s},
+            {u"name"_s, record.RecipeName},
+            {u"recipeCategory"_s, QString(item.Type->DisplayName)},
+            {u"recipeIngredient"_s, ingredients},
+            {u"recipeInstructions"_s, steps},
+            {RecordKey, QJsonObject{{u"name"_s, record.RecipeName},
+                                    {u"ingredients"_s, record.Ingredients},
+                                    {u"directions"_s, record.Directions},
+                                    {u"typeOfDish"_s, record.TypeOfDish},
+                                    {u"fileName"_s, item.FileName}}},
+        });
+    }
+    return QJsonDocument(recipes).toJson(QJsonDocument::Indented);
+}
+
+Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options)
+{
+    using Result = Outcome<QList<Candidate>>;
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Result::Failure(*refused);
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(WithoutBom(bytes).toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return Result::Failure(u"The file is not valid JSON: %1."_s.arg(JsonError(error)));
+    QList<Candidate> candidates = Candidates(json, QString(), options);
+    if (candidates.isEmpty())
+        return Result::Failure(u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s);
+    return candidates;
+}
+
+Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options)
+{
+    using Result = Outcome<QList<Candidate>>;
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Result::Failure(*refused);
+    // Gumbo reads UTF-8; a page in another encoding says so in its BOM or a
+    // <meta charset>, and a page with neither that is not UTF-8 is most
+    // likely Windows-1252, as browsers assume too.
+    QString text;
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (decoder.isValid()) {
+        text = decoder.decode(bytes);
+        if (decoder.hasError())
+            text.clear();
+    }
+    if (text.isEmpty()) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = Windows1252::Decode(bytes);
+    }
+    const html::Page page = html::ReadPage(text.toUtf8());
+    if (page.JsonLd.isEmpty())
+        return Result::Failure(u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
+                               "block. A recipe shown only as text on the page cannot be read."_s);
+    QList<Candidate> candidates;
+    QStringList broken;
+    for (qsizetype i = 0; i < page.JsonLd.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(Unwrapped(page.JsonLd[i].toUtf8()), &error);
+        if (error.error != QJsonParseError::NoError) {
+            broken.append(u"its JSON-LD block %1 of %2 is not valid JSON: %3"_s.arg(i + 1)
+                              .arg(page.JsonLd.size())
+                              .arg(JsonError(error)));
+            continue;
+        }
+        candidates += Candidates(json, page.Canonical, options);
+    }
+    if (candidates.isEmpty()) {
+        if (!broken.isEmpty())
+            return Result::Failure(u"The page's recipe data cannot be read: %1."_s.arg(broken.join(u"; "_s)));
+        return Result::Failure(u"The page has %1 JSON-LD %2, but none describes a schema.org recipe "
+                               "(\"@type\": \"Recipe\")."_s.arg(page.JsonLd.size())
+                                   .arg(page.JsonLd.size() == 1 ? u"block"_s : u"blocks"_s));
+    }
+    for (Candidate& candidate : candidates)
+        for (const QString& reason : broken)
+            candidate.Notes.append(u"The page holds more data that was skipped: %1."_s.arg(reason));
+    return candidates;
+}
+
+} // namespace larderwick::formats

@@ -1,0 +1,71 @@
+#include "Foreign.h"
+#include "Formats.h"
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick::formats {
+
+namespace {
+
+// Text shows as typed: every character Markdown would take for markup is
+// escaped, and so is what would start a list or heading at a line's start.
+QString Escaped(const QString& text)
+{
+    static const QString special = u"\\`*_[]<>#|~&"_s;
+    QString out;
+    for (const QChar c : text) {
+        if (special.contains(c))
+            out += u'\\';
+        out += c;
+    }
+    if (out.startsWith(u'-') || out.startsWith(u'+') || out.startsWith(u'='))
+        out.prepend(u'\\');
+    qsizetype digits = 0;
+    while (digits < out.size() && out[digits].isDigit())
+        ++digits;
+    if (digits > 0 && digits < out.size() && (out[digits] == u'.' || out[digits] == u')'))
+        out.insert(digits, u'\\');
+    return out;
+}
+
+QStringList Lines(const QString& field)
+{
+    QString text = field;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QString tidy = TidyBlanks(line);
+        if (!tidy.isEmpty())
+            lines.append(tidy);
+    }
+    return lines;
+}
+
+} // namespace
+
+QByteArray ExportMarkdown(const QList<ExportItem>& items)
+{
+    QString text;
+    for (const ExportItem& item : items) {
+        const RecipeRecord& record = item.Record;
+        if (!text.isEmpty())
+            text += u'\n';
+        const QString name = Lines(record.RecipeName).join(u' ');
+        text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
+        text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
+        if (const QStringList ingredients = Lines(record.Ingredients); !ingredients.isEmpty()) {
+            text += u"\n## Ingredients\n\n"_s;
+            for (const QString& line : ingredients)
+                text += u"- "_s + Escaped(line) + u'\n';
+        }
+        if (const QStringList directions = Lines(record.Directions); !directions.isEmpty()) {
+            text += u"\n## Directions\n\n"_s;
+            for (qsizetype i = 0; i < directions.size(); ++i)
+                text += u"%1. %2\n"_s.arg(i + 1).arg(Escaped(directions[i]));
+        }
+    }
+    return text.toUtf8();
+}
+
+} // namespace larderwick::formats

@@ -1,0 +1,62 @@
+// Reads arbitrary bytes with each importer. Whatever comes out must be
+// storable: every item in Windows-1252, a file name the store takes, and
+// through this program's own JSON export the same records again.
+#include "Formats.h"
+#include "Windows1252.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace larderwick;
+using namespace larderwick::formats;
+
+namespace {
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckCandidates(const Outcome<QList<Candidate>>& imported)
+{
+    if (!imported) {
+        Check(!imported.Reason().isEmpty(), "a refusal gives its reason");
+        return;
+    }
+    Check(!imported.Value().isEmpty(), "an import gives a recipe or a reason");
+    QList<ExportItem> items;
+    for (const Candidate& candidate : imported.Value()) {
+        const RecipeRecord& record = candidate.Record;
+        QByteArray bytes;
+        for (const QString* item : {&record.RecipeName, &record.Ingredients, &record.Directions, &record.TypeOfDish})
+            Check(!Windows1252::Encode(*item, bytes).has_value(), "every item is storable");
+        if (!candidate.Type) {
+            Check(candidate.FileName.isEmpty(), "no file name without a dish type");
+            continue;
+        }
+        Check(RecipeStore::CheckFileName(candidate.FileName).Ok(), "the file name is one the store takes");
+        items.append({candidate.Type, record, candidate.FileName});
+    }
+    if (items.isEmpty())
+        return;
+    const Outcome<QList<Candidate>> again = ImportJson(ExportJson(items));
+    Check(again.Ok() && again.Value().size() == items.size(), "the own export reads back");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        Check(again.Value()[i].Record == items[i].Record, "the own export gives the same record");
+        Check(again.Value()[i].FileName == items[i].FileName, "the own export gives the same file name");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    CheckCandidates(ImportJson(bytes));
+    CheckCandidates(ImportHtml(bytes));
+    CheckCandidates(ImportMealMaster(bytes));
+    return 0;
+}

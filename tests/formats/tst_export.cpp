@@ -1,0 +1,309 @@
+#include "FormatsTestSupport.h"
+
+#include "Windows1252.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace larderwick;
+using namespace larderwick::formats;
+using formatstest::Lines;
+
+namespace {
+
+struct StoredRecipe {
+    QString FileName;
+    RecipeRecord Record;
+};
+
+QString Bytes(int from, int to)
+{
+    QByteArray bytes;
+    for (int b = from; from <= to ? b <= to : b >= to; b += from <= to ? 1 : -1)
+        bytes.append(char(b));
+    return Windows1252::Decode(bytes);
+}
+
+QList<StoredRecipe> RecipeSet(const QString& name)
+{
+    if (name == "every character"_L1)
+        return {{u"Every byte.des"_s,
+                 {Bytes(0, 255), Bytes(255, 0),
+                  u"\rlone CR first\nbare LF\n\n\nempty lines, blanks at the end   \r"_s, u"Dessert"_s}}};
+    if (name == "empty fields"_L1)
+        return {{u"Nothing.app"_s, {}}};
+    if (name == "blanks at the ends"_L1)
+        return {{u"  Apple Pie  .des"_s, {u"  Apple Pie  "_s, u" 2 apples \n"_s, u"\n"_s, u"desserts, my own"_s}}};
+    if (name == "a file renamed by hand"_L1)
+        return {{u"Pie (old).des"_s, {u"Pie"_s, u"flour"_s, u"bake"_s, u"Dessert"_s}}};
+    if (name == "one of every dish type"_L1) {
+        QList<StoredRecipe> set;
+        for (const DishType& row : DishTypeTable)
+            set.append({u"Toast "_s + QString(row.DisplayName) + u'.' + QString(row.Extension),
+                        {u"Toast "_s + QString(row.DisplayName), u"1 slice bread"_s, u"Toast it."_s,
+                         QString(row.DisplayName)}});
+        return set;
+    }
+    return {};
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
+}
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ownJsonRoundTrip_data();
+    void ownJsonRoundTrip();
+    void jsonIsSchemaOrg();
+    void damagedOwnRecordFallsBack();
+    void mealMasterLayout();
+    void mealMasterRoundTrip_data();
+    void mealMasterRoundTrip();
+    void mealMasterRefuses();
+    void markdown();
+
+private:
+    static QList<ExportItem> Items(const QList<StoredRecipe>& recipes)
+    {
+        QList<ExportItem> items;
+        for (const StoredRecipe& recipe : recipes)
+            items.append({FindDishType(recipe.FileName.section(u'.', -1)), recipe.Record, recipe.FileName});
+        return items;
+    }
+};
+
+void ExportTest::ownJsonRoundTrip_data()
+{
+    QTest::addColumn<QString>("set");
+    for (const char* set : {"every character", "empty fields", "blanks at the ends", "a file renamed by hand",
+                            "one of every dish type"})
+        QTest::newRow(set) << QString::fromLatin1(set);
+}
+
+// Recipe files -> export -> import -> recipe files: the same names, the same bytes.
+void ExportTest::ownJsonRoundTrip()
+{
+    QFETCH(QString, set);
+    QTemporaryDir from, to;
+    QVERIFY(from.isValid() && to.isValid());
+    const RecipeStore source(from.path()), target(to.path());
+    for (const StoredRecipe& recipe : RecipeSet(set)) {
+        const auto written = source.WriteRecipe(recipe.FileName, recipe.Record);
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    }
+
+    QList<ExportItem> items;
+    for (const DishType& row : DishTypeTable) {
+        const Outcome<QStringList> listed = source.ListRecipeFiles(row.ListPattern);
+        QVERIFY(listed.Ok());
+        for (const QString& fileName : listed.Value()) {
+            Outcome<RecipeRecord> read = source.ReadRecipe(fileName);
+            QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+            items.append({&row, std::move(read).Value(), fileName});
+        }
+    }
+    QCOMPARE(items.size(), RecipeSet(set).size());
+
+    const Outcome<QList<Candidate>> imported = ImportJson(ExportJson(items));
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Candidate& candidate = imported.Value()[i];
+        QCOMPARE(candidate.Notes, QStringList());
+        QCOMPARE(candidate.Record, items[i].Record);
+        QCOMPARE(candidate.FileName, items[i].FileName);
+        QCOMPARE(candidate.Type, items[i].Type);
+        const auto written = target.WriteRecipe(candidate.FileName, candidate.Record);
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    }
+    const QStringList names = QDir(from.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(QDir(to.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    for (const QString& name : names)
+        QCOMPARE(FileBytes(to.filePath(name)), FileBytes(from.filePath(name)));
+}
+
+void ExportTest::jsonIsSchemaOrg()
+{
+    const QList<ExportItem> items{{&DishTypeTable[6],
+                                   {u"Green Beans"_s, u"1 lb beans  \r\n\n  2 tbsp butter"_s,
+                                    u"Steam the beans.\rToss with butter.\n"_s, u"Side Dish"_s},
+                                   u"Green Beans.sid"_s}};
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(ExportJson(items), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject expected{
+        {u"@context"_s, u"https://schema.org"_s},
+        {u"@type"_s, u"Recipe"_s},
+        {u"name"_s, u"Green Beans"_s},
+        {u"recipeCategory"_s, u"Side Dish"_s},
+        {u"recipeIngredient"_s, QJsonArray{u"1 lb beans"_s, u"2 tbsp butter"_s}},
+        {u"recipeInstructions"_s,
+         QJsonArray{QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, u"Steam the beans."_s}},
+                    QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, u"Toss with butter."_s}}}},
+        {u"larderwick:record"_s,
+         QJsonObject{{u"name"_s, u"Green Beans"_s},
+                     {u"ingredients"_s, u"1 lb beans  \r\n\n  2 tbsp butter"_s},
+                     {u"directions"_s, u"Steam the beans.\rToss with butter.\n"_s},
+                     {u"typeOfDish"_s, u"Side Dish"_s},
+                     {u"fileName"_s, u"Green Beans.sid"_s}}},
+    };
+    QCOMPARE(json.array(), QJsonArray{expected});
+}
+
+// An edited export whose own entry lost a text is read as any schema.org recipe.
+void ExportTest::damagedOwnRecordFallsBack()
+{
+    QJsonObject recipe = QJsonDocument::fromJson(
+        ExportJson({{&DishTypeTable[2], {u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}, u"Fudge.des"_s}}))
+                             .array()
+                             .first()
+                             .toObject();
+    QJsonObject own = recipe.value("larderwick:record"_L1).toObject();
+    own.remove(u"directions"_s);
+    recipe.insert(u"larderwick:record"_s, own);
+    const Outcome<QList<Candidate>> imported = ImportJson(QJsonDocument(recipe).toJson());
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const Candidate& candidate = imported.Value().first();
+    QCOMPARE(candidate.Record, (RecipeRecord{u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}));
+    QCOMPARE(candidate.Notes,
+             (QStringList{u"Its \"larderwick:record\" entry lacks its text \"directions\", so the recipe was read from "
+                          "its schema.org fields instead."_s,
+                          u"The dish type Dessert comes from the category \"Dessert\"."_s}));
+}
+
+void ExportTest::mealMasterLayout()
+{
+    const QList<ExportItem> items{
+        {&DishTypeTable[1],
+         {u"Soda Bread"_s, u"4 c flour\n1 1/2 ts baking soda\n\nbuttermilk, enough to make a soft dough that holds"_s,
+          u"Mix the dry things, then stir in the buttermilk until the dough just holds together; do not knead it "
+          "much.\nBake at 425°F.\nServes: 8\nSource: my aunt"_s,
+          u"Breads"_s},
+         u"Soda Bread.bre"_s}};
+    const QByteArray expected = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n"
+                                "\r\n"
+                                "      Title: Soda Bread\r\n"
+                                " Categories: Breads\r\n"
+                                "      Yield: 8 servings\r\n"
+                                "\r\n"
+                                "      4 c  flour\r\n"
+                                "  1 1/2 ts baking soda\r\n"
+                                "           buttermilk, enough to make a\r\n"
+                                "           -soft dough that holds\r\n"
+                                "\r\n"
+                                "  Mix the dry things, then stir in the buttermilk until the dough just holds\r\n"
+                                "  together; do not knead it much.\r\n"
+                                "\r\n"
+                                "  Bake at 425\xB0" "F.\r\n"
+                                "\r\n"
+                                "  Source: my aunt\r\n"
+                                "\r\n"
+                                "MMMMM\r\n"
+                                "\r\n";
+    const Outcome<QByteArray> exported = ExportMealMaster(items);
+    QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
+    QCOMPARE(exported.Value(), expected);
+}
+
+void ExportTest::mealMasterRoundTrip_data()
+{
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QString>("directions");
+    QTest::addColumn<QString>("importedIngredients");
+    QTest::addColumn<QString>("importedDirections");
+
+    QTest::newRow("tidy lines come back as they were")
+        << Lines({u"2 c flour", u"1 egg", u"salt to taste"}) << Lines({u"Mix.", u"Bake.", u"Serves: 4"})
+        << Lines({u"2 c flour", u"1 egg", u"salt to taste"}) << Lines({u"Mix.", u"Bake.", u"Serves: 4"});
+    QTest::newRow("long lines wrap and join again")
+        << Lines({u"3 lb tart apples, peeled, cored and sliced thin for the filling"})
+        << Lines({u"Toss the apples with the sugar, the cinnamon and the lemon juice, then let them stand "
+                  u"for half an hour while the crust chills in the refrigerator.",
+                  u"Bake at 400 for 50 minutes, until the juices bubble up through the vents."})
+        << Lines({u"3 lb tart apples, peeled, cored and sliced thin for the filling"})
+        << Lines({u"Toss the apples with the sugar, the cinnamon and the lemon juice, then let them stand "
+                  u"for half an hour while the crust chills in the refrigerator.",
+                  u"Bake at 400 for 50 minutes, until the juices bubble up through the vents."});
+    QTest::newRow("blanks tidied, empty lines gone, yield after the source")
+        << u"  2   c flour \n\n\n1 egg"_s << u"\rMix.  \n\nSource: a card\nYield: 1 loaf"_s
+        << Lines({u"2 c flour", u"1 egg"}) << Lines({u"Mix.", u"Source: a card", u"Yield: 1 loaf"});
+}
+
+void ExportTest::mealMasterRoundTrip()
+{
+    QFETCH(QString, ingredients);
+    QFETCH(QString, directions);
+    QFETCH(QString, importedIngredients);
+    QFETCH(QString, importedDirections);
+
+    const RecipeRecord record{u"Test Recipe"_s, ingredients, directions, u"Dessert"_s};
+    const Outcome<QByteArray> exported = ExportMealMaster({{&DishTypeTable[2], record, u"Test Recipe.des"_s},
+                                                           {&DishTypeTable[3], {u"Water"_s, {}, {}, u"Drinks"_s}, u"Water.dri"_s}});
+    QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
+    const Outcome<QList<Candidate>> imported = ImportMealMaster(exported.Value());
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().size(), 2);
+    QCOMPARE(imported.Value()[0].Record,
+             (RecipeRecord{u"Test Recipe"_s, importedIngredients, importedDirections, u"Dessert"_s}));
+    QCOMPARE(imported.Value()[0].FileName, u"Test Recipe.des"_s);
+    QCOMPARE(imported.Value()[1].Record, (RecipeRecord{u"Water"_s, {}, {}, u"Drinks"_s}));
+}
+
+void ExportTest::mealMasterRefuses()
+{
+    const Outcome<QByteArray> exported =
+        ExportMealMaster({{&DishTypeTable[4], {u"Pierogi z łososiem"_s, {}, {}, u"Entrees"_s}, u"Pierogi.ent"_s}});
+    QVERIFY(!exported.Ok());
+    QCOMPARE(exported.Reason(), u"The recipe \"Pierogi z łososiem\" holds \"ł\" (U+0142), which Meal-Master text "
+                                "in Windows-1252 cannot store."_s);
+}
+
+void ExportTest::markdown()
+{
+    const QList<ExportItem> items{
+        {&DishTypeTable[2],
+         {u"Apple *Crumble* #1"_s, u"4 apples\n\n- 1 c oats\r1/2 c sugar"_s, u"Slice the apples.\n2. Bake [covered]."_s,
+          u"Dessert"_s},
+         u"Apple Crumble.des"_s},
+        {&DishTypeTable[3], {QString(), QString(), u"Pour."_s, u"Drinks"_s}, u".dri"_s},
+    };
+    const QString expected = uR"(# Apple \*Crumble\* \#1
+
+Dish type: Dessert
+
+## Ingredients
+
+- 4 apples
+- \- 1 c oats
+- 1/2 c sugar
+
+## Directions
+
+1. Slice the apples.
+2. 2\. Bake \[covered\].
+
+# Untitled
+
+Dish type: Drinks
+
+## Directions
+
+1. Pour.
+)"_s;
+    QCOMPARE(QString::fromUtf8(ExportMarkdown(items)), expected);
+}
+
+QTEST_GUILESS_MAIN(ExportTest)
+#include "tst_export.moc"

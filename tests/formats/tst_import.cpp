@@ -1,0 +1,323 @@
+#include "FormatsTestSupport.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace larderwick;
+using namespace larderwick::formats;
+using formatstest::Fixture;
+using formatstest::Lines;
+
+Q_DECLARE_METATYPE(larderwick::RecipeRecord)
+
+namespace {
+
+using Importer = std::function<Outcome<QList<Candidate>>(QByteArrayView, const ImportOptions&)>;
+
+Importer ByName(const QString& name)
+{
+    if (name == "json"_L1)
+        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportJson(bytes, options); };
+    if (name == "html"_L1)
+        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportHtml(bytes, options); };
+    if (name == "mm"_L1)
+        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportMealMaster(bytes, options); };
+    return [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
+}
+
+} // namespace
+
+class ImportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void importsFixture_data();
+    void importsFixture();
+    void givenTypeWins_data();
+    void givenTypeWins();
+    void refuses_data();
+    void refuses();
+    void choosesImporter_data();
+    void choosesImporter();
+    void referencesStayBounded_data();
+    void referencesStayBounded();
+};
+
+void ImportTest::importsFixture_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("importer");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<RecipeRecord>("record");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("notes");
+
+    QTest::newRow("@graph, sections, author by @id, times, yield list")
+        << u"graph.json"_s << u"json"_s << 1 << 0
+        << RecipeRecord{u"Deep Dish Apple Pie"_s,
+                        Lines({u"2 1/2 cups flour", u"1 cup cold butter, cubed", u"6 tart apples", u"3/4 cup sugar",
+                               u"1 tsp cinnamon"}),
+                        Lines({u"Crust", u"Rub the butter into the flour.",
+                               u"Add ice water until the dough holds; chill for an hour.", u"Filling",
+                               u"Slice the apples and toss with sugar and cinnamon.",
+                               u"Fill the crust, cover, and bake at 375°F for 75 minutes.", u"Serves: 8",
+                               u"Prep time: 45 min", u"Cook time: 1 h 15 min", u"Total time: 2 h", u"Author: Ada Crumb",
+                               u"Source: https://bakery.example/apple-pie/"}),
+                        u"Dessert"_s}
+        << u"Deep Dish Apple Pie.des"_s
+        << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
+
+    QTest::newRow("top-level array, @type list, one string of steps, legacy ingredients")
+        << u"array-typelist.json"_s << u"json"_s << 2 << 0
+        << RecipeRecord{u"Pad Thai"_s, Lines({u"8 oz rice noodles", u"2 tbsp fish sauce", u"1 lime"}),
+                        Lines({u"Soak the noodles in warm water.", u"Fry the garlic, add the noodles and sauce.",
+                               u"Serve with lime.", u"Serves: 4", u"Author: Somchai Example, Lee Example",
+                               u"Source: https://news.example/food/pad-thai"}),
+                        u"Ethnic"_s}
+        << u"Pad Thai.eth"_s << QStringList{u"The dish type Ethnic comes from the cuisine \"Thai\"."_s};
+
+    QTest::newRow("top-level array, second: ingredients as one string, keywords list")
+        << u"array-typelist.json"_s << u"json"_s << 2 << 1
+        << RecipeRecord{u"Lemonade"_s, Lines({u"6 lemons", u"1 cup sugar", u"5 cups water"}),
+                        Lines({u"Juice the lemons.", u"Stir in sugar and water.", u"Chill.", u"Yield: 1 pitcher",
+                               u"Total time: 10 min"}),
+                        u"Drinks"_s}
+        << u"Lemonade.dri"_s << QStringList{u"The dish type Drinks comes from the keyword \"Drinks\"."_s};
+
+    QTest::newRow("HTML in strings, characters Windows-1252 lacks")
+        << u"markup-and-characters.json"_s << u"json"_s << 1 << 0
+        << RecipeRecord{u"Mac & Cheese Deluxe"_s,
+                        Lines({u"1 1/3 cups macaroni", u"1/3 cup butter", u"2 cups cheddar – sharp",
+                               u"1 tsp salt\u00A0& pepper", u"½ cup “good” milk"}),
+                        Lines({u"Boil the macaroni -> drain.", u"Melt the butter.", u"Bake 20 min until golden.",
+                               u"Author: Kit Example"}),
+                        u"Entrees"_s}
+        << u"Mac & Cheese Deluxe.ent"_s
+        << QStringList{u"Ingredients: \"⅓\" (U+2153) became \"1/3\" (2 times)."_s,
+                       u"Directions: \"→\" (U+2192) became \"->\"."_s,
+                       u"Directions: \"\u2009\" (U+2009) became \" \"."_s,
+                       u"Directions: \"\U0001F9C0\" (U+1F9C0) was dropped; Windows-1252 has no form for it."_s,
+                       u"The dish type Entrees comes from the category \"Main Course\"."_s};
+
+    QTest::newRow("saved page: second JSON-LD block, CDATA, entity, canonical address")
+        << u"page.html"_s << u"html"_s << 1 << 0
+        << RecipeRecord{u"Banana Bread"_s,
+                        Lines({u"3 ripe bananas", u"1/3 cup melted butter", u"1 cup sugar", u"1 egg",
+                               u"1 1/2 cups flour"}),
+                        Lines({u"Mash the bananas with the butter.", u"Mix in the sugar, egg and flour.",
+                               u"Bake at 350°F for an hour. Don't open the oven early.", u"Prep time: 15 min",
+                               u"Cook time: 1 h", u"Source: https://kitchen.example/banana-bread"}),
+                        u"Breads"_s}
+        << u"Banana Bread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Quick Breads\"."_s};
+
+    QTest::newRow("saved page in Windows-1252 by its meta charset")
+        << u"page-windows-1252.htm"_s << u"html"_s << 1 << 0
+        << RecipeRecord{u"Crème Brûlée"_s, Lines({u"2 cups cream", u"5 yolks", u"½ cup sugar"}),
+                        u"Whisk, bake in a water bath, chill, then burn the sugar on top."_s, u"Dessert"_s}
+        << u"Crème Brûlée.des"_s << QStringList{u"The dish type Dessert comes from the category \"Dessert\"."_s};
+
+    QTest::newRow("Meal-Master: sections, continuation, wrapped paragraphs")
+        << u"classic.mmf"_s << u"mm"_s << 2 << 0
+        << RecipeRecord{u"Chicken Pot Pie"_s,
+                        Lines({u"FILLING", u"3 tb Butter", u"1 Onion, chopped", u"1/3 c Flour", u"2 c Chicken broth",
+                               u"3 c Cooked chicken, cut into bite-size pieces", u"CRUST", u"1 Pie crust, unbaked"}),
+                        Lines({u"Melt the butter in a large saucepan and cook the onion until it is soft. Stir in "
+                               u"the flour, then the broth, and cook until thick.",
+                               u"Add the chicken and pour it into a baking dish. Top with the crust and bake at 400 "
+                               u"degrees for 30 minutes.",
+                               u"Source: a church supper card", u"Serves: 6"}),
+                        u"Entrees"_s}
+        << u"Chicken Pot Pie.ent"_s << QStringList{u"The dish type Entrees comes from the category \"Main dish\"."_s};
+
+    QTest::newRow("Meal-Master: second recipe, short lines stay steps")
+        << u"classic.mmf"_s << u"mm"_s << 2 << 1
+        << RecipeRecord{u"Iced Tea"_s, Lines({u"6 Tea bags", u"2 qt Water", u"1/2 c Sugar"}),
+                        Lines({u"Steep the tea in boiling water for five minutes.", u"Stir in the sugar and chill.",
+                               u"Yield: 2 quarts"}),
+                        u"Drinks"_s}
+        << u"Iced Tea.dri"_s << QStringList{u"The dish type Drinks comes from the category \"Beverages\"."_s};
+
+    QTest::newRow("Meal-Master: dash framing, two columns, Servings, Windows-1252")
+        << u"dashes-two-columns.mmf"_s << u"mm"_s << 1 << 0
+        << RecipeRecord{u"Crème Caramel"_s,
+                        Lines({u"3/4 c Sugar", u"2 c Milk", u"1/4 ts Salt", u"4 Eggs", u"1 ts Vanilla",
+                               u"2 tb Brandy; or rum", u"TOPPING", u"1/2 c Whipped cream"}),
+                        Lines({u"Caramelize the sugar and pour it into a warm mold.",
+                               u"Scald the milk; beat the eggs with the salt and vanilla.", u"Serves: 8"}),
+                        u"Dessert"_s}
+        << u"Crème Caramel.des"_s << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
+}
+
+void ImportTest::importsFixture()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, importer);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(RecipeRecord, record);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, notes);
+
+    const QByteArray bytes = Fixture(fixture);
+    QVERIFY(!bytes.isEmpty());
+    // The chosen importer and the one the file name picks agree.
+    for (const Importer& import : {ByName(importer), ByName(fixture)}) {
+        const Outcome<QList<Candidate>> imported = import(bytes, {});
+        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+        QCOMPARE(imported.Value().size(), count);
+        const Candidate& candidate = imported.Value()[index];
+        QCOMPARE(candidate.Record, record);
+        QVERIFY(candidate.Type != nullptr);
+        QCOMPARE(QString(candidate.Type->DisplayName), record.TypeOfDish);
+        QCOMPARE(candidate.FileName, fileName);
+        QCOMPARE(candidate.Notes, notes);
+        QVERIFY(RecipeStore::CheckFileName(candidate.FileName).Ok());
+    }
+}
+
+void ImportTest::givenTypeWins_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("over a category") << u"graph.json"_s << u"Breads"_s << u"Deep Dish Apple Pie.bre"_s;
+    QTest::newRow("over a cuisine") << u"array-typelist.json"_s << u"Entrees"_s << u"Pad Thai.ent"_s;
+    QTest::newRow("over Meal-Master categories") << u"classic.mmf"_s << u"Side Dish"_s << u"Chicken Pot Pie.sid"_s;
+}
+
+void ImportTest::givenTypeWins()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, type);
+    QFETCH(QString, fileName);
+
+    ImportOptions options;
+    options.Type = FindDishType(type);
+    const Outcome<QList<Candidate>> imported = Import(Fixture(fixture), fixture, options);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const Candidate& candidate = imported.Value().first();
+    QCOMPARE(candidate.Type, options.Type);
+    QCOMPARE(candidate.Record.TypeOfDish, type);
+    QCOMPARE(candidate.FileName, fileName);
+    for (const QString& note : candidate.Notes)
+        QVERIFY2(!note.startsWith("The dish type"_L1), qPrintable(note));
+}
+
+void ImportTest::refuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("importer");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("malformed JSON") << Fixture(u"not-json.json"_s) << u"json"_s
+        << u"The file is not valid JSON: unterminated array (at byte 108)."_s;
+    QTest::newRow("JSON without a recipe") << Fixture(u"no-recipe.json"_s) << u"json"_s
+        << u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s;
+    QTest::newRow("empty JSON array") << QByteArray("[]") << u"json"_s
+        << u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s;
+    QTest::newRow("page without recipe data") << Fixture(u"page-no-data.html"_s) << u"html"_s
+        << u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe shown "
+           "only as text on the page cannot be read."_s;
+    QTest::newRow("page whose data is no recipe") << Fixture(u"page-no-recipe.html"_s) << u"html"_s
+        << u"The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\")."_s;
+    QTest::newRow("page with broken data") << Fixture(u"page-broken.html"_s) << u"html"_s
+        << u"The page's recipe data cannot be read: its JSON-LD block 1 of 1 is not valid JSON: object is missing after a comma (at "
+           "byte 108)."_s;
+    QTest::newRow("Meal-Master without its end line") << Fixture(u"truncated.mmf"_s) << u"mm"_s
+        << u"The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the file "
+           "ends: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
+    QTest::newRow("Meal-Master header inside a recipe")
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: One\n\n      1    Egg\n"
+                      "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n\nMMMMM\n")
+        << u"mm"_s
+        << u"The Meal-Master recipe \"One\" (from line 1) has no end line \"MMMMM\" before the next recipe at line "
+           "5: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
+    QTest::newRow("text without a Meal-Master recipe") << QByteArray("Just a shopping list:\neggs\nmilk\n") << u"mm"_s
+        << u"The file holds no Meal-Master recipe: no line starts a recipe the way \"MMMMM----- Recipe via "
+           "Meal-Master\" or \"---------- Recipe via Meal-Master\" does."_s;
+    const QByteArray binary = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    for (const QString& importer : {u"json"_s, u"html"_s, u"mm"_s, u"picture.json"_s})
+        QTest::addRow("binary, %s", qPrintable(importer)) << binary << importer
+            << u"The file holds NUL bytes, so it is binary data, not text; no recipe can be read from it."_s;
+    for (const QString& importer : {u"json"_s, u"html"_s, u"mm"_s, u"huge.mmf"_s})
+        QTest::addRow("too large, %s", qPrintable(importer)) << QByteArray(MaxImportBytes + 1, ' ') << importer
+            << u"The file is 16.0 MiB; an import reads at most 16 MiB."_s;
+    QTest::newRow("empty") << QByteArray() << u"recipe.json"_s << u"The file is empty; it holds no recipe."_s;
+    QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
+        << u"\"recipes.csv\" is in no format the import reads: schema.org recipe data (.json), a saved web page "
+           "(.html, .htm) or Meal-Master text (.mmf, .txt)."_s;
+}
+
+void ImportTest::refuses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, importer);
+    QFETCH(QString, reason);
+
+    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    QVERIFY(!imported.Ok());
+    QCOMPARE(imported.Reason(), reason);
+}
+
+void ImportTest::choosesImporter_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("JSON by content") << u"graph.json"_s << u"download"_s << u"Deep Dish Apple Pie"_s;
+    QTest::newRow("JSON-LD extension") << u"graph.json"_s << u"pie.jsonld"_s << u"Deep Dish Apple Pie"_s;
+    QTest::newRow("page by content") << u"page.html"_s << u"banana-bread"_s << u"Banana Bread"_s;
+    QTest::newRow("page, capital extension") << u"page.html"_s << u"BANANA.HTM"_s << u"Banana Bread"_s;
+    QTest::newRow("Meal-Master by content") << u"classic.mmf"_s << u"recipes.eml"_s << u"Chicken Pot Pie"_s;
+    QTest::newRow("Meal-Master as .txt") << u"dashes-two-columns.mmf"_s << u"mail.txt"_s << u"Crème Caramel"_s;
+}
+
+void ImportTest::choosesImporter()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(QString, name);
+
+    const Outcome<QList<Candidate>> imported = Import(Fixture(fixture), fileName);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().first().Record.RecipeName, name);
+}
+
+void ImportTest::referencesStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("most");
+
+    QTest::newRow("a section that holds itself")
+        << QByteArray(R"({"@graph": [{"@type": "Recipe", "name": "Loop", "recipeInstructions": {"@id": "#s"}},
+                      {"@id": "#s", "@type": "HowToSection", "name": "Again", "itemListElement": [{"@id": "#s"}]}]})")
+        << 100;
+    // Each section refers to the next one twice: 2^40 steps, were it not bounded.
+    QByteArray doubling = R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": {"@id": "#n0"}})";
+    for (int i = 0; i < 40; ++i)
+        doubling += QByteArray(R"(, {"@id": "#n%1", "@type": "HowToSection", "name": "Level %1", "itemListElement": [{"@id": "#n%2"}, {"@id": "#n%2"}]})")
+                        .replace("%1", QByteArray::number(i))
+                        .replace("%2", QByteArray::number(i + 1));
+    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."}]})";
+    QTest::newRow("references that double at each level") << doubling << 30000;
+}
+
+void ImportTest::referencesStayBounded()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, most);
+
+    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const QStringList steps = imported.Value().first().Record.Directions.split(u'\n');
+    QVERIFY(steps.size() > 1);
+    QVERIFY2(steps.size() <= most, qPrintable(QString::number(steps.size())));
+}
+
+QTEST_GUILESS_MAIN(ImportTest)
+#include "tst_import.moc"
