@@ -3,12 +3,21 @@
 #include "Form.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <climits>
 
 namespace larderwick::toolkit {
+
+struct FileListBox::PendingRead {
+    QMutex mutex;
+    QWaitCondition done;
+    std::optional<FileListing> listing;
+};
 
 namespace {
 
@@ -128,16 +137,45 @@ void FileListBox::StartReading(std::function<void()> then)
     // The worker holds only a guarded pointer: a window unloaded meanwhile
     // takes its list with it, and the result is dropped.
     QPointer<FileListBox> list(this);
-    QThreadPool::globalInstance()->start([list, read, lister = lister_, pattern = pattern_] {
+    pending_ = std::make_shared<PendingRead>();
+    QThreadPool::globalInstance()->start([list, read, pending = pending_, lister = lister_, pattern = pattern_] {
         FileListing listing = lister(pattern);
+        {
+            const QMutexLocker locker(&pending->mutex);
+            pending->listing.emplace(std::move(listing));
+            pending->done.wakeAll();
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [list, read, listing = std::move(listing)]() mutable {
+            [list, read, pending] {
                 if (list)
-                    list->ShowRead(read, std::move(listing));
+                    list->TakeRead(read, pending, 0);
             },
             Qt::QueuedConnection);
     });
+}
+
+void FileListBox::TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs)
+{
+    std::optional<FileListing> listing;
+    {
+        QMutexLocker locker(&pending->mutex);
+        if (!pending->listing && waitMs > 0)
+            pending->done.wait(&pending->mutex, QDeadlineTimer(waitMs));
+        // Taken already, or not done in time.
+        if (!pending->listing)
+            return;
+        listing = std::move(pending->listing);
+        pending->listing.reset();
+    }
+    ShowRead(read, std::move(*listing));
+}
+
+void FileListBox::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (reading_ && pending_)
+        TakeRead(reads_, pending_, FirstPaintGraceMs);
 }
 
 void FileListBox::Fill(FileListEntries entries)

@@ -95,6 +95,10 @@ public:
     // Reads shorter than this never show the busy cursor, so it does not
     // flash on an everyday folder; a person notices a wait from about here.
     static constexpr int BusyDelayMs = 200;
+    // How long a window being shown waits for its list's read: one that is
+    // done within a frame is in the window's first paint, as a small folder
+    // always is; a longer one goes on filling in later.
+    static constexpr int FirstPaintGraceMs = 16;
 
     // The current entry, or none.
     std::optional<FileListEntry> CurrentEntry() const;
@@ -117,6 +121,7 @@ Q_SIGNALS:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The entries as the view shows them: a row's text is made only when
@@ -133,7 +138,11 @@ private:
         FileListEntries entries_;
     };
 
+    // A read's result, handed over by the worker.
+    struct PendingRead;
+
     void StartReading(std::function<void()> then);
+    void TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs);
     void ShowRead(quint64 read, FileListing listing);
     void Fill(FileListEntries entries);
     void ShowBusy(bool busy);
@@ -146,6 +155,7 @@ private:
     std::function<void()> then_;
     bool filling_ = false;
     QTimer busy_;
+    std::shared_ptr<PendingRead> pending_;
 };
 
 } // namespace larderwick::toolkit
