@@ -84,6 +84,11 @@ FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, con
     // Items of one size: the view measures one row, not every row, so a
     // list of a million entries lays out at once.
     setUniformItemSizes(true);
+    // Laid out a batch of rows at a time, so a list of a million entries
+    // does not hold the window up while the view places every row; a
+    // folder of everyday size is one batch, done before the first paint.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
