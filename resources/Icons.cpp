@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 
 namespace larderwick {
 
@@ -309,6 +311,23 @@ void DrawExclamation(const Sketch &s)
     s.p.drawRect(QRectF(14, 22, 4, 4));
 }
 
+// A window icon at one of its listed sizes, drawn once: X11 reads every size
+// each time a window is shown, and windows are shown afresh on every opening.
+// Other sizes are drawn as asked. Used from the windows' thread only.
+QImage CachedIcon(IconDesign design, int size)
+{
+    constexpr int Sizes = int(std::size(WindowIconSizes));
+    const auto listed = std::find(std::begin(WindowIconSizes), std::end(WindowIconSizes), size);
+    if (listed == std::end(WindowIconSizes))
+        return DrawIcon(design, size);
+    static QHash<int, QImage> drawn;
+    const int key = int(design) * Sizes + int(listed - std::begin(WindowIconSizes));
+    auto found = drawn.find(key);
+    if (found == drawn.end())
+        found = drawn.insert(key, DrawIcon(design, size));
+    return *found;
+}
+
 // Draws a window icon's pixmaps only when asked: a window icon lists sizes up
 // to 256 pixels, which only a desktop reading them all (X11's _NET_WM_ICON)
 // needs, so windows under other platforms pay for none of them.
@@ -326,7 +345,7 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        return QPixmap::fromImage(DrawIcon(design, std::min(size.width(), size.height())));
+        return QPixmap::fromImage(CachedIcon(design, std::min(size.width(), size.height())));
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override

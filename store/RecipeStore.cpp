@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -822,13 +824,255 @@ private:
     bool suffixOnly_ = false;
 };
 
+// A block of memory mapped on its own, for a listing's names. Pages never
+// touched cost nothing, so growing by doubling costs no memory, and mremap
+// moves no bytes; freed, the block goes back to the system at once rather
+// than into the malloc arena of the thread that listed, where it would stay.
+class MappedBytes {
+public:
+    MappedBytes() = default;
+    MappedBytes(MappedBytes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0))
+    {
+    }
+    MappedBytes& operator=(MappedBytes&& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    ~MappedBytes()
+    {
+        if (data_)
+            ::munmap(data_, capacity_);
+    }
+
+    unsigned char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+    // Room for `more` bytes after the ones in use; false when the system
+    // gives no more memory.
+    bool Reserve(std::size_t more)
+    {
+        if (size_ + more <= capacity_)
+            return true;
+        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t(1) << 16});
+        wanted = (wanted + page - 1) / page * page;
+        void* block = data_ ? ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return false;
+        data_ = static_cast<unsigned char*>(block);
+        capacity_ = wanted;
+        return true;
+    }
+
+    // The next `count` bytes, within what Reserve made room for.
+    unsigned char* Take(std::size_t count)
+    {
+        unsigned char* at = data_ + size_;
+        size_ += count;
+        return at;
+    }
+
+    // Keeps the first `size` bytes and gives back the pages beyond them.
+    void Shrink(std::size_t size)
+    {
+        size_ = size;
+        if (!data_)
+            return;
+        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t kept = std::max(page, (size + page - 1) / page * page);
+        if (kept < capacity_ && ::mremap(data_, capacity_, kept, 0) != MAP_FAILED)
+            capacity_ = kept;
+    }
+
+private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// A listed name in its block: its length, where its last dot is (0 for
+// none; a name never starts with one), then its bytes. A name beyond ASCII
+// has its dot byte at StoredKey and its sort key after its bytes, two bytes
+// of length first; an ASCII name's key is the name itself, folded by the
+// table and its last dot read as NUL, so it needs no room of its own.
+constexpr unsigned char StoredKey = 0xFF;
+constexpr std::size_t NameHeader = 2;
+
+struct ListedName {
+    const unsigned char* at;
+
+    std::size_t Length() const { return at[0]; }
+    const unsigned char* Bytes() const { return at + NameHeader; }
+    bool HasStoredKey() const { return at[1] == StoredKey; }
+    std::size_t KeyLength() const
+    {
+        if (!HasStoredKey())
+            return Length();
+        const unsigned char* key = Bytes() + Length();
+        return std::size_t(key[0]) | (std::size_t(key[1]) << 8);
+    }
+
+    // Eight bytes of the sort key from `depth` on, NUL after its end, in an
+    // integer that compares as the bytes do.
+    std::uint64_t Chunk(std::size_t depth) const
+    {
+        std::uint64_t chunk = 0;
+        if (HasStoredKey()) {
+            const std::size_t length = KeyLength();
+            const unsigned char* key = Bytes() + Length() + 2;
+            for (std::size_t i = depth; i < depth + 8; ++i)
+                chunk = (chunk << 8) | (i < length ? key[i] : 0u);
+            return chunk;
+        }
+        const std::size_t length = Length();
+        const std::size_t dot = at[1];
+        const unsigned char* bytes = Bytes();
+        for (std::size_t i = depth; i < depth + 8; ++i) {
+            const unsigned byte = i >= length || (dot != 0 && i == dot) ? 0u
+                                                                          : static_cast<unsigned char>(AsciiLower[bytes[i]]);
+            chunk = (chunk << 8) | byte;
+        }
+        return chunk;
+    }
+};
+
+int CompareBytes(const unsigned char* a, std::size_t aLength, const unsigned char* b, std::size_t bLength)
+{
+    const int c = std::memcmp(a, b, std::min(aLength, bLength));
+    return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
+}
+
+// What the sort moves: eight bytes of a name's key and where the name is.
+#pragma pack(push, 4)
+struct SortEntry {
+    std::uint64_t chunk;
+    std::uint32_t offset;
+};
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 12);
+
+// Sorts by key, then by the name's bytes, eight key bytes at a time: a run
+// of entries whose eight bytes tie is sorted again by the next eight, so
+// names with a long common start ("Recipe 0001...") cost no more than
+// others, and each comparison is one of two integers.
+void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsigned char* base)
+{
+    std::sort(first, last, [](const SortEntry& a, const SortEntry& b) { return a.chunk < b.chunk; });
+    for (SortEntry* run = first; run != last;) {
+        SortEntry* end = run + 1;
+        while (end != last && end->chunk == run->chunk)
+            ++end;
+        if (end - run > 1) {
+            // Keys that end within these eight bytes come first, shorter
+            // before longer; a tie of whole keys goes by the name's bytes.
+            SortEntry* going = std::partition(run, end, [&](const SortEntry& e) {
+                return ListedName{base + e.offset}.KeyLength() <= depth + 8;
+            });
+            std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
+                const ListedName x{base + a.offset};
+                const ListedName y{base + b.offset};
+                if (x.KeyLength() != y.KeyLength())
+                    return x.KeyLength() < y.KeyLength();
+                return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+            });
+            if (end - going > 1) {
+                for (SortEntry* e = going; e != end; ++e)
+                    e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
+                SortByKey(going, end, depth + 8, base);
+            }
+        }
+        run = end;
+    }
+}
+
+std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
+{
+    std::uint32_t offset = 0;
+    std::memcpy(&offset, rows + std::size_t(row) * sizeof offset, sizeof offset);
+    return offset;
+}
+
 } // namespace
+
+namespace detail {
+
+// The names' block and, in listing order, where each name starts in it.
+struct ListedNames {
+    MappedBytes names;
+    MappedBytes rows;
+    qsizetype count = 0;
+};
+
+} // namespace detail
+
+qsizetype RecipeFileList::Count() const
+{
+    return names_ ? names_->count : 0;
+}
+
+QByteArrayView RecipeFileList::Bytes(qsizetype row) const
+{
+    const ListedName name{names_->names.Data() + RowOffset(names_->rows.Data(), row)};
+    return QByteArrayView(reinterpret_cast<const char*>(name.Bytes()), qsizetype(name.Length()));
+}
+
+QString RecipeFileList::Name(qsizetype row) const
+{
+    return NameFromBytes(Bytes(row));
+}
+
+QString RecipeFileList::Text(qsizetype row) const
+{
+    return RecipeStore::DisplayName(Name(row));
+}
+
+qsizetype RecipeFileList::IndexOf(const QString& fileName) const
+{
+    const QByteArray bytes = NameToBytes(fileName);
+    const qsizetype count = Count();
+    for (qsizetype row = 0; row < count; ++row) {
+        if (Bytes(row) == QByteArrayView(bytes))
+            return row;
+    }
+    return -1;
+}
+
+QStringList RecipeFileList::Names() const
+{
+    QStringList names;
+    const qsizetype count = Count();
+    names.reserve(count);
+    for (qsizetype row = 0; row < count; ++row)
+        names.append(Name(row));
+    return names;
+}
+
+std::size_t RecipeFileList::HeldBytes() const
+{
+    return names_ ? names_->names.Size() + names_->rows.Size() : 0;
+}
 
 Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
 {
-    using Result = Outcome<QStringList>;
+    Outcome<RecipeFileList> listed = ListRecipeFilesCompactly(pattern);
+    if (!listed)
+        return Outcome<QStringList>::Failure(listed.Reason());
+    return listed.Value().Names();
+}
+
+Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pattern) const
+{
+    using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
-        return QStringList();
+        return RecipeFileList();
     Outcome<HeldFolder> opened = OpenDirectory(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
@@ -847,15 +1091,16 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     directory.Release();
     const int directoryFd = ::dirfd(stream);
 
-    // Names and keys go into one buffer, so a listing costs two allocations
-    // per name only at the very end, when the names become QStrings.
-    struct Entry {
-        std::size_t key, keyLength, name, nameLength;
-    };
-    std::string buffer;
-    std::vector<Entry> entries;
+    // Two blocks whatever the count: the names, and what the sort moves,
+    // which then becomes the rows in place. No allocation per name but for
+    // the sort key of a name beyond ASCII.
+    auto listed = std::make_shared<detail::ListedNames>();
+    MappedBytes& names = listed->names;
+    MappedBytes sorting;
     const NameMatcher matcher(NameToBytes(pattern));
+    std::string key;
     int readError = 0;
+    qsizetype count = 0;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(stream);
@@ -874,36 +1119,56 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
         if (!regular)
             continue;
         const std::size_t length = std::strlen(name);
-        if (!matcher.Matches(name, length))
+        if (length > NameMaxBytes || !matcher.Matches(name, length))
             continue;
-        Entry kept{};
-        kept.name = buffer.size();
-        kept.nameLength = length;
-        buffer.append(name, length);
-        kept.key = buffer.size();
-        AppendSortKey(buffer, name, length);
-        kept.keyLength = buffer.size() - kept.key;
-        entries.push_back(kept);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+        const bool ascii = std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; });
+        key.clear();
+        if (!ascii)
+            AppendSortKey(key, name, length);
+        const std::size_t size = NameHeader + length + (ascii ? 0 : 2 + key.size());
+        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
+            || !sorting.Reserve(sizeof(SortEntry))) {
+            readError = ENOMEM;
+            break;
+        }
+        const std::size_t offset = names.Size();
+        unsigned char* at = names.Take(size);
+        at[0] = static_cast<unsigned char>(length);
+        const void* dot = ::memrchr(name, '.', length);
+        at[1] = !ascii ? StoredKey : static_cast<unsigned char>(dot ? static_cast<const char*>(dot) - name : 0);
+        std::memcpy(at + NameHeader, name, length);
+        if (!ascii) {
+            unsigned char* stored = at + NameHeader + length;
+            stored[0] = static_cast<unsigned char>(key.size() & 0xFF);
+            stored[1] = static_cast<unsigned char>(key.size() >> 8);
+            std::memcpy(stored + 2, key.data(), key.size());
+        }
+        new (sorting.Take(sizeof(SortEntry))) SortEntry{ListedName{at}.Chunk(0), std::uint32_t(offset)};
+        ++count;
     }
     ::closedir(stream);
     if (readError != 0)
         return unreadable(readError);
+    names.Shrink(names.Size());
 
-    const char* base = buffer.data();
-    const auto compare = [base](std::size_t a, std::size_t aLength, std::size_t b, std::size_t bLength) {
-        const int c = std::memcmp(base + a, base + b, std::min(aLength, bLength));
-        return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
-    };
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        const int byKey = compare(a.key, a.keyLength, b.key, b.keyLength);
-        return byKey != 0 ? byKey < 0 : compare(a.name, a.nameLength, b.name, b.nameLength) < 0;
-    });
+    auto* entries = reinterpret_cast<SortEntry*>(sorting.Data());
+    SortByKey(entries, entries + count, 0, names.Data());
+    // Each row's four bytes go where its sort entry's first four were;
+    // entry i is read before row i is written, and rows never reach an
+    // entry not yet read.
+    unsigned char* rows = sorting.Data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::uint32_t offset = entries[i].offset;
+        std::memcpy(rows + std::size_t(i) * sizeof offset, &offset, sizeof offset);
+    }
+    sorting.Shrink(std::size_t(count) * sizeof(std::uint32_t));
+    listed->rows = std::move(sorting);
+    listed->count = count;
 
-    QStringList names;
-    names.reserve(qsizetype(entries.size()));
-    for (const Entry& e : entries)
-        names.append(NameFromBytes(QByteArrayView(base + e.name, qsizetype(e.nameLength))));
-    return names;
+    RecipeFileList list;
+    list.names_ = std::move(listed);
+    return list;
 }
 
 Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const

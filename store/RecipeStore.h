@@ -2,10 +2,12 @@
 
 #include "Outcome.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 namespace larderwick {
@@ -25,7 +27,35 @@ enum class Replaced { Overwritten, ToTrash };
 
 namespace detail {
 struct RecipeFolder;
+struct ListedNames;
 }
+
+// The names of one listing, in listing order, held as their bytes in one
+// block: a folder of a million recipes costs little more than its names'
+// bytes, and a name becomes text only when it is asked for. Copies share the
+// block; it is never changed once made, so any thread may read it.
+class RecipeFileList {
+public:
+    RecipeFileList() = default;
+
+    qsizetype Count() const;
+    // The file name in the store's spelling (see RecipeStore), as
+    // ListRecipeFiles gives it.
+    QString Name(qsizetype row) const;
+    // The name as DisplayName shows it.
+    QString Text(qsizetype row) const;
+    // The file name's own bytes.
+    QByteArrayView Bytes(qsizetype row) const;
+    // The row of the file of that name, or -1.
+    qsizetype IndexOf(const QString& fileName) const;
+    QStringList Names() const;
+    // The memory the list holds, in bytes.
+    std::size_t HeldBytes() const;
+
+private:
+    friend class RecipeStore;
+    std::shared_ptr<const detail::ListedNames> names_;
+};
 
 // The largest recipe file, in bytes, the whole file. A typed recipe is a few
 // kilobytes; 1 MiB leaves room for very long ones, while a file far larger
@@ -108,6 +138,8 @@ public:
     // type's) matches its extension in any ASCII letter case, as the
     // program's original platform did; other patterns match as fnmatch does.
     Outcome<QStringList> ListRecipeFiles(const QString& pattern) const;
+    // The same names as one compact list, for listings of any size.
+    Outcome<RecipeFileList> ListRecipeFilesCompactly(const QString& pattern) const;
 
     // Removes the one regular file of exactly that name, which must pass
     // CheckListedName, from the folder: into the desktop's trash, or for good

@@ -13,6 +13,30 @@ namespace larderwick {
 
 namespace {
 
+// A listing's names as a file list's rows, each made into text when shown.
+class RecipeFileRows : public toolkit::FileListRows {
+public:
+    explicit RecipeFileRows(RecipeFileList names) : names_(std::move(names)) {}
+    qsizetype Count() const override { return names_.Count(); }
+    QString Text(qsizetype row) const override { return names_.Text(row); }
+    QString Name(qsizetype row) const override { return names_.Name(row); }
+    // The text follows from the name, so the name alone finds the entry.
+    qsizetype IndexOf(const toolkit::FileListEntry& entry) const override
+    {
+        const qsizetype row = names_.IndexOf(entry.Name);
+        return row >= 0 && names_.Text(row) == entry.Text ? row : -1;
+    }
+
+private:
+    RecipeFileList names_;
+};
+
+FileListerWrap& ListerWrap()
+{
+    static FileListerWrap wrap;
+    return wrap;
+}
+
 template <typename Window>
 Shell::Factory Build()
 {
@@ -33,18 +57,24 @@ QFont ButtonFont()
 
 toolkit::FileLister RecipeFileLister(const RecipeStore& store)
 {
-    return [store](const QString& pattern) {
+    toolkit::FileLister lister = [store](const QString& pattern) {
         toolkit::FileListing listing;
-        Outcome<QStringList> names = store.ListRecipeFiles(pattern);
+        Outcome<RecipeFileList> names = store.ListRecipeFilesCompactly(pattern);
         if (!names) {
             listing.Failure = names.Reason();
             return listing;
         }
-        listing.Entries.reserve(names.Value().size());
-        for (const QString& name : names.Value())
-            listing.Entries.append({RecipeStore::DisplayName(name), name});
+        listing.Entries = toolkit::FileListEntries(std::make_shared<RecipeFileRows>(std::move(names).Value()));
         return listing;
     };
+    if (const FileListerWrap& wrap = ListerWrap())
+        return wrap(std::move(lister));
+    return lister;
+}
+
+void SetFileListerWrapForTesting(FileListerWrap wrap)
+{
+    ListerWrap() = std::move(wrap);
 }
 
 QString ListingFailure(const QString& reason)

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <functional>
+
 namespace larderwick {
 
 // Tells the shell how to build each of the program's windows.
@@ -25,6 +27,11 @@ QFont ButtonFont();
 // name and reached by its own. Safe on the list's worker thread: it holds a
 // copy of the store, which shares the store's folder.
 toolkit::FileLister RecipeFileLister(const RecipeStore& store);
+
+// Puts `wrap` around every lister RecipeFileLister makes from now on, so
+// tests can make a listing slow or fail on demand; null for none.
+using FileListerWrap = std::function<toolkit::FileLister(toolkit::FileLister)>;
+void SetFileListerWrapForTesting(FileListerWrap wrap);
 
 // The notice text for a list whose folder could not be read.
 QString ListingFailure(const QString& reason);

@@ -3,10 +3,76 @@
 #include "Form.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <climits>
+
 namespace larderwick::toolkit {
+
+struct FileListBox::PendingRead {
+    QMutex mutex;
+    QWaitCondition done;
+    std::optional<FileListing> listing;
+};
+
+namespace {
+
+// Entries a lister gives as a list.
+class ListedEntries : public FileListRows {
+public:
+    explicit ListedEntries(QList<FileListEntry> entries) : entries_(std::move(entries)) {}
+    qsizetype Count() const override { return entries_.size(); }
+    QString Text(qsizetype row) const override { return entries_[row].Text; }
+    QString Name(qsizetype row) const override { return entries_[row].Name; }
+    qsizetype IndexOf(const FileListEntry& entry) const override { return entries_.indexOf(entry); }
+
+private:
+    QList<FileListEntry> entries_;
+};
+
+} // namespace
+
+qsizetype FileListRows::IndexOf(const FileListEntry& entry) const
+{
+    const qsizetype count = Count();
+    for (qsizetype row = 0; row < count; ++row) {
+        if (Name(row) == entry.Name && Text(row) == entry.Text)
+            return row;
+    }
+    return -1;
+}
+
+FileListEntries::FileListEntries(QList<FileListEntry> entries)
+    : rows_(std::make_shared<ListedEntries>(std::move(entries)))
+{
+}
+
+int FileListBox::Model::rowCount(const QModelIndex& parent) const
+{
+    // A view takes an int; no folder this program lists comes near it.
+    return parent.isValid() ? 0 : int(std::min<qsizetype>(entries_.Count(), INT_MAX));
+}
+
+QVariant FileListBox::Model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return entries_.Text(index.row());
+    return {};
+}
+
+void FileListBox::Model::Reset(FileListEntries entries)
+{
+    beginResetModel();
+    // The earlier entries go after the view lets go of them.
+    std::swap(entries_, entries);
+    endResetModel();
+}
 
 FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
                          int tabIndex, FileLister lister)
@@ -15,7 +81,14 @@ FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, con
     DesignControl(this, name, place, font, tabIndex);
 
     setModel(&model_);
+    // Items of one size: the view measures one row, not every row, so a
+    // list of a million entries lays out at once.
     setUniformItemSizes(true);
+    // Laid out a batch of rows at a time, so a list of a million entries
+    // does not hold the window up while the view places every row; a
+    // folder of everyday size is one batch, done before the first paint.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -28,6 +101,19 @@ FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, con
         if (!filling_)
             Q_EMIT Click();
     });
+    busy_.setSingleShot(true);
+    busy_.setInterval(BusyDelayMs);
+    connect(&busy_, &QTimer::timeout, this, [this] { ShowBusy(reading_); });
+}
+
+void FileListBox::ShowBusy(bool busy)
+{
+    // On the list alone: the rest of the window, and other windows, work
+    // on while the folder is read.
+    if (busy)
+        viewport()->setCursor(Qt::BusyCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void FileListBox::SetPattern(const QString& pattern)
@@ -49,30 +135,58 @@ void FileListBox::StartReading(std::function<void()> then)
     const quint64 read = ++reads_;
     reading_ = true;
     then_ = std::move(then);
+    // A read that supersedes a slow one keeps its cursor, if shown, and the
+    // wait counted so far.
+    if (!busy_.isActive() && !viewport()->testAttribute(Qt::WA_SetCursor))
+        busy_.start();
     // The worker holds only a guarded pointer: a window unloaded meanwhile
     // takes its list with it, and the result is dropped.
     QPointer<FileListBox> list(this);
-    QThreadPool::globalInstance()->start([list, read, lister = lister_, pattern = pattern_] {
+    pending_ = std::make_shared<PendingRead>();
+    QThreadPool::globalInstance()->start([list, read, pending = pending_, lister = lister_, pattern = pattern_] {
         FileListing listing = lister(pattern);
+        {
+            const QMutexLocker locker(&pending->mutex);
+            pending->listing.emplace(std::move(listing));
+            pending->done.wakeAll();
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [list, read, listing = std::move(listing)]() mutable {
+            [list, read, pending] {
                 if (list)
-                    list->ShowRead(read, std::move(listing));
+                    list->TakeRead(read, pending, 0);
             },
             Qt::QueuedConnection);
     });
 }
 
-void FileListBox::Fill(QList<FileListEntry> entries)
+void FileListBox::TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs)
 {
-    QStringList texts;
-    texts.reserve(entries.size());
-    for (const FileListEntry& entry : entries)
-        texts.append(entry.Text);
+    std::optional<FileListing> listing;
+    {
+        QMutexLocker locker(&pending->mutex);
+        if (!pending->listing && waitMs > 0)
+            pending->done.wait(&pending->mutex, QDeadlineTimer(waitMs));
+        // Taken already, or not done in time.
+        if (!pending->listing)
+            return;
+        listing = std::move(pending->listing);
+        pending->listing.reset();
+    }
+    ShowRead(read, std::move(*listing));
+}
+
+void FileListBox::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (reading_ && pending_)
+        TakeRead(reads_, pending_, FirstPaintGraceMs);
+}
+
+void FileListBox::Fill(FileListEntries entries)
+{
     filling_ = true;
-    entries_ = std::move(entries);
-    model_.setStringList(std::move(texts));
+    model_.Reset(std::move(entries));
     filling_ = false;
 }
 
@@ -84,7 +198,7 @@ void FileListBox::ShowRead(quint64 read, FileListing listing)
     const std::optional<FileListEntry> current = CurrentEntry();
     Fill(std::move(listing.Entries));
     if (current) {
-        const int row = static_cast<int>(entries_.indexOf(*current));
+        const int row = static_cast<int>(model_.Entries().IndexOf(*current));
         if (row >= 0) {
             filling_ = true;
             selectionModel()->setCurrentIndex(model_.index(row), QItemSelectionModel::ClearAndSelect);
@@ -92,6 +206,8 @@ void FileListBox::ShowRead(quint64 read, FileListing listing)
         }
     }
     reading_ = false;
+    busy_.stop();
+    ShowBusy(false);
     if (const std::function<void()> then = std::exchange(then_, {}))
         then();
     if (!listing.Failure.isEmpty())
@@ -105,9 +221,9 @@ std::optional<FileListEntry> FileListBox::CurrentEntry() const
     if (selected.isEmpty())
         return std::nullopt;
     const int row = selected.first().row();
-    if (row < 0 || row >= entries_.size())
+    if (row < 0 || row >= model_.Entries().Count())
         return std::nullopt;
-    return entries_[row];
+    return model_.Entries().Entry(row);
 }
 
 QString FileListBox::CurrentFileName() const
@@ -122,13 +238,34 @@ QString FileListBox::CurrentText() const
     return entry ? entry->Text : QString();
 }
 
+QList<FileListEntry> FileListBox::Entries() const
+{
+    const FileListEntries& entries = model_.Entries();
+    QList<FileListEntry> all;
+    all.reserve(entries.Count());
+    for (qsizetype row = 0; row < entries.Count(); ++row)
+        all.append(entries.Entry(row));
+    return all;
+}
+
 QStringList FileListBox::FileNames() const
 {
+    const FileListEntries& entries = model_.Entries();
     QStringList names;
-    names.reserve(entries_.size());
-    for (const FileListEntry& entry : entries_)
-        names.append(entry.Name);
+    names.reserve(entries.Count());
+    for (qsizetype row = 0; row < entries.Count(); ++row)
+        names.append(entries.Name(row));
     return names;
+}
+
+QStringList FileListBox::Texts() const
+{
+    const FileListEntries& entries = model_.Entries();
+    QStringList texts;
+    texts.reserve(entries.Count());
+    for (qsizetype row = 0; row < entries.Count(); ++row)
+        texts.append(entries.Text(row));
+    return texts;
 }
 
 void FileListBox::focusInEvent(QFocusEvent* event)

@@ -2,11 +2,13 @@
 
 #include "Twips.h"
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QListView>
-#include <QStringListModel>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace larderwick::toolkit {
@@ -21,10 +23,41 @@ struct FileListEntry {
     friend bool operator==(const FileListEntry&, const FileListEntry&) = default;
 };
 
+// The entries of one read, held however the lister holds them: a listing
+// of a million files need not become a million texts, only the rows shown
+// are asked for. Read from the windows' thread once made.
+class FileListRows {
+public:
+    virtual ~FileListRows() = default;
+    virtual qsizetype Count() const = 0;
+    virtual QString Text(qsizetype row) const = 0;
+    virtual QString Name(qsizetype row) const = 0;
+    // The row of the entry, or -1.
+    virtual qsizetype IndexOf(const FileListEntry& entry) const;
+};
+
+// A read's entries, in the order to show: a list of entries, or rows of
+// the lister's own.
+class FileListEntries {
+public:
+    FileListEntries() = default;
+    FileListEntries(QList<FileListEntry> entries);
+    explicit FileListEntries(std::shared_ptr<const FileListRows> rows) : rows_(std::move(rows)) {}
+
+    qsizetype Count() const { return rows_ ? rows_->Count() : 0; }
+    QString Text(qsizetype row) const { return rows_->Text(row); }
+    QString Name(qsizetype row) const { return rows_->Name(row); }
+    FileListEntry Entry(qsizetype row) const { return {Text(row), Name(row)}; }
+    qsizetype IndexOf(const FileListEntry& entry) const { return rows_ ? rows_->IndexOf(entry) : -1; }
+
+private:
+    std::shared_ptr<const FileListRows> rows_;
+};
+
 // What one read of a folder gives: its entries in the order to show, or why
 // the folder could not be read.
 struct FileListing {
-    QList<FileListEntry> Entries;
+    FileListEntries Entries;
     QString Failure;
 };
 
@@ -39,7 +72,8 @@ using FileLister = std::function<FileListing(const QString& pattern)>;
 //
 // The folder is read on a worker thread, so a folder of many thousands of
 // recipes never freezes the window; the list fills in when the read is
-// done, and a newer read supersedes one still going.
+// done, and a newer read supersedes one still going. A read that takes
+// longer than BusyDelay shows the busy cursor over the list until it is in.
 class FileListBox : public QListView {
     Q_OBJECT
 public:
@@ -58,6 +92,14 @@ public:
 
     bool IsReading() const { return reading_; }
 
+    // Reads shorter than this never show the busy cursor, so it does not
+    // flash on an everyday folder; a person notices a wait from about here.
+    static constexpr int BusyDelayMs = 200;
+    // How long a window being shown waits for its list's read: one that is
+    // done within a frame is in the window's first paint, as a small folder
+    // always is; a longer one goes on filling in later.
+    static constexpr int FirstPaintGraceMs = 16;
+
     // The current entry, or none.
     std::optional<FileListEntry> CurrentEntry() const;
     // The current entry's file name, or empty while none is current.
@@ -65,9 +107,10 @@ public:
     // The text the current entry shows, or empty while none is current.
     QString CurrentText() const;
 
-    const QList<FileListEntry>& Entries() const { return entries_; }
+    qsizetype Count() const { return model_.Entries().Count(); }
+    QList<FileListEntry> Entries() const;
     QStringList FileNames() const;
-    QStringList Texts() const { return model_.stringList(); }
+    QStringList Texts() const;
 
 Q_SIGNALS:
     void Click();
@@ -78,20 +121,41 @@ Q_SIGNALS:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The entries as the view shows them: a row's text is made only when
+    // the view asks for it, which with items of one size is for the rows
+    // in sight.
+    class Model : public QAbstractListModel {
+    public:
+        int rowCount(const QModelIndex& parent = {}) const override;
+        QVariant data(const QModelIndex& index, int role) const override;
+        const FileListEntries& Entries() const { return entries_; }
+        void Reset(FileListEntries entries);
+
+    private:
+        FileListEntries entries_;
+    };
+
+    // A read's result, handed over by the worker.
+    struct PendingRead;
+
     void StartReading(std::function<void()> then);
+    void TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs);
     void ShowRead(quint64 read, FileListing listing);
-    void Fill(QList<FileListEntry> entries);
+    void Fill(FileListEntries entries);
+    void ShowBusy(bool busy);
 
     FileLister lister_;
-    QList<FileListEntry> entries_;
-    QStringListModel model_;
+    Model model_;
     QString pattern_;
     quint64 reads_ = 0;
     bool reading_ = false;
     std::function<void()> then_;
     bool filling_ = false;
+    QTimer busy_;
+    std::shared_ptr<PendingRead> pending_;
 };
 
 } // namespace larderwick::toolkit

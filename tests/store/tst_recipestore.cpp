@@ -99,6 +99,8 @@ private Q_SLOTS:
     void listsByExtensionAlone();
     void listingLeavesOutWhatIsNoRecipeFile();
     void listingOrder();
+    void listingOrderOfLongAndAlikeNames_data();
+    void listingOrderOfLongAndAlikeNames();
     void listingPatterns_data();
     void listingPatterns();
     void emptyListings_data();
@@ -479,6 +481,55 @@ void RecipeStoreTest::listingOrder()
                             u"banana.des"_s,         u"cherry.des"_s, u"Cherry Pie.des"_s, u"eggnog.des"_s,
                             u"Zucchini.des"_s,       u"ÄHRE.des"_s,   u"ähre.des"_s,   u"Éclair.des"_s};
     QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), order);
+}
+
+void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("order");
+
+    // NUL (the dot) before a blank, a blank before a digit; ties by bytes.
+    QTest::newRow("alike for their first sixteen bytes")
+        << u"*.des"_s
+        << QStringList{u"Chocolate cake 1.des"_s, u"chocolate cake 1.des"_s, u"CHOCOLATE CAKE 1 large.des"_s,
+                       u"Chocolate Cake 10.des"_s, u"Chocolate cake 2.des"_s};
+    QTest::newRow("keys ending at the eighth byte and just past it")
+        << u"*"_s
+        << QStringList{u"Abcdefg"_s, u"Abcdefgh"_s, u"abcdefgh"_s, u"Abcdefgh."_s, u"Abcdefgh.des"_s, u"Abcdefghi"_s};
+    QTest::newRow("beyond ASCII, alike past eight bytes")
+        << u"*.des"_s
+        << QStringList{u"Creme.des"_s, u"Crème.des"_s, u"Crème brulee.des"_s, u"CRÈME BRÛLÉE.des"_s,
+                       u"Crème brûlée.des"_s};
+    QTest::newRow("extension in any case, stems alike")
+        << u"*.des"_s
+        << QStringList{u"Lemon meringue pie.DES"_s, u"Lemon meringue pie.Des"_s, u"Lemon meringue pie.des"_s,
+                       u"lemon meringue pie.des"_s, u"Lemon meringue pies.des"_s};
+    QStringList many;
+    for (int i = 0; i < 300; ++i) {
+        const QString number = u"%1"_s.arg(i, 6, 10, QLatin1Char('0'));
+        many << u"RECIPE %1.des"_s.arg(number) << u"Recipe %1.des"_s.arg(number) << u"recipe %1.des"_s.arg(number);
+    }
+    QTest::newRow("hundreds sharing their first ten bytes") << u"*.des"_s << many;
+}
+
+void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, order);
+    // Written last to first, so the folder's own order is not the answer.
+    for (auto name = order.crbegin(); name != order.crend(); ++name)
+        QVERIFY(PutBytes(Path(*name), ApplePieBytes));
+    const auto listed = Store().ListRecipeFiles(pattern);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value(), order);
+    const auto compact = Store().ListRecipeFilesCompactly(pattern);
+    QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
+    QCOMPARE(compact.Value().Count(), order.size());
+    for (qsizetype row = 0; row < order.size(); row += 7) {
+        QCOMPARE(compact.Value().IndexOf(order[row]), row);
+        QCOMPARE(compact.Value().Bytes(row), QByteArrayView(order[row].toUtf8()));
+    }
+    QCOMPARE(compact.Value().IndexOf(u"Not listed.des"_s), -1);
 }
 
 void RecipeStoreTest::listingPatterns_data()

@@ -5,6 +5,7 @@
 // with its design.
 
 #include "ShellFixture.h"
+#include "Windows.h"
 #include "toolkit/FileListBox.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -33,8 +36,10 @@ inline const char* OptionFor(const QString& dishType)
 }
 
 // Clicks a dish type on the menu now open and then one of its tasks
-// ("Command1" add, "Command2" view/edit, "Command3" delete).
-inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const char* command)
+// ("Command1" add, "Command2" view/edit, "Command3" delete); with `settle`
+// false, goes on without waiting for the new window's list to be read.
+inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const char* command,
+                         bool settle = true)
 {
     auto* option = fixture.Find<QRadioButton>(WindowName::Form2, OptionFor(dishType));
     auto* task = fixture.Find<QAbstractButton>(WindowName::Form2, command);
@@ -45,8 +50,65 @@ inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const c
     if (!option->isChecked())
         return false;
     QTest::mouseClick(task, Qt::LeftButton);
-    ShellFixture::Settle();
+    if (settle)
+        ShellFixture::Settle();
     return true;
+}
+
+// Holds the windows' folder reads, made while it lives, at a gate until it
+// is opened, and makes them fail with `failure` when that is not empty: so
+// a test sees a window while its list is being read, however long that
+// takes. Windows built before it read as usual.
+class HeldListings {
+public:
+    explicit HeldListings(QString failure = {})
+    {
+        SetFileListerWrapForTesting([gate = gate_, failure](toolkit::FileLister lister) {
+            return toolkit::FileLister([gate, failure, lister](const QString& pattern) {
+                gate->Pass();
+                if (!failure.isEmpty())
+                    return toolkit::FileListing{{}, failure};
+                return lister(pattern);
+            });
+        });
+    }
+    ~HeldListings()
+    {
+        Open();
+        SetFileListerWrapForTesting(nullptr);
+    }
+    HeldListings(const HeldListings&) = delete;
+    HeldListings& operator=(const HeldListings&) = delete;
+
+    void Open() { gate_->Set(true); }
+    void Close() { gate_->Set(false); }
+
+private:
+    struct Gate {
+        QMutex mutex;
+        QWaitCondition changed;
+        bool open = false;
+
+        void Set(bool value)
+        {
+            const QMutexLocker locker(&mutex);
+            open = value;
+            changed.wakeAll();
+        }
+        void Pass()
+        {
+            QMutexLocker locker(&mutex);
+            while (!open)
+                changed.wait(&mutex);
+        }
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// The shape of the cursor over a widget.
+inline Qt::CursorShape CursorOver(const QWidget* widget)
+{
+    return widget->cursor().shape();
 }
 
 // Starts the program and opens a working window for a dish type.

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void folderUnreadable_data();
     void folderUnreadable();
     void folderHeldWhenRenamed();
+    void busyWhileReading_data();
+    void busyWhileReading();
 };
 
 void TestDelete::design_data()
@@ -579,6 +581,70 @@ void TestDelete::folderHeldWhenRenamed()
     QCOMPARE(FileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des")))),
              Recipe("Decoy", "Dessert"));
     QCOMPARE(window.File1->Entries().size(), 0);
+}
+
+void TestDelete::busyWhileReading_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("on opening, the list comes in") << "listed";
+    QTest::newRow("on opening, the read fails") << "failed";
+    QTest::newRow("on opening, the window is closed first") << "closed";
+    QTest::newRow("re-read after Delete") << "deleted";
+}
+
+void TestDelete::busyWhileReading()
+{
+    QFETCH(QString, outcome);
+    const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
+    ShellFixture fixture;
+    FillDirectory(fixture);
+    HeldListings held(outcome == QLatin1StringView("failed") ? failure : QString());
+    fixture.Start();
+    if (outcome == QLatin1StringView("deleted")) {
+        held.Open();
+        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3"));
+        QVERIFY(ClickEntry(Controls(fixture).File1, QStringLiteral("Banana Split.des")));
+        held.Close();
+        QTest::mouseClick(Controls(fixture).Command1, Qt::LeftButton);
+        QVERIFY(!fixture.Exists(QStringLiteral("Banana Split.des")));
+    } else {
+        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3", false));
+    }
+    const DeleteWindow window = Controls(fixture);
+    QVERIFY(window.File1);
+    QWidget* list = window.File1->viewport();
+    QCOMPARE(CursorOver(list), Qt::ArrowCursor);
+    QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
+    QVERIFY(window.File1->IsReading());
+    QCOMPARE(CursorOver(fixture.Window(WindowName::Form6)), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(window.Command1), Qt::ArrowCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    if (outcome == QLatin1StringView("closed")) {
+        QTest::mouseClick(window.Command2, Qt::LeftButton);
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        held.Open();
+        ShellFixture::Settle();
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        return;
+    }
+    held.Open();
+    QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
+    ShellFixture::Settle();
+    if (outcome == QLatin1StringView("failed")) {
+        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
+        QCOMPARE(window.File1->Count(), 0);
+    } else {
+        QStringList listed{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
+                           QStringLiteral("Cherry Pie.des")};
+        if (outcome == QLatin1StringView("deleted"))
+            listed.removeAt(1);
+        QCOMPARE(window.File1->FileNames(), listed);
+        QCOMPARE(window.Text1->text(), QString());
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestDelete)

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void folderUnreadable_data();
     void folderUnreadable();
     void folderHeldWhenRenamed();
+    void busyWhileReading_data();
+    void busyWhileReading();
     void startedInAFolderOfAnyName();
 };
 
@@ -651,6 +653,59 @@ void TestSelect::startedInAFolderOfAnyName()
     Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
     QCOMPARE(NamesAt(folder), (QList<QByteArray>{"Apple Pie.des", "Apple Tart.des"}));
     QCOMPARE(NamesAt(lookAlike), QList<QByteArray>{"Decoy.des"});
+}
+
+void TestSelect::busyWhileReading_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("the list comes in") << "listed";
+    QTest::newRow("the read fails") << "failed";
+    QTest::newRow("the window is closed first") << "closed";
+}
+
+void TestSelect::busyWhileReading()
+{
+    QFETCH(QString, outcome);
+    const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
+    ShellFixture fixture;
+    FillDirectory(fixture);
+    HeldListings held(outcome == QLatin1StringView("failed") ? failure : QString());
+    fixture.Start();
+    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2", false));
+    const SelectWindow select = Controls(fixture);
+    QVERIFY(select.File1);
+    QWidget* list = select.File1->viewport();
+    // Not at once, so a read that is soon done shows nothing; then over the
+    // list alone, and the list shows no text of its own meanwhile.
+    QCOMPARE(CursorOver(list), Qt::ArrowCursor);
+    QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
+    QVERIFY(select.File1->IsReading());
+    QCOMPARE(select.File1->Count(), 0);
+    QCOMPARE(CursorOver(fixture.Window(WindowName::Form5)), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(select.Command2), Qt::ArrowCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    if (outcome == QLatin1StringView("closed")) {
+        QTest::mouseClick(select.Command2, Qt::LeftButton);
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        held.Open();
+        ShellFixture::Settle();
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        return;
+    }
+    held.Open();
+    QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
+    ShellFixture::Settle();
+    if (outcome == QLatin1StringView("listed")) {
+        QCOMPARE(select.File1->FileNames(), (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
+                                                         QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")}));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+    } else {
+        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
+        QCOMPARE(select.File1->Count(), 0);
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestSelect)
