@@ -1,7 +1,5 @@
 #include "Controls.h"
 
-#include "Form.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,15 +11,6 @@
 namespace larderwick::toolkit {
 
 namespace {
-
-QString ResolvedFamily(const QString& family)
-{
-    if (family == QLatin1StringView("Courier New"))
-        return QStringLiteral("Liberation Mono");
-    if (family == QLatin1StringView("Arial") || family == QLatin1StringView("MS Sans Serif"))
-        return QStringLiteral("Liberation Sans");
-    return family;
-}
 
 void ApplyColours(QWidget* control, const Colours& colours)
 {
@@ -42,18 +31,14 @@ void ApplyColours(QWidget* control, const Colours& colours)
 
 } // namespace
 
-QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSlant slant)
+void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
 {
-    QFont font(ResolvedFamily(family));
-    font.setPointSizeF(points);
-    font.setBold(weight == FontWeight::Bold);
-    font.setItalic(slant == FontSlant::Italic);
-    return font;
-}
-
-QFont WindowFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 8, FontWeight::Regular);
+    control->setObjectName(QLatin1StringView(name));
+    control->setGeometry(TwipsToPixels(place));
+    control->setFont(font);
+    auto* form = qobject_cast<Form*>(control->window());
+    Q_ASSERT(form);
+    form->AddControl(control, tabIndex);
 }
 
 Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,

@@ -2,7 +2,7 @@
 
 #include "DishTypes.h"
 #include "Icons.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

@@ -2,7 +2,7 @@
 
 #include "Icons.h"
 #include "RecipeSaving.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

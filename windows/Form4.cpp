@@ -3,7 +3,7 @@
 #include "DishTypes.h"
 #include "Icons.h"
 #include "RecipeSaving.h"
-#include "Windows.h"
+#include "WindowLook.h"
 #include "toolkit/Printing.h"
 
 namespace larderwick {
@@ -96,8 +96,8 @@ void Form4::Command2Click()
 
 void Form4::Command3Click()
 {
-    if (const Outcome<void> printed = PrintWindowImage(*this); !printed)
-        shell_.ShowFailure(QStringLiteral("The recipe could not be printed. %1").arg(printed.Reason()));
+    if (const QString failure = PrintWindowImage(*this); !failure.isEmpty())
+        shell_.ShowFailure(QStringLiteral("The recipe could not be printed. %1").arg(failure));
 }
 
 } // namespace larderwick

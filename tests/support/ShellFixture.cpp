@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "RecipeStore.h"
-#include "Windows.h"
+#include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
 
 #include <QApplication>
