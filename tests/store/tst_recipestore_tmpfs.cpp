@@ -1,5 +1,6 @@
 // A full disk and a read-only folder, on a real tmpfs that each test mounts
 // for itself. Mounting needs root (CAP_SYS_ADMIN); without it the tests skip.
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 
@@ -23,8 +24,8 @@ using storetest::PutBytes;
 
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
-const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
+const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
 const char* const Options = "size=64k,mode=0755";
 
 // Fills the file system: whole pages first, then single bytes into the last one.

@@ -1,6 +1,7 @@
 // Deleting and replacing recipe files through the desktop's trash, on a real
 // trash in a home folder of the test's own, and on file systems that have
 // none that can take the file.
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "TrashHome.h"
@@ -34,8 +35,8 @@ using storetest::PutBytesAt;
 
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
-const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
+const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
 const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
 
 struct Trashed {
