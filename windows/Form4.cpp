@@ -70,7 +70,7 @@ bool Form4::Load()
 void Form4::Command1Click()
 {
     AppState& state = shell_.State();
-    const RecipeRecord record{Text1.Text(), Text2.Text(), Text3.Text(), Combo1.Text()};
+    const RecipeRecord record{.RecipeName = Text1.Text(), .Ingredients = Text2.Text(), .Directions = Text3.Text(), .TypeOfDish = Combo1.Text()};
 
     // A refused save leaves the window as it stands, writes nothing and
     // keeps DishPattern and RecipePath as they were. RecipePath is the file

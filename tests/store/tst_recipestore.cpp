@@ -524,7 +524,7 @@ void RecipeStoreTest::badNamesTouchNothing()
     const QString reason = RecipeStore::CheckFileName(name).Reason();
     QVERIFY(!reason.isEmpty());
 
-    const auto written = store.WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = store.WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     const auto read = store.ReadRecipe(name);
@@ -605,7 +605,7 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
         return;
     const QStringList before = AllEntries(dir_->path());
 
-    const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     QCOMPARE(AllEntries(dir_->path()), before);
@@ -621,7 +621,7 @@ void RecipeStoreTest::writeRefusesReadOnlyFile()
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" is read-only, so it was not replaced."_s);
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -635,7 +635,7 @@ void RecipeStoreTest::writeKeepsPermissions()
         const QString name = u"Pie %1.des"_s.arg(mode, 0, 8);
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
         QCOMPARE(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
-        const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+        const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
         QVERIFY2(written.Ok(), qPrintable(written.Reason()));
         QCOMPARE(Bytes(Path(name)), QByteArray("X\r\nY\r\nZ\r\nW\r\n"));
         QCOMPARE(storetest::PermissionBits(Path(name)), mode);
