@@ -154,7 +154,7 @@ void TestAdd::opening()
     QCOMPARE(add.Text3->toPlainText(), QString());
     QCOMPARE(add.Text4->text(), QStringLiteral("Side Dish"));
     QCOMPARE(fixture.Window(WindowName::Form3)->focusWidget(), add.Text1);
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.sid"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.sid"));
 }
 
 void TestAdd::tabOrder()
@@ -207,7 +207,7 @@ void TestAdd::save()
     ShellFixture fixture;
     // The menu is built right after the save: what it finds is what the save left.
     QString patternSeenByMenu = QStringLiteral("(menu not rebuilt)");
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -222,11 +222,11 @@ void TestAdd::save()
     QCOMPARE(fixture.Files(), QStringList{fileName});
     QCOMPARE(fixture.ReadFile(fileName), bytes);
     QCOMPARE(patternSeenByMenu, extension);
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishTypeName, dishType);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishTypeName, dishType);
     // Back on a fresh menu, with no dish type chosen.
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
     for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
     auto* add2 = fixture.Find<QPushButton>(WindowName::Form2, "Command1");
@@ -271,7 +271,7 @@ void TestAdd::sameNameTwoDishTypes()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.bre")),
              QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.bre"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.bre"));
 }
 
 void TestAdd::enterSaves_data()
@@ -349,16 +349,16 @@ void TestAdd::leaveWithoutSaving()
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const QStringList stateBefore = AppStateFields(fixture.state());
+    const QStringList stateBefore = AppStateFields(fixture.State());
     const AddWindow add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
 
     QString patternSeenByMenu;
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -371,10 +371,10 @@ void TestAdd::leaveWithoutSaving()
 
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(patternSeenByMenu, stateBefore[1]);  // AppState untouched until the menu loads
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
-    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
 }
 
 void TestAdd::escapeDoesNothing()
@@ -475,7 +475,7 @@ void TestAdd::refusedSave()
     }
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
 
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
     const AddWindow add = Controls(fixture);
@@ -502,9 +502,9 @@ void TestAdd::refusedSave()
     QCOMPARE(Contents(fixture), before);
     if (setUp == QLatin1StringView("folder"))
         QVERIFY(QFileInfo(fixture.Directory() + u'/' + target).isDir());
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
-    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
 }
 
 void TestAdd::refusedSaveThenSaved()
@@ -531,7 +531,7 @@ void TestAdd::savedButFolderNotFlushed()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     QString patternSeenByMenu;
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -549,8 +549,8 @@ void TestAdd::savedButFolderNotFlushed()
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::FailureNotice}));
     QCOMPARE(patternSeenByMenu, QStringLiteral("des"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(NoticeText(fixture),
              QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
                             "flushed to disk (Input/output error), so the save may not survive a power cut."));
@@ -597,7 +597,7 @@ void TestAdd::sizeLimit()
     QVERIFY2(notice.startsWith(reason), qPrintable(notice));
     QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
 }
 
 QTEST_MAIN(TestAdd)

@@ -177,7 +177,7 @@ void TestDelete::deletes()
     Click(window.Command1);
 
     QCOMPARE(Contents(fixture), expected);
-    QCOMPARE(fixture.state().RecipePath, deleted);
+    QCOMPARE(fixture.State().RecipePath, deleted);
     QVERIFY(!window.File1->FileNames().contains(deleted));
     QCOMPARE(window.File1->CurrentFileName(), textAfter);
     QCOMPARE(window.Text1->text(), textAfter);
@@ -227,7 +227,7 @@ void TestDelete::emptyName()
     ShellFixture fixture;
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenDelete(fixture, dishType));
     const DeleteWindow window = Controls(fixture);
     const QStringList listed = window.File1->FileNames();
@@ -238,7 +238,7 @@ void TestDelete::emptyName()
     QCOMPARE(NoticesOnScreen(), 1);
     QCOMPARE(fixture.Find<QLabel>(WindowName::Form9, "Label1")->text(),
              QStringLiteral("You must choose a file to delete or choose Cancel"));
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(window.File1->FileNames(), listed);
     QCOMPARE(window.Text1->text(), QString());
@@ -310,7 +310,7 @@ void TestDelete::notDeleted()
     QMap<QString, QByteArray> expected = before;
     expected.insert(QStringLiteral("Apple Tart.des"), Recipe("Apple Tart", "Dessert"));
     QCOMPARE(Contents(fixture), expected);
-    QCOMPARE(fixture.state().RecipePath, typed);
+    QCOMPARE(fixture.State().RecipePath, typed);
     // The list is read again and the box refilled, as after any press.
     QVERIFY(window.File1->FileNames().contains(QStringLiteral("Apple Tart.des")));
     QCOMPARE(window.Text1->text(), QStringLiteral("Banana Split.des"));
@@ -359,7 +359,7 @@ void TestDelete::close()
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(Contents(fixture), before);
 }
 

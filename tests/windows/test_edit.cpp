@@ -324,7 +324,7 @@ void TestEdit::load()
     QCOMPARE(edit.Text2->toPlainText(), shown[1]);
     QCOMPARE(edit.Text3->toPlainText(), shown[2]);
     QCOMPARE(edit.Combo1->currentText(), shown[3]);
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Recipe.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Recipe.des"));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Recipe.des")), bytes);
 }
 
@@ -439,8 +439,8 @@ void TestEdit::saveUnchanged()
 
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("des"));
-    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("des"));
+    QCOMPARE(fixture.State().RecipePath, fileName);
 }
 
 void TestEdit::saveUnderNewNameOrType_data()
@@ -485,8 +485,8 @@ void TestEdit::saveUnderNewNameOrType()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(fileName),
              newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1() + "\r\n");
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QCOMPARE(edit.Text1->text(), newName);
     QCOMPARE(edit.Combo1->currentText(), newType);
@@ -515,8 +515,8 @@ void TestEdit::laterSaveUsesLaterName()
                                            QStringLiteral("Apple Tart.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Flan.bre")),
              QByteArray("Apple Flan\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Flan.bre"));
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("bre"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Flan.bre"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("bre"));
 }
 
 void TestEdit::enterSaves_data()
@@ -573,7 +573,7 @@ void TestEdit::ctrlEnterTypesNewLine()
 
     QCOMPARE(target->toPlainText(), expected);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.des"));
 }
 
 void TestEdit::closeDropsChanges_data()
@@ -603,8 +603,8 @@ void TestEdit::closeDropsChanges()
 
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.State().DishPattern, QString());
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
 
     // Opening it again shows the file, not the dropped changes.
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
@@ -677,7 +677,7 @@ void TestEdit::refusedSave()
     if (setUp == QLatin1StringView("read-only"))
         QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + opened, QFile::ReadOwner));
     const QMap<QString, QByteArray> before = Contents(fixture);
-    const QString patternBefore = fixture.state().DishPattern;
+    const QString patternBefore = fixture.State().DishPattern;
     QCOMPARE(patternBefore, savedBefore ? QStringLiteral("des") : QStringLiteral("*.des"));
 
     if (name == QLatin1StringView("\b"))
@@ -710,8 +710,8 @@ void TestEdit::refusedSave()
     QCOMPARE(Contents(fixture), before);
     for (const QString& file : fixture.Files())
         QVERIFY2(!file.contains(u'*'), qPrintable(file));
-    QCOMPARE(fixture.state().DishPattern, patternBefore);
-    QCOMPARE(fixture.state().RecipePath, opened);
+    QCOMPARE(fixture.State().DishPattern, patternBefore);
+    QCOMPARE(fixture.State().RecipePath, opened);
 
     // After the notice the window goes on: a dish type from the list saves.
     if (reason.contains(QStringLiteral("is not one of the dish types"))) {
@@ -720,7 +720,7 @@ void TestEdit::refusedSave()
         PressSave(edit);
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
         QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.dri")));
-        QCOMPARE(fixture.state().DishPattern, QStringLiteral("dri"));
+        QCOMPARE(fixture.State().DishPattern, QStringLiteral("dri"));
     }
 }
 
@@ -878,8 +878,8 @@ void TestEdit::savedButFolderNotFlushed()
                                           + typeOfDish + QStringLiteral("\r\n")).toLatin1());
     QCOMPARE(fixture.Files().size(), fileName == QLatin1StringView("Apple Pie.des") ? 1 : 2);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(NoticeText(fixture),
              QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
                             "to disk (Input/output error), so the save may not survive a power cut.")

@@ -44,7 +44,7 @@ void VerifyFreshMenu(ShellFixture& fixture)
 {
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
     QCOMPARE(SelectedOptions(fixture), QStringList());
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
 }
 
 } // namespace
@@ -58,7 +58,7 @@ private Q_SLOTS:
         ShellFixture fixture;
         fixture.Start();
         VerifyFreshMenu(fixture);
-        QCOMPARE(fixture.state().DishTypeName, QString());
+        QCOMPARE(fixture.State().DishTypeName, QString());
         QCOMPARE(fixture.Window(WindowName::Form2)->focusWidget(),
                  fixture.Find<QWidget>(WindowName::Form2, "Command1"));
     }
@@ -87,8 +87,8 @@ private Q_SLOTS:
         // A choice made first and then replaced must leave no trace.
         Click(fixture, WindowName::Form2, option == QLatin1StringView("Option1") ? "Option8" : "Option1");
         Click(fixture, WindowName::Form2, qPrintable(option));
-        QCOMPARE(fixture.state().DishPattern, pattern);
-        QCOMPARE(fixture.state().DishTypeName, name);
+        QCOMPARE(fixture.State().DishPattern, pattern);
+        QCOMPARE(fixture.State().DishTypeName, name);
         QCOMPARE(SelectedOptions(fixture), QStringList{option});
         QCOMPARE(fixture.Find<QAbstractButton>(WindowName::Form2, qPrintable(option))->text(), name);
     }
@@ -101,12 +101,12 @@ private Q_SLOTS:
         auto* appetizer = fixture.Find<OptionButton>(WindowName::Form2, "Option1");
         appetizer->setFocus(Qt::TabFocusReason);
         QTest::keyClick(appetizer, Qt::Key_Space);
-        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Appetizer"));
+        QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Appetizer"));
         QStringList seen;
         for (int step = 0; step < 7; ++step) {
             QTest::keyClick(fixture.Window(WindowName::Form2)->focusWidget(), Qt::Key_Down);
-            seen << fixture.state().DishTypeName;
-            QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.") + fixture.state().DishTypeName.left(3).toLower());
+            seen << fixture.State().DishTypeName;
+            QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
         }
         QCOMPARE(seen, (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
     }
@@ -135,7 +135,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form2, qPrintable(button));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
         QVERIFY(!fixture.Window(WindowName::Form2));
-        QCOMPARE(fixture.state().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
+        QCOMPARE(fixture.State().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
     }
 
     void listWindowsListTheLastChosenDishType_data()
@@ -204,7 +204,7 @@ private Q_SLOTS:
             QTest::keyClicks(fixture.Find<QWidget>(WindowName::Form3, "Text1"), QStringLiteral("Stew"));
         Click(fixture, window, qPrintable(back));
         VerifyFreshMenu(fixture);
-        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Entrees"));
+        QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Entrees"));
         // Straight on, without a new choice, the task buttons show the notice.
         Click(fixture, WindowName::Form2, qPrintable(task));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
@@ -216,7 +216,7 @@ private Q_SLOTS:
         fixture.Start();
         Click(fixture, WindowName::Form2, "Option2");
         Click(fixture, WindowName::Form2, "Command4");
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form6, "Command2");
         QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::Form9}));
         Click(fixture, WindowName::Form2, "Command4");
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form2, "Option1");
         Click(fixture, WindowName::Form9, "Command1");
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-        QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.app"));
+        QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.app"));
         QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
     }
 
@@ -300,7 +300,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form6, "Command2");
         QVERIFY(!fixture.Window(WindowName::Form2)->close());
         ShellFixture::Settle();
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 

@@ -241,7 +241,7 @@ void TestSelect::selectWithNothingChosen()
     ShellFixture fixture;
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenSelect(fixture, dishType));
     const SelectWindow select = Controls(fixture);
     QTest::keyClicks(select.Text1, QStringLiteral("Cherry Pie.des"));
@@ -249,7 +249,7 @@ void TestSelect::selectWithNothingChosen()
     Click(select.Command1);
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
     QCOMPARE(Contents(fixture), before);
@@ -265,7 +265,7 @@ void TestSelect::selectOpensEdit()
     QPointer<toolkit::Form> selectWindow = fixture.Window(WindowName::Form5);
     Click(select.Command1);
 
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Banana Split.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Banana Split.des"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QVERIFY(selectWindow.isNull());
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Banana Split"));
@@ -305,7 +305,7 @@ void TestSelect::close()
     QVERIFY(OpenSelect(fixture));
     const SelectWindow select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Cherry Pie.des")));
-    const QStringList stateBefore = AppStateFields(fixture.state());
+    const QStringList stateBefore = AppStateFields(fixture.State());
 
     if (how == QLatin1StringView("Command2"))
         QTest::mouseClick(select.Command2, Qt::LeftButton);
@@ -316,8 +316,8 @@ void TestSelect::close()
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().RecipePath, stateBefore[2]);
-    QCOMPARE(fixture.state().DishPattern, QString());  // a fresh menu
+    QCOMPARE(fixture.State().RecipePath, stateBefore[2]);
+    QCOMPARE(fixture.State().DishPattern, QString());  // a fresh menu
     for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
@@ -388,7 +388,7 @@ void TestSelect::unreadableChoice()
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(fixture.state().RecipePath, chosen);
+    QCOMPARE(fixture.State().RecipePath, chosen);
 
     // Its list is read again and the box shows the list's current entry.
     QCOMPARE(select.File1->FileNames().contains(chosen), stillListed);
@@ -478,7 +478,7 @@ void TestSelect::extensionInAnyLetterCase()
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("APPLE PIE.DES")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("APPLE PIE.DES")));
     Click(select.Command1);
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("APPLE PIE.DES"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("APPLE PIE.DES"));
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Apple Pie"));
     // Saved under the name item and the lower-case extension, beside it.
     Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
@@ -543,10 +543,10 @@ void TestSelect::choiceAndBoxAgree()
     Click(select.Command1);
     if (textAfter.isEmpty()) {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
-        QCOMPARE(fixture.state().RecipePath, QString());
+        QCOMPARE(fixture.State().RecipePath, QString());
     } else {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-        QCOMPARE(fixture.state().RecipePath, textAfter);
+        QCOMPARE(fixture.State().RecipePath, textAfter);
     }
 }
 
