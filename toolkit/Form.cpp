@@ -133,6 +133,15 @@ QWidget* Form::FirstFocus() const
     return nullptr;
 }
 
+std::optional<int> Form::TabIndexOf(const QWidget* control) const
+{
+    for (const TabStop& stop : controls_) {
+        if (stop.Control == control)
+            return stop.TabIndex;
+    }
+    return std::nullopt;
+}
+
 void Form::SetDefaultButton(QPushButton* button)
 {
     defaultButton_ = button;

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -68,6 +69,9 @@ public:
     void SetCancelButton(QPushButton* button);
 
     QWidget* FirstFocus() const;
+
+    // The tab index the design gave one of this window's controls, or none.
+    std::optional<int> TabIndexOf(const QWidget* control) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "Form2.h"
 #include "RecipeFixtures.h"
 #include "SyncFault.h"
@@ -72,75 +73,49 @@ private Q_SLOTS:
 
 void TestAdd::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<qreal>("points");
-
-    // Pixels at 96 DPI: the design's twips divided by 15.
-    const QString window = QStringLiteral("Form3");
-    const QString frameFont;  // the window's own font
-    QTest::newRow("Text1") << "Text1" << window << QRect(16, 16, 281, 30) << "" << "Liberation Mono" << 14.25;
-    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 56, 521, 113) << "Ingredients" << frameFont << 0.0;
-    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 0, 297, 57) << "Recipe Name" << frameFont << 0.0;
-    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "" << "Liberation Mono" << 12.0;
-    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 176, 521, 249) << "Directions" << frameFont << 0.0;
-    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "" << "Liberation Mono" << 12.0;
-    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 0, 217, 57) << "Type of Dish" << frameFont << 0.0;
-    QTest::newRow("Command1") << "Command1" << window << QRect(56, 432, 177, 33) << "Save Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command2") << "Command2" << window << QRect(304, 432, 177, 33) << "Cancel" << "Liberation Sans" << 12.0;
-    QTest::newRow("Text4") << "Text4" << "Frame4" << QRect(8, 16, 201, 33) << "Dessert" << "Liberation Mono" << 14.25;
+    AddDesignColumn();
+    const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 240, 4215, 450},
+                  .Caption = "", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold, .TabIndex = 0});
+    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 840, 7815, 1695},
+                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 1, .Flags = frame});
+    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 0, 4455, 855},
+                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 2, .Flags = frame});
+    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
+                  .FontWeight = Weight::Bold, .TabIndex = 3});
+    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 2640, 7815, 3735},
+                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 4, .Flags = frame});
+    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
+                  .FontWeight = Weight::Bold, .TabIndex = 5});
+    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 0, 3255, 855},
+                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 6, .Flags = frame});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {840, 6480, 2655, 495},
+                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 7, .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 6480, 2655, 495},
+                  .Caption = "Cancel", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 8});
+    AddDesignRow({.Name = "Text4", .Kind = ControlKind::TextBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 495},
+                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
+                  .TabIndex = 9, .Flags = DesignFlag::Locked});
 }
 
 void TestAdd::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, parent);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
-    QFETCH(qreal, points);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    toolkit::Form* form = fixture.Window(WindowName::Form3);
-    CheckFixedWindow(form, QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
+    CheckFixedWindow(fixture.Window(WindowName::Form3), QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
     if (QTest::currentTestFailed())
         return;
-
-    auto* widget = fixture.Find<QWidget>(WindowName::Form3, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form3")
-                                                            : widget->parentWidget()->objectName(),
-             parent);
-    QCOMPARE(widget->geometry(), place);
-
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-        QCOMPARE(frame->title(), caption);
-        QCOMPARE(frame->font(), form->font());
-        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
-        return;
-    }
-    CheckFont(widget, family, points, true);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(line->text(), caption);
-        QCOMPARE(line->isReadOnly(), control == QLatin1StringView("Text4"));
-        QCOMPARE(line->maxLength(), 32767);  // QLineEdit's own ceiling: no limit of ours
-    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        QCOMPARE(box->toPlainText(), caption);
-        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(!box->isReadOnly());
-    } else {
-        QFAIL("unexpected kind of control");
-    }
+    CheckDesign(fixture, WindowName::Form3, design);
 }
 
 void TestAdd::opening()

@@ -1,5 +1,6 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "Form2.h"
 #include "RecipeFixtures.h"
 #include "Settings.h"
@@ -139,82 +140,57 @@ private Q_SLOTS:
 
 void TestEdit::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<qreal>("points");
-
-    // Pixels at 96 DPI: the design's twips divided by 15.
-    const QString window = QStringLiteral("Form4");
-    const QString frameFont;  // the window's own font
-    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 32, 297, 57) << "Recipe Name" << frameFont << 0.0;
-    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 32, 217, 57) << "Type of Dish" << frameFont << 0.0;
-    QTest::newRow("Combo1") << "Combo1" << "Frame4" << QRect(8, 16, 201, 31) << "Dessert" << "Liberation Mono" << 15.75;
-    QTest::newRow("Text1") << "Text1" << window << QRect(16, 48, 281, 30) << "Apple Pie" << "Liberation Mono" << 14.25;
-    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 88, 521, 113) << "Ingredients" << frameFont << 0.0;
-    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "Apples and sugar" << "Liberation Mono" << 9.75;
-    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 200, 521, 249) << "Directions" << frameFont << 0.0;
-    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "Bake for an hour" << "Liberation Mono" << 9.75;
-    QTest::newRow("Command1") << "Command1" << window << QRect(8, 456, 169, 25) << "Save Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command2") << "Command2" << window << QRect(184, 456, 169, 25) << "Close" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command3") << "Command3" << window << QRect(360, 456, 169, 25) << "Print Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Label1") << "Label1" << window << QRect(16, 8, 513, 25) << "Ada's Recipes" << "Liberation Sans" << 15.75;
+    AddDesignColumn();
+    const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
+    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 480, 4455, 855},
+                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 0, .Flags = frame});
+    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 480, 3255, 855},
+                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 1, .Flags = frame});
+    AddDesignRow({.Name = "Combo1", .Kind = ControlKind::ComboBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 465},
+                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 15.75, .FontWeight = Weight::Bold,
+                  .TabIndex = 2});
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 720, 4215, 450},
+                  .Caption = "Apple Pie", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
+                  .TabIndex = 3});
+    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 1320, 7815, 1695},
+                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 4, .Flags = frame});
+    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335}, .Caption = "Apples and sugar", .Family = "Liberation Mono",
+                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 5});
+    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 3000, 7815, 3735},
+                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 6, .Flags = frame});
+    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375}, .Caption = "Bake for an hour", .Family = "Liberation Mono",
+                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 7});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {120, 6840, 2535, 375},
+                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 8, .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2760, 6840, 2535, 375},
+                  .Caption = "Close", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 9});
+    AddDesignRow({.Name = "Command3", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {5400, 6840, 2535, 375},
+                  .Caption = "Print Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 10});
+    AddDesignRow({.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {240, 120, 7695, 375},
+                  .Caption = "Ada's Recipes", .Family = "Liberation Sans", .Points = 15.75, .FontWeight = Weight::Bold,
+                  .TabIndex = 11, .Flags = DesignFlag::Centred | DesignFlag::OnWhite});
 }
 
 void TestEdit::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, parent);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
-    QFETCH(qreal, points);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture(QStringLiteral("Ada"));
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    toolkit::Form* form = fixture.Window(WindowName::Form4);
-    CheckFixedWindow(form, QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
+    CheckFixedWindow(fixture.Window(WindowName::Form4), QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
     if (QTest::currentTestFailed())
         return;
-
-    auto* widget = fixture.Find<QWidget>(WindowName::Form4, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget() == form ? QStringLiteral("Form4") : widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), place);
-
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-        QCOMPARE(frame->title(), caption);
-        QCOMPARE(frame->font(), form->font());
-        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
-        return;
-    }
-    CheckFont(widget, family, points, true);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(label->text(), caption);
-        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(label->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(line->text(), caption);
-        QVERIFY(!line->isReadOnly());
-    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        QCOMPARE(box->toPlainText(), caption);
-        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QCOMPARE(combo->currentText(), caption);
-        QVERIFY(combo->isEditable());
-    } else {
-        QFAIL("unexpected kind of control");
-    }
+    CheckDesign(fixture, WindowName::Form4, design);
 }
 
 void TestEdit::heading_data()

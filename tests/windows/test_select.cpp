@@ -1,5 +1,6 @@
 // The Select A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 
 #include <QDir>
@@ -98,32 +99,28 @@ private Q_SLOTS:
 
 void TestSelect::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-
-    // Pixels at 96 DPI: the design's twips divided by 15; all relative to the window.
-    QTest::newRow("Text1") << "Text1" << QRect(8, 8, 281, 26) << "" << "Liberation Mono";
-    QTest::newRow("File1") << "File1" << QRect(8, 40, 281, 328) << "" << "Liberation Mono";
-    QTest::newRow("Command1") << "Command1" << QRect(304, 8, 89, 65) << "Select" << "Liberation Sans";
-    QTest::newRow("Command2") << "Command2" << QRect(304, 80, 89, 65) << "Close" << "Liberation Sans";
+    // All on the window itself, 12 pt bold; no button is the default one.
+    AddDesignColumn();
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {120, 120, 4215, 390}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 0});
+    AddDesignRow({.Name = "File1", .Kind = ControlKind::FileListBox, .Parent = "", .Twips = {120, 600, 4215, 4920}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 1});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 120, 1335, 975}, .Caption = "Select",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 2});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 1200, 1335, 975}, .Caption = "Close",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 3});
 }
 
 void TestSelect::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
     QVERIFY(OpenSelect(fixture));
-    toolkit::Form* form = fixture.Window(WindowName::Form5);
-    CheckFixedWindow(form, QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
+    CheckFixedWindow(fixture.Window(WindowName::Form5), QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
     if (QTest::currentTestFailed())
         return;
-    CheckListWindowControl(fixture, WindowName::Form5, control, place, caption, family);
+    CheckDesign(fixture, WindowName::Form5, design);
 }
 
 void TestSelect::opening()
