@@ -20,7 +20,7 @@
 #include "AppState.h"
 #include "RecipeStore.h"
 #include "Shell.h"
-#include "Windows.h"
+#include "WindowRegistry.h"
 #include "bare_select.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"

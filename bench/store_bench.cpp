@@ -30,7 +30,7 @@ using larderwick::RecipeStore;
 
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
+const RecipeRecord ApplePie{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Apples and sugar"_s, .Directions = u"Bake for an hour"_s, .TypeOfDish = u"Dessert"_s};
 const char ApplePieBytes[] = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
 constexpr std::array<int, 3> Sizes{1000, 10000, 100000};
 

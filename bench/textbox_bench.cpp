@@ -14,7 +14,8 @@
 #include "AppState.h"
 #include "RecipeStore.h"
 #include "Shell.h"
-#include "Windows.h"
+#include "WindowLook.h"
+#include "WindowRegistry.h"
 #include "toolkit/Form.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,6 @@
 #include "Trash.h"
 #include "Windows1252.h"
 
-#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -30,8 +29,6 @@ using namespace Qt::StringLiterals;
 namespace larderwick {
 
 namespace {
-
-constexpr QLatin1StringView FourItems("a recipe file has four: name, ingredients, directions and type of dish");
 
 // Owns one file descriptor; the store never keeps one past a call.
 class FileDescriptor {
@@ -262,77 +259,6 @@ Outcome<HeldFolder> OpenDirectory(const detail::RecipeFolder& folder)
     return HeldFolder(folder.fd);
 }
 
-// A line break inside a field is stored as a bare LF. Any CR right before an
-// LF goes, a run of them too: "\r\r\n" would otherwise leave "\r\n", which
-// reads as the end of the item.
-QString WithBareLineFeeds(const QString& text)
-{
-    if (!text.contains(u"\r\n"_s))
-        return text;
-    QString result;
-    result.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == u'\r') {
-            qsizetype j = i;
-            while (j < n && text[j] == u'\r')
-                ++j;
-            if (j < n && text[j] == u'\n') {
-                i = j - 1;
-                continue;
-            }
-            result.append(QStringView(text).mid(i, j - i));
-            i = j - 1;
-            continue;
-        }
-        result.append(text[i]);
-    }
-    return result;
-}
-
-Outcome<QByteArray> EncodeRecord(const RecipeRecord& record)
-{
-    struct Field {
-        const QString& text;
-        QLatin1StringView subject;
-    };
-    const std::array<Field, 4> fields{{
-        {record.RecipeName, "The recipe name holds"_L1},
-        {record.Ingredients, "The ingredients hold"_L1},
-        {record.Directions, "The directions hold"_L1},
-        {record.TypeOfDish, "The type of dish holds"_L1},
-    }};
-    QByteArray bytes;
-    for (const Field& field : fields) {
-        if (const std::optional<char32_t> refused = Windows1252::Encode(WithBareLineFeeds(field.text), bytes))
-            return Outcome<QByteArray>::Failure(
-                u"%1 %2, which a recipe file (Windows-1252) cannot store."_s.arg(
-                    field.subject, Windows1252::DescribeCharacter(*refused)));
-        bytes.append("\r\n", 2);
-    }
-    return bytes;
-}
-
-// Splits on CR LF when the file holds one (the items may then hold bare LFs),
-// otherwise on LF, as a Unix editor writes it. The last line end is optional.
-std::vector<QByteArrayView> SplitItems(QByteArrayView bytes)
-{
-    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
-    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
-    std::vector<QByteArrayView> items;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf(separator, start);
-        if (end < 0) {
-            items.push_back(bytes.sliced(start));
-            break;
-        }
-        items.push_back(bytes.sliced(start, end - start));
-        start = end + separator.size();
-    }
-    return items;
-}
-
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -373,18 +299,6 @@ bool IsTemporaryName(QByteArrayView name)
 }
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
-
-// "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
-QString SizeText(qint64 bytes, int precision)
-{
-    return u"%1 (%2 bytes)"_s.arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
-        .arg(bytes);
-}
-
-QString Limit()
-{
-    return SizeText(MaxRecipeFileBytes, 0);
-}
 
 RecipeStore::SyncFunction syncFunction = nullptr;
 
@@ -489,6 +403,25 @@ bool NeedsNoChange(QStringView name)
     return true;
 }
 
+// One file of the folder, reached for one operation.
+struct FolderEntry {
+    HeldFolder Directory;
+    QByteArray Name;
+};
+
+// What every operation on one file does first: the name checked by the
+// rules for where it came from, the folder reached, the name in its bytes.
+Outcome<FolderEntry> Reach(const detail::RecipeFolder& folder, const QString& fileName, NameFrom from)
+{
+    using Result = Outcome<FolderEntry>;
+    if (Outcome<void> checked = CheckName(fileName, from); !checked)
+        return Result::Failure(checked.Reason());
+    Outcome<HeldFolder> opened = OpenDirectory(folder);
+    if (!opened)
+        return Result::Failure(opened.Reason());
+    return FolderEntry{opened.Value(), NameToBytes(fileName)};
+}
+
 } // namespace
 
 Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
@@ -522,20 +455,15 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
                                               Replaced replaced) const
 {
     using Result = Outcome<WriteReport>;
-    if (Outcome<void> checked = CheckFileName(fileName); !checked)
-        return Result::Failure(checked.Reason());
-    Outcome<QByteArray> bytes = EncodeRecord(record);
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
+    if (!reached)
+        return Result::Failure(reached.Reason());
+    const HeldFolder& directory = reached.Value().Directory;
+    const QByteArray& name = reached.Value().Name;
+    // Refused here, before anything is written.
+    const Outcome<QByteArray> bytes = EncodeRecipe(record, Quoted(fileName));
     if (!bytes)
         return Result::Failure(bytes.Reason());
-    // Refused here, before anything is written: a larger file could not be read back.
-    if (bytes.Value().size() > MaxRecipeFileBytes)
-        return Result::Failure(u"%1 would be %2; a recipe file may hold at most %3."_s.arg(
-            Quoted(fileName), SizeText(bytes.Value().size(), 1), Limit()));
-    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
-    if (!opened)
-        return Result::Failure(opened.Reason());
-    const HeldFolder directory = std::move(opened).Value();
-    const QByteArray name = NameToBytes(fileName);
     const auto failure = [&](int error) {
         return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(fileName), ErrorText(error)));
     };
@@ -607,13 +535,11 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
 Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 {
     using Result = Outcome<RecipeRecord>;
-    if (Outcome<void> checked = CheckListedName(fileName); !checked)
-        return Result::Failure(checked.Reason());
-    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
-    if (!opened)
-        return Result::Failure(opened.Reason());
-    const HeldFolder directory = std::move(opened).Value();
-    const QByteArray name = NameToBytes(fileName);
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
+    if (!reached)
+        return Result::Failure(reached.Reason());
+    const HeldFolder& directory = reached.Value().Directory;
+    const QByteArray& name = reached.Value().Name;
     const auto failure = [&](int error) {
         if (error == ENOENT)
             return Result::Failure(NoSuchFile(fileName));
@@ -639,11 +565,8 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(NotARecipeFile(fileName, status.st_mode));
 
-    // Refused unread: a file this large is no recipe, and taking it whole
-    // could exhaust memory.
-    if (status.st_size > MaxRecipeFileBytes)
-        return Result::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
-            Quoted(fileName), SizeText(status.st_size, 1), Limit()));
+    if (Outcome<void> fits = CheckRecipeFileSize(status.st_size, Quoted(fileName)); !fits)
+        return Result::Failure(fits.Reason());
 
     QByteArray bytes;
     bytes.reserve(qsizetype(status.st_size));
@@ -663,24 +586,11 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
         bytes.append(buffer, got);
         if (bytes.size() > MaxRecipeFileBytes)
             return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
-                                   "not opened."_s.arg(Quoted(fileName), Limit()));
+                                   "not opened."_s.arg(Quoted(fileName), MaxRecipeFileText()));
     }
     file = FileDescriptor();
 
-    if (bytes.isEmpty())
-        return Result::Failure(u"%1 is empty; %2."_s.arg(Quoted(fileName), FourItems));
-    std::vector<QByteArrayView> items = SplitItems(bytes);
-    // A text editor may end the file with one more line end; the empty lines
-    // after the fourth item hold nothing of the recipe. The fourth itself
-    // stays, empty or not, and any text after it still refuses the file.
-    while (items.size() > 4 && items.back().isEmpty())
-        items.pop_back();
-    if (items.size() != 4)
-        return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(Quoted(fileName))
-                                   .arg(items.size())
-                                   .arg(items.size() == 1 ? u"line"_s : u"lines"_s, FourItems));
-    return RecipeRecord{Windows1252::Decode(items[0]), Windows1252::Decode(items[1]),
-                        Windows1252::Decode(items[2]), Windows1252::Decode(items[3])};
+    return DecodeRecipe(bytes, Quoted(fileName));
 }
 
 Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
@@ -1174,13 +1084,11 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
 Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
 {
     using Result = Outcome<void>;
-    if (Result checked = CheckListedName(fileName); !checked)
-        return checked;
-    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
-    if (!opened)
-        return Result::Failure(opened.Reason());
-    const HeldFolder directory = std::move(opened).Value();
-    const QByteArray name = NameToBytes(fileName);
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
+    if (!reached)
+        return Result::Failure(reached.Reason());
+    const HeldFolder& directory = reached.Value().Directory;
+    const QByteArray& name = reached.Value().Name;
     struct stat status {};
     if (::fstatat(directory.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Outcome.h"
+#include "RecipeFormat.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace larderwick {
-
-// The four texts of one recipe, in file order.
-struct RecipeRecord {
-    QString RecipeName;
-    QString Ingredients;
-    QString Directions;
-    QString TypeOfDish;
-
-    friend bool operator==(const RecipeRecord&, const RecipeRecord&) = default;
-};
 
 // What becomes of a recipe file that a save replaces.
 enum class Replaced { Overwritten, ToTrash };
@@ -57,12 +48,6 @@ private:
     std::shared_ptr<const detail::ListedNames> names_;
 };
 
-// The largest recipe file, in bytes, the whole file. A typed recipe is a few
-// kilobytes; 1 MiB leaves room for very long ones, while a file far larger
-// (not a recipe at all, or a damaged one) is refused unread instead of being
-// taken into memory, and no save writes a file that could not be read back.
-inline constexpr qint64 MaxRecipeFileBytes = qint64(1) << 20;
-
 // What a save that went through has to say. The file is in place either way;
 // `Warning` is empty, or says why the save may not survive a power cut.
 struct WriteReport {
@@ -70,9 +55,16 @@ struct WriteReport {
 };
 
 // Recipe files in one directory: one file a recipe, named "<name>.<ext>",
-// four CR LF-ended lines of Windows-1252 text. The store holds no open file
-// between calls and takes every file name as one plain name inside its
-// directory; nothing it does reaches outside that directory.
+// in the format of RecipeFormat.h. The store holds no open file between
+// calls and takes every file name as one plain name inside its directory;
+// nothing it does reaches outside that directory.
+//
+// It works through POSIX calls relative to the held folder (openat,
+// renameat2, fsync) rather than QSaveFile: a save syncs the folder after the
+// rename, so the rename itself outlasts a power cut; no link is ever
+// followed, neither in reading nor in replacing; a replaced file keeps its
+// mode; and every name is taken inside the one folder opened at start,
+// which QSaveFile, working on paths, could not promise.
 //
 // The directory is opened once, when the store is made, and held open by the
 // store and all its copies (they share it; the last one closes it). Every

@@ -1,7 +1,7 @@
 #include "FailureNotice.h"
 
 #include "Icons.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

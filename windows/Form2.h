@@ -1,8 +1,12 @@
 #pragma once
 
+#include "DishTypes.h"
 #include "Shell.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
+
+#include <array>
+#include <cstddef>
 
 namespace larderwick {
 
@@ -16,7 +20,20 @@ public:
     void CloseBox() override { Command4Click(); }
 
 private:
-    void OptionClick(int row);
+    // An option button of the dish type frame: the member, its design name,
+    // the row of DishTypeTable it stands for (which gives its caption, list
+    // pattern and name), and its place and tab index in the design.
+    struct DishOption {
+        toolkit::OptionButton Form2::*Button;
+        const char* Name;
+        std::size_t Row;
+        toolkit::TwipsRect Place;
+        int TabIndex;
+    };
+    static const std::array<DishOption, DishTypeTable.size()> DishOptions;
+    toolkit::OptionButton MakeOption(toolkit::OptionButton Form2::*button);
+
+    void OptionClick(std::size_t row);
     void OpenTask(WindowName task);
     void Command1Click() { OpenTask(WindowName::Form3); }
     void Command2Click() { OpenTask(WindowName::Form5); }

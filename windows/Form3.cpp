@@ -2,7 +2,7 @@
 
 #include "Icons.h"
 #include "RecipeSaving.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 
@@ -44,7 +44,7 @@ void Form3::Text4Change()
 void Form3::Command1Click()
 {
     AppState& state = shell_.State();
-    const RecipeRecord record{Text1.Text(), Text2.Text(), Text3.Text(), Text4.Text()};
+    const RecipeRecord record{.RecipeName = Text1.Text(), .Ingredients = Text2.Text(), .Directions = Text3.Text(), .TypeOfDish = Text4.Text()};
     state.DishTypeName = record.TypeOfDish;
 
     // A refused save leaves the window as typed, writes nothing and keeps

@@ -3,7 +3,7 @@
 #include "DishTypes.h"
 #include "Icons.h"
 #include "RecipeSaving.h"
-#include "Windows.h"
+#include "WindowLook.h"
 #include "toolkit/Printing.h"
 
 namespace larderwick {
@@ -70,7 +70,7 @@ bool Form4::Load()
 void Form4::Command1Click()
 {
     AppState& state = shell_.State();
-    const RecipeRecord record{Text1.Text(), Text2.Text(), Text3.Text(), Combo1.Text()};
+    const RecipeRecord record{.RecipeName = Text1.Text(), .Ingredients = Text2.Text(), .Directions = Text3.Text(), .TypeOfDish = Combo1.Text()};
 
     // A refused save leaves the window as it stands, writes nothing and
     // keeps DishPattern and RecipePath as they were. RecipePath is the file
@@ -96,8 +96,8 @@ void Form4::Command2Click()
 
 void Form4::Command3Click()
 {
-    if (const Outcome<void> printed = PrintWindowImage(*this); !printed)
-        shell_.ShowFailure(QStringLiteral("The recipe could not be printed. %1").arg(printed.Reason()));
+    if (const QString failure = PrintWindowImage(*this); !failure.isEmpty())
+        shell_.ShowFailure(QStringLiteral("The recipe could not be printed. %1").arg(failure));
 }
 
 } // namespace larderwick

@@ -1,7 +1,8 @@
 #include "Form5.h"
 
 #include "Icons.h"
-#include "Windows.h"
+#include "RecipeListing.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

@@ -1,8 +1,9 @@
 #include "Form6.h"
 
 #include "Icons.h"
+#include "RecipeListing.h"
 #include "RecipeStore.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

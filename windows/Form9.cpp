@@ -1,7 +1,7 @@
 #include "Form9.h"
 
 #include "Icons.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
 namespace larderwick {
 

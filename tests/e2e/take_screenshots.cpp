@@ -6,7 +6,7 @@
 #include "AppState.h"
 #include "RecipeStore.h"
 #include "Shell.h"
-#include "Windows.h"
+#include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
 

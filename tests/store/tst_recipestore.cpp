@@ -1,12 +1,11 @@
 #include "RecipeFixtures.h"
+#include "RecipeFormatCases.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "SyncFault.h"
 #include "TrashHome.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,52 +24,18 @@
 using namespace Qt::StringLiterals;
 using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
+using larderwick::testing::ApplePieBytes;
+using larderwick::testing::CodePageCharacters;
 using larderwick::testing::RecipeFileOfSize;
+using larderwick::testing::RecordOf;
 using larderwick::testing::SyncFault;
 using storetest::AllEntries;
 using storetest::Bytes;
 using storetest::PutBytes;
 
-Q_DECLARE_METATYPE(RecipeRecord)
-
-namespace QTest {
-template <>
-char* toString(const RecipeRecord& r)
-{
-    return QTest::toString(u"{%1 | %2 | %3 | %4}"_s.arg(r.RecipeName.toHtmlEscaped(), r.Ingredients.toHtmlEscaped(),
-                                                        r.Directions.toHtmlEscaped(), r.TypeOfDish.toHtmlEscaped())
-                               .replace(u'\n', u"\\n"_s)
-                               .replace(u'\r', u"\\r"_s));
-}
-} // namespace QTest
-
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
-const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
-
-// The characters of the code page, typed out here rather than taken from
-// the code under test.
-QString CodePageCharacters()
-{
-    static const char32_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    QString all;
-    for (char32_t c = 0; c < 256; ++c) {
-        const char32_t u = (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c;
-        all.append(QChar(char16_t(u)));
-    }
-    return all;
-}
-
-RecipeRecord RecordOf(const QByteArray& bigRecipeFile)
-{
-    return RecipeRecord{u"Big"_s, QString::fromLatin1(larderwick::testing::IngredientsOf(bigRecipeFile)), u"Bake"_s,
-                        u"Dessert"_s};
-}
+const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
 
 } // namespace
 
@@ -85,12 +50,6 @@ private Q_SLOTS:
     void applePieFixtureReads();
     void recipeFileName_data();
     void recipeFileName();
-    void writesFieldsExactly_data();
-    void writesFieldsExactly();
-    void lineBreaksInFields_data();
-    void lineBreaksInFields();
-    void readsPlainFiles_data();
-    void readsPlainFiles();
     void savingDropsBlankLinesAfterTheFour();
     void refusesFilesOfOtherThanFourItems_data();
     void refusesFilesOfOtherThanFourItems();
@@ -134,7 +93,6 @@ private Q_SLOTS:
     void codePageRefusal_data();
     void codePageRefusal();
     void everyByteValueComesBack();
-    void roundTripProperty();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void listedNamesOpenAndDelete_data();
@@ -231,122 +189,6 @@ void RecipeStoreTest::recipeFileName()
     QCOMPARE(RecipeStore::RecipeFileName(recipeName, extension), fileName);
 }
 
-void RecipeStoreTest::writesFieldsExactly_data()
-{
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("empty ingredients")
-        << RecipeRecord{u"Toast"_s, QString(), u"Toast it"_s, u"Breads"_s} << QByteArray("Toast\r\n\r\nToast it\r\nBreads\r\n");
-    QTest::newRow("empty directions")
-        << RecipeRecord{u"Toast"_s, u"Bread"_s, QString(), u"Breads"_s} << QByteArray("Toast\r\nBread\r\n\r\nBreads\r\n");
-    QTest::newRow("all empty") << RecipeRecord{} << QByteArray("\r\n\r\n\r\n\r\n");
-    QTest::newRow("commas") << RecipeRecord{u"Pie, apple"_s, u"apples, sugar, butter"_s, u"mix, bake"_s, u"Dessert"_s}
-                            << QByteArray("Pie, apple\r\napples, sugar, butter\r\nmix, bake\r\nDessert\r\n");
-    QTest::newRow("quotation marks")
-        << RecipeRecord{u"\"Grandma's\" pie"_s, u"\"2\" apples"_s, u"bake \"well\""_s, u"\"Dessert\""_s}
-        << QByteArray("\"Grandma's\" pie\r\n\"2\" apples\r\nbake \"well\"\r\n\"Dessert\"\r\n");
-    QTest::newRow("blanks at both ends")
-        << RecipeRecord{u"  Pie "_s, u" apples  "_s, u"\tbake\t"_s, u" Dessert "_s}
-        << QByteArray("  Pie \r\n apples  \r\n\tbake\t\r\n Dessert \r\n");
-    QTest::newRow("characters of the code page")
-        << RecipeRecord{u"Crème brûlée"_s, u"€2 of cream – “fresh”"_s, u"Œufs ½ ×3"_s, u"Dessert"_s}
-        << QByteArray("Cr\xE8me br\xFBl\xE9" "e\r\n\x80" "2 of cream \x96 \x93" "fresh\x94\r\n\x8C" "ufs \xBD \xD7" "3\r\nDessert\r\n");
-    QTest::newRow("type of dish naming no row")
-        << RecipeRecord{u"Borscht"_s, u"Beets"_s, u"Boil"_s, u"Soup"_s} << QByteArray("Borscht\r\nBeets\r\nBoil\r\nSoup\r\n");
-}
-
-void RecipeStoreTest::writesFieldsExactly()
-{
-    QFETCH(RecipeRecord, record);
-    QFETCH(QByteArray, bytes);
-
-    const RecipeStore store = Store();
-    const auto written = store.WriteRecipe(u"Recipe.des"_s, record);
-    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
-    QCOMPARE(Bytes(Path(u"Recipe.des"_s)), bytes);
-    const auto read = store.ReadRecipe(u"Recipe.des"_s);
-    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
-    QCOMPARE(read.Value(), record);
-}
-
-void RecipeStoreTest::lineBreaksInFields_data()
-{
-    QTest::addColumn<QString>("ingredients");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("readBack");
-
-    QTest::newRow("LF") << u"apples\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n") << u"apples\nsugar"_s;
-    QTest::newRow("CR LF becomes LF") << u"apples\r\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n")
-                                      << u"apples\nsugar"_s;
-    QTest::newRow("CR CR LF becomes LF") << u"apples\r\r\nsugar"_s << QByteArray("P\r\napples\nsugar\r\nD\r\nT\r\n")
-                                         << u"apples\nsugar"_s;
-    QTest::newRow("lone CR kept") << u"apples\rsugar"_s << QByteArray("P\r\napples\rsugar\r\nD\r\nT\r\n")
-                                  << u"apples\rsugar"_s;
-    QTest::newRow("CR at the end kept") << u"apples\r"_s << QByteArray("P\r\napples\r\r\nD\r\nT\r\n") << u"apples\r"_s;
-    QTest::newRow("LF at both ends") << u"\napples\n"_s << QByteArray("P\r\n\napples\n\r\nD\r\nT\r\n") << u"\napples\n"_s;
-    QTest::newRow("only line breaks") << u"\n\n\r\n"_s << QByteArray("P\r\n\n\n\n\r\nD\r\nT\r\n") << u"\n\n\n"_s;
-}
-
-void RecipeStoreTest::lineBreaksInFields()
-{
-    QFETCH(QString, ingredients);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, readBack);
-
-    const RecipeStore store = Store();
-    const auto written = store.WriteRecipe(u"P.des"_s, RecipeRecord{u"P"_s, ingredients, u"D"_s, u"T"_s});
-    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
-    QCOMPARE(Bytes(Path(u"P.des"_s)), bytes);
-    const auto read = store.ReadRecipe(u"P.des"_s);
-    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
-    QCOMPARE(read.Value(), (RecipeRecord{u"P"_s, readBack, u"D"_s, u"T"_s}));
-}
-
-void RecipeStoreTest::readsPlainFiles_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<RecipeRecord>("record");
-
-    QTest::newRow("four CR LF lines") << ApplePieBytes << ApplePie;
-    QTest::newRow("last line end missing")
-        << QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert") << ApplePie;
-    QTest::newRow("Unix editor") << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n") << ApplePie;
-    QTest::newRow("Unix editor, last LF missing")
-        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert") << ApplePie;
-    QTest::newRow("Unix editor, CR kept") << QByteArray("A\rB\nC\nD\nE\r") << RecipeRecord{u"A\rB"_s, u"C"_s, u"D"_s, u"E\r"_s};
-    QTest::newRow("CR LF items holding LFs")
-        << QByteArray("Pie\r\napples\nsugar\r\nmix\n\nbake\r\nDessert\r\n")
-        << RecipeRecord{u"Pie"_s, u"apples\nsugar"_s, u"mix\n\nbake"_s, u"Dessert"_s};
-    QTest::newRow("four empty lines") << QByteArray("\r\n\r\n\r\n\r\n") << RecipeRecord{};
-    QTest::newRow("four empty Unix lines") << QByteArray("\n\n\n\n") << RecipeRecord{};
-    // An editor that ends the file with one more line end leaves empty lines
-    // after the fourth item; they hold nothing of the recipe.
-    QTest::newRow("a blank line after the four") << ApplePieBytes + "\r\n" << ApplePie;
-    QTest::newRow("blank lines after the four") << ApplePieBytes + "\r\n\r\n\r\n" << ApplePie;
-    QTest::newRow("blank lines, the last one unended") << ApplePieBytes + "\r\n\r\n" << ApplePie;
-    QTest::newRow("Unix editor, a blank line after the four")
-        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n") << ApplePie;
-    QTest::newRow("Unix editor, blank lines after the four")
-        << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n\n") << ApplePie;
-    QTest::newRow("empty type of dish, then a blank line")
-        << QByteArray("Pie\r\napples\r\nbake\r\n\r\n\r\n") << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
-    QTest::newRow("empty type of dish, Unix") << QByteArray("Pie\napples\nbake\n\n")
-                                              << RecipeRecord{u"Pie"_s, u"apples"_s, u"bake"_s, QString()};
-    QTest::newRow("five empty lines") << QByteArray("\r\n\r\n\r\n\r\n\r\n") << RecipeRecord{};
-}
-
-void RecipeStoreTest::readsPlainFiles()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(RecipeRecord, record);
-
-    QVERIFY(PutBytes(Path(u"Plain.des"_s), bytes));
-    const auto read = Store().ReadRecipe(u"Plain.des"_s);
-    QVERIFY2(read.Ok(), qPrintable(read.Reason()));
-    QCOMPARE(read.Value(), record);
-}
-
 void RecipeStoreTest::savingDropsBlankLinesAfterTheFour()
 {
     const RecipeStore store = Store();
@@ -361,30 +203,7 @@ void RecipeStoreTest::savingDropsBlankLinesAfterTheFour()
 
 void RecipeStoreTest::refusesFilesOfOtherThanFourItems_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
-
-    const QString four = u"a recipe file has four: name, ingredients, directions and type of dish."_s;
-    QTest::newRow("empty") << QByteArray() << u"\"Odd.des\" is empty; "_s + four;
-    QTest::newRow("one line") << QByteArray("Apple Pie") << u"\"Odd.des\" holds 1 line; "_s + four;
-    QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC") << u"\"Odd.des\" holds 3 lines; "_s + four;
-    QTest::newRow("three lines, each ended") << QByteArray("A\r\nB\r\nC\r\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
-    QTest::newRow("five lines") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n") << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("text after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\nE\r\n\r\n")
-                                         << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("a blank line, then text") << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\nE")
-                                             << u"\"Odd.des\" holds 6 lines; "_s + four;
-    QTest::newRow("a blank after the four") << QByteArray("A\r\nB\r\nC\r\nD\r\n \r\n")
-                                            << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("a bare LF after CR LF items") << QByteArray("A\r\nB\r\nC\r\nD\r\n\n")
-                                                 << u"\"Odd.des\" holds 5 lines; "_s + four;
-    QTest::newRow("Unix, text after a blank line") << QByteArray("A\nB\nC\nD\n\nE\n\n")
-                                                   << u"\"Odd.des\" holds 6 lines; "_s + four;
-    QTest::newRow("three empty lines") << QByteArray("\n\n\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
-    QTest::newRow("three Unix lines") << QByteArray("A\nB\nC\n") << u"\"Odd.des\" holds 3 lines; "_s + four;
-    QTest::newRow("six Unix lines") << QByteArray("Pie\napples\nsugar\nmix\nbake\nDessert\n")
-                                    << u"\"Odd.des\" holds 6 lines; "_s + four;
-    QTest::newRow("one line end alone") << QByteArray("\r\n") << u"\"Odd.des\" holds 1 line; "_s + four;
+    larderwick::testing::AddFilesOfOtherThanFourItems(u"\"Odd.des\""_s);
 }
 
 void RecipeStoreTest::refusesFilesOfOtherThanFourItems()
@@ -756,7 +575,7 @@ void RecipeStoreTest::badNamesTouchNothing()
     const QString reason = RecipeStore::CheckFileName(name).Reason();
     QVERIFY(!reason.isEmpty());
 
-    const auto written = store.WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = store.WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     const auto read = store.ReadRecipe(name);
@@ -837,7 +656,7 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
         return;
     const QStringList before = AllEntries(dir_->path());
 
-    const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     QCOMPARE(AllEntries(dir_->path()), before);
@@ -853,7 +672,7 @@ void RecipeStoreTest::writeRefusesReadOnlyFile()
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" is read-only, so it was not replaced."_s);
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -867,7 +686,7 @@ void RecipeStoreTest::writeKeepsPermissions()
         const QString name = u"Pie %1.des"_s.arg(mode, 0, 8);
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
         QCOMPARE(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
-        const auto written = Store().WriteRecipe(name, RecipeRecord{u"X"_s, u"Y"_s, u"Z"_s, u"W"_s});
+        const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
         QVERIFY2(written.Ok(), qPrintable(written.Reason()));
         QCOMPARE(Bytes(Path(name)), QByteArray("X\r\nY\r\nZ\r\nW\r\n"));
         QCOMPARE(storetest::PermissionBits(Path(name)), mode);
@@ -1132,22 +951,7 @@ void RecipeStoreTest::syncFailures()
 
 void RecipeStoreTest::codePageRefusal_data()
 {
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QString>("reason");
-
-    const QString tail = u", which a recipe file (Windows-1252) cannot store."_s;
-    QTest::newRow("ingredients") << RecipeRecord{u"Pierogi"_s, u"łosoś"_s, u"Boil"_s, u"Ethnic"_s}
-                                 << u"The ingredients hold \"ł\" (U+0142)"_s + tail;
-    QTest::newRow("recipe name") << RecipeRecord{u"Łosoś"_s, u"fish"_s, u"Boil"_s, u"Ethnic"_s}
-                                 << u"The recipe name holds \"Ł\" (U+0141)"_s + tail;
-    QTest::newRow("directions") << RecipeRecord{u"Pie"_s, u"apples"_s, u"Bake at 180 \u2103"_s, u"Dessert"_s}
-                                << u"The directions hold \"\u2103\" (U+2103)"_s + tail;
-    QTest::newRow("type of dish") << RecipeRecord{u"Pie"_s, u"apples"_s, u"Bake"_s, u"Dessert \U0001F967"_s}
-                                  << u"The type of dish holds \"\U0001F967\" (U+1F967)"_s + tail;
-    QTest::newRow("invisible character") << RecipeRecord{u"Pie"_s, u"a\u200Bb"_s, u"Bake"_s, u"Dessert"_s}
-                                         << u"The ingredients hold U+200B"_s + tail;
-    QTest::newRow("first of several") << RecipeRecord{u"Pie"_s, u"ĀĒĪ"_s, u"ŌŪ"_s, u"Dessert"_s}
-                                      << u"The ingredients hold \"Ā\" (U+0100)"_s + tail;
+    larderwick::testing::AddCodePageRefusals();
 }
 
 void RecipeStoreTest::codePageRefusal()
@@ -1197,45 +1001,6 @@ void RecipeStoreTest::everyByteValueComesBack()
     const auto inPlace = store.WriteRecipe(u"All.des"_s, record);
     QVERIFY2(inPlace.Ok(), qPrintable(inPlace.Reason()));
     QCOMPARE(Bytes(Path(u"All.des"_s)), bytes);
-}
-
-void RecipeStoreTest::roundTripProperty()
-{
-    const QString alphabet = CodePageCharacters();
-    // Line breaks and blanks far more often than an even draw would give them.
-    const QString frequent = u"\r\n \t\r\n  ,\""_s;
-    QRandomGenerator random(20241220);
-    const auto text = [&] {
-        const int length = int(random.bounded(random.bounded(8) == 0 ? 300 : 24));
-        QString t;
-        for (int i = 0; i < length; ++i)
-            t.append(random.bounded(3) == 0 ? frequent[random.bounded(int(frequent.size()))]
-                                            : alphabet[random.bounded(int(alphabet.size()))]);
-        return t;
-    };
-    // What the file keeps of a field: a line break is a bare LF.
-    static const QRegularExpression crBeforeLf(u"\r+\n"_s);
-    const auto stored = [](QString t) { return t.replace(crBeforeLf, u"\n"_s); };
-
-    const RecipeStore store = Store();
-    const QString name = u"Generated.des"_s;
-    for (int round = 0; round < 3000; ++round) {
-        const RecipeRecord record{text(), text(), text(), text()};
-        const auto written = store.WriteRecipe(name, record);
-        QVERIFY2(written.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(written.Reason())));
-        const RecipeRecord expected{stored(record.RecipeName), stored(record.Ingredients), stored(record.Directions),
-                                    stored(record.TypeOfDish)};
-        const QByteArray bytes = Bytes(Path(name));
-        QCOMPARE(bytes.size(), expected.RecipeName.size() + expected.Ingredients.size() + expected.Directions.size()
-                                   + expected.TypeOfDish.size() + 8);
-        QVERIFY(bytes.endsWith("\r\n"));
-        const auto read = store.ReadRecipe(name);
-        QVERIFY2(read.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(read.Reason())));
-        if (read.Value() != expected)
-            QFAIL(qPrintable(u"round %1 came back changed: %2"_s.arg(round).arg(
-                QString::fromLatin1(QTest::toString(read.Value())))));
-    }
-    QCOMPARE(AllEntries(dir_->path()), QStringList{name});
 }
 
 

@@ -1,5 +1,6 @@
 // A full disk and a read-only folder, on a real tmpfs that each test mounts
 // for itself. Mounting needs root (CAP_SYS_ADMIN); without it the tests skip.
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 
@@ -23,8 +24,8 @@ using storetest::PutBytes;
 
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
-const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
+const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
 const char* const Options = "size=64k,mode=0755";
 
 // Fills the file system: whole pages first, then single bytes into the last one.
@@ -109,7 +110,7 @@ void RecipeStoreTmpfsTest::fullDisk()
         expectedEntries.append(u"filler"_s);
     }
 
-    const RecipeRecord big{u"Apple Pie"_s, QString(ingredientsLength, u'a'), u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord big{.RecipeName = u"Apple Pie"_s, .Ingredients = QString(ingredientsLength, u'a'), .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const QString reason = u"\"%1\" cannot be saved: No space left on device."_s;
     const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, big);
     QVERIFY(!replaced.Ok());
@@ -126,7 +127,7 @@ void RecipeStoreTmpfsTest::fullDisk()
     // Room again, and the same save goes through.
     if (fillFirst)
         QVERIFY(QFile::remove(Path(u"filler"_s)));
-    const RecipeRecord fits{u"Apple Pie"_s, QString(100, u'a'), u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord fits{.RecipeName = u"Apple Pie"_s, .Ingredients = QString(100, u'a'), .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const auto retried = store.WriteRecipe(u"Apple Pie.des"_s, fits);
     QVERIFY2(retried.Ok(), qPrintable(retried.Reason()));
     QCOMPARE(store.ReadRecipe(u"Apple Pie.des"_s).Value(), fits);
@@ -140,7 +141,7 @@ void RecipeStoreTmpfsTest::readOnlyFolder()
                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, Options),
              0);
 
-    const RecipeRecord other{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord other{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, other);
     QVERIFY(!replaced.Ok());
     QCOMPARE(replaced.Reason(), u"\"Apple Pie.des\" cannot be saved: Read-only file system."_s);

@@ -1,6 +1,7 @@
 // Deleting and replacing recipe files through the desktop's trash, on a real
 // trash in a home folder of the test's own, and on file systems that have
 // none that can take the file.
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "TrashHome.h"
@@ -34,8 +35,8 @@ using storetest::PutBytesAt;
 
 namespace {
 
-const RecipeRecord ApplePie{u"Apple Pie"_s, u"Apples and sugar"_s, u"Bake for an hour"_s, u"Dessert"_s};
-const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
+const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
 const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
 
 struct Trashed {
@@ -319,7 +320,7 @@ void TrashTest::saveReplacing()
     if (existing)
         QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
 
-    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, replaced);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
@@ -334,7 +335,7 @@ void TrashTest::readOnlyFileIsNeitherTrashedNorReplaced()
 {
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner));
-    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash).Ok());
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -348,7 +349,7 @@ void TrashTest::failedMoveKeepsTheReplacedRecipe()
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
     immutable_ = Path(u"Apple Pie.des"_s);
 
-    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash);
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
@@ -394,7 +395,7 @@ void TrashTest::noTrashOnTheFolderFileSystem()
 
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
-    const RecipeRecord pears{u"Apple Pie"_s, u"Pears"_s, u"Bake"_s, u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
     const auto replaced = store.WriteRecipe(u"Brownies.des"_s, pears, Replaced::ToTrash);
     QVERIFY2(replaced.Ok(), qPrintable(replaced.Reason()));
 

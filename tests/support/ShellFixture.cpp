@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "RecipeStore.h"
-#include "Windows.h"
+#include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
 
 #include <QApplication>
@@ -23,14 +23,14 @@ ShellFixture::ShellFixture(const QString& ownerName)
 {
     QVERIFY2(directory_.isValid(), "no temporary recipe directory");
     state_.OwnerName = ownerName;
-    shell_ = std::make_unique<Shell>(state_, RecipeStore(directory_.path()));
+    shell_ = std::make_unique<larderwick::Shell>(state_, RecipeStore(directory_.path()));
     RegisterWindows(*shell_);
 }
 
 ShellFixture::ShellFixture(RecipeStore store)
 {
     QVERIFY2(directory_.isValid(), "no temporary recipe directory");
-    shell_ = std::make_unique<Shell>(state_, std::move(store));
+    shell_ = std::make_unique<larderwick::Shell>(state_, std::move(store));
     RegisterWindows(*shell_);
 }
 

@@ -26,8 +26,8 @@ public:
     explicit ShellFixture(RecipeStore store);
     ~ShellFixture();
 
-    Shell& shell() { return *shell_; }
-    AppState& state() { return state_; }
+    larderwick::Shell& Shell() { return *shell_; }
+    AppState& State() { return state_; }
     QString Directory() const { return directory_.path(); }
     const TrashHome& Trash() const { return trash_; }
 
@@ -65,7 +65,7 @@ private:
     TrashHome trash_;
     QTemporaryDir directory_;
     AppState state_;
-    std::unique_ptr<Shell> shell_;
+    std::unique_ptr<larderwick::Shell> shell_;
 };
 
 // Files and folders by byte paths, for names that are not UTF-8.

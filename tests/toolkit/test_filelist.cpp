@@ -1,6 +1,6 @@
 // The file list box over a recipe folder, listed through the store.
+#include "RecipeListing.h"
 #include "RecipeStore.h"
-#include "Windows.h"
 #include "toolkit/Controls.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"

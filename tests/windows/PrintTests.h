@@ -44,7 +44,7 @@ inline Picture TakePicture(ShellFixture& fixture)
              fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(),
              fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text3")->toPlainText(),
              fixture.Find<QLabel>(WindowName::Form4, "Label1")->text()},
-            AppStateFields(fixture.state()),
+            AppStateFields(fixture.State()),
             Contents(fixture),
             fixture.OpenWindows(),
             form ? form->geometry() : QRect()};

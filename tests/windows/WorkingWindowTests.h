@@ -5,7 +5,8 @@
 // with its design.
 
 #include "ShellFixture.h"
-#include "Windows.h"
+#include "RecipeListing.h"
+#include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,8 @@
 
 namespace larderwick::testing {
 
-// The menu's option button for each dish type.
+// The menu's option button for each dish type, or null for a name that is
+// none of the eight.
 inline const char* OptionFor(const QString& dishType)
 {
     static const QMap<QString, const char*> options{
@@ -32,7 +34,7 @@ inline const char* OptionFor(const QString& dishType)
         {QStringLiteral("Entrees"), "Option4"},   {QStringLiteral("Ethnic"), "Option6"},
         {QStringLiteral("Side Dish"), "Option5"}, {QStringLiteral("Vegetable"), "Option8"},
     };
-    return options.value(dishType, "none");
+    return options.value(dishType, nullptr);
 }
 
 // Clicks a dish type on the menu now open and then one of its tasks
@@ -41,7 +43,10 @@ inline const char* OptionFor(const QString& dishType)
 inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const char* command,
                          bool settle = true)
 {
-    auto* option = fixture.Find<QRadioButton>(WindowName::Form2, OptionFor(dishType));
+    const char* optionName = OptionFor(dishType);
+    if (!optionName)
+        return false;
+    auto* option = fixture.Find<QRadioButton>(WindowName::Form2, optionName);
     auto* task = fixture.Find<QAbstractButton>(WindowName::Form2, command);
     if (!option || !task)
         return false;
@@ -304,27 +309,6 @@ inline void CheckFixedWindow(const QWidget* window, const QString& caption, cons
     QVERIFY(!window->windowIcon().isNull());
     QVERIFY(!window->windowIcon().pixmap(16, 16).isNull());
     QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
-}
-
-// A control of the Select or Delete window against its design: placed on
-// the window, 12 pt bold, enabled, a tab stop; no button is the default one
-// and the text box takes typing.
-inline void CheckListWindowControl(const ShellFixture& fixture, WindowName window, const QString& control,
-                                   const QRect& place, const QString& caption, const QString& family)
-{
-    auto* widget = fixture.Find<QWidget>(window, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), fixture.Window(window));
-    QCOMPARE(widget->geometry(), place);
-    CheckFont(widget, family, 12.0, true);
-    QVERIFY(widget->isEnabled());
-    QCOMPARE(widget->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QVERIFY(!button->isDefault());
-    }
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        QVERIFY(!box->isReadOnly());
 }
 
 } // namespace larderwick::testing

@@ -1,5 +1,6 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "Form2.h"
 #include "RecipeFixtures.h"
 #include "SyncFault.h"
@@ -74,75 +75,49 @@ private Q_SLOTS:
 
 void TestAdd::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<qreal>("points");
-
-    // Pixels at 96 DPI: the design's twips divided by 15.
-    const QString window = QStringLiteral("Form3");
-    const QString frameFont;  // the window's own font
-    QTest::newRow("Text1") << "Text1" << window << QRect(16, 16, 281, 30) << "" << "Liberation Mono" << 14.25;
-    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 56, 521, 113) << "Ingredients" << frameFont << 0.0;
-    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 0, 297, 57) << "Recipe Name" << frameFont << 0.0;
-    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "" << "Liberation Mono" << 12.0;
-    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 176, 521, 249) << "Directions" << frameFont << 0.0;
-    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "" << "Liberation Mono" << 12.0;
-    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 0, 217, 57) << "Type of Dish" << frameFont << 0.0;
-    QTest::newRow("Command1") << "Command1" << window << QRect(56, 432, 177, 33) << "Save Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command2") << "Command2" << window << QRect(304, 432, 177, 33) << "Cancel" << "Liberation Sans" << 12.0;
-    QTest::newRow("Text4") << "Text4" << "Frame4" << QRect(8, 16, 201, 33) << "Dessert" << "Liberation Mono" << 14.25;
+    AddDesignColumn();
+    const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 240, 4215, 450},
+                  .Caption = "", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold, .TabIndex = 0});
+    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 840, 7815, 1695},
+                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 1, .Flags = frame});
+    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 0, 4455, 855},
+                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 2, .Flags = frame});
+    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
+                  .FontWeight = Weight::Bold, .TabIndex = 3});
+    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 2640, 7815, 3735},
+                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 4, .Flags = frame});
+    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
+                  .FontWeight = Weight::Bold, .TabIndex = 5});
+    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 0, 3255, 855},
+                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 6, .Flags = frame});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {840, 6480, 2655, 495},
+                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 7, .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 6480, 2655, 495},
+                  .Caption = "Cancel", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 8});
+    AddDesignRow({.Name = "Text4", .Kind = ControlKind::TextBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 495},
+                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
+                  .TabIndex = 9, .Flags = DesignFlag::Locked});
 }
 
 void TestAdd::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, parent);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
-    QFETCH(qreal, points);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    toolkit::Form* form = fixture.Window(WindowName::Form3);
-    CheckFixedWindow(form, QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
+    CheckFixedWindow(fixture.Window(WindowName::Form3), QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
     if (QTest::currentTestFailed())
         return;
-
-    auto* widget = fixture.Find<QWidget>(WindowName::Form3, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form3")
-                                                            : widget->parentWidget()->objectName(),
-             parent);
-    QCOMPARE(widget->geometry(), place);
-
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-        QCOMPARE(frame->title(), caption);
-        QCOMPARE(frame->font(), form->font());
-        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
-        return;
-    }
-    CheckFont(widget, family, points, true);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(line->text(), caption);
-        QCOMPARE(line->isReadOnly(), control == QLatin1StringView("Text4"));
-        QCOMPARE(line->maxLength(), 32767);  // QLineEdit's own ceiling: no limit of ours
-    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        QCOMPARE(box->toPlainText(), caption);
-        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(!box->isReadOnly());
-    } else {
-        QFAIL("unexpected kind of control");
-    }
+    CheckDesign(fixture, WindowName::Form3, design);
 }
 
 void TestAdd::opening()
@@ -156,7 +131,7 @@ void TestAdd::opening()
     QCOMPARE(add.Text3->toPlainText(), QString());
     QCOMPARE(add.Text4->text(), QStringLiteral("Side Dish"));
     QCOMPARE(fixture.Window(WindowName::Form3)->focusWidget(), add.Text1);
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.sid"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.sid"));
 }
 
 void TestAdd::tabOrder()
@@ -209,7 +184,7 @@ void TestAdd::save()
     ShellFixture fixture;
     // The menu is built right after the save: what it finds is what the save left.
     QString patternSeenByMenu = QStringLiteral("(menu not rebuilt)");
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -224,11 +199,11 @@ void TestAdd::save()
     QCOMPARE(fixture.Files(), QStringList{fileName});
     QCOMPARE(fixture.ReadFile(fileName), bytes);
     QCOMPARE(patternSeenByMenu, extension);
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishTypeName, dishType);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishTypeName, dishType);
     // Back on a fresh menu, with no dish type chosen.
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
     for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
     auto* add2 = fixture.Find<QPushButton>(WindowName::Form2, "Command1");
@@ -273,7 +248,7 @@ void TestAdd::sameNameTwoDishTypes()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.bre")),
              QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.bre"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.bre"));
 }
 
 void TestAdd::enterSaves_data()
@@ -351,16 +326,16 @@ void TestAdd::leaveWithoutSaving()
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const QStringList stateBefore = AppStateFields(fixture.state());
+    const QStringList stateBefore = AppStateFields(fixture.State());
     const AddWindow add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
 
     QString patternSeenByMenu;
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -373,10 +348,10 @@ void TestAdd::leaveWithoutSaving()
 
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(patternSeenByMenu, stateBefore[1]);  // AppState untouched until the menu loads
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
-    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
 }
 
 void TestAdd::escapeDoesNothing()
@@ -477,7 +452,7 @@ void TestAdd::refusedSave()
     }
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
 
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
     const AddWindow add = Controls(fixture);
@@ -504,9 +479,9 @@ void TestAdd::refusedSave()
     QCOMPARE(Contents(fixture), before);
     if (setUp == QLatin1StringView("folder"))
         QVERIFY(QFileInfo(fixture.Directory() + u'/' + target).isDir());
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Earlier.des"));
-    QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
+    QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
 }
 
 void TestAdd::refusedSaveThenSaved()
@@ -533,7 +508,7 @@ void TestAdd::savedButFolderNotFlushed()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     QString patternSeenByMenu;
-    fixture.shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
         return std::make_unique<Form2>(shell);
     });
@@ -551,8 +526,8 @@ void TestAdd::savedButFolderNotFlushed()
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::FailureNotice}));
     QCOMPARE(patternSeenByMenu, QStringLiteral("des"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(NoticeText(fixture),
              QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
                             "flushed to disk (Input/output error), so the save may not survive a power cut."));
@@ -599,7 +574,7 @@ void TestAdd::sizeLimit()
     QVERIFY2(notice.startsWith(reason), qPrintable(notice));
     QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
 }
 
 // Each character of the code page, by its key where a keyboard has one and
@@ -619,9 +594,9 @@ void TestAdd::everyTypedOrPastedCharacterIsSaved()
     const QByteArray stored = byte == '\r' ? QByteArray("\n") : b;
 
     ShellFixture fixture;
-    fixture.state().DishTypeName = QStringLiteral("Dessert");
-    fixture.state().DishPattern = QStringLiteral("*.des");
-    QVERIFY(fixture.shell().Show(WindowName::Form3));
+    fixture.State().DishTypeName = QStringLiteral("Dessert");
+    fixture.State().DishPattern = QStringLiteral("*.des");
+    QVERIFY(fixture.Shell().Show(WindowName::Form3));
     const AddWindow add = Controls(fixture);
     const bool inName = FitsAFileName(c[0]);
     Enter(add.Text1, QStringLiteral("Row") + (inName ? c : QString()) + u'x');

@@ -1,5 +1,6 @@
 // The Delete A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 #include "Form9.h"
 
@@ -93,32 +94,28 @@ private Q_SLOTS:
 
 void TestDelete::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-
-    // Pixels at 96 DPI: the design's twips divided by 15; all relative to the window.
-    QTest::newRow("Text1") << "Text1" << QRect(8, 8, 281, 26) << "" << "Liberation Mono";
-    QTest::newRow("File1") << "File1" << QRect(8, 48, 281, 328) << "" << "Liberation Mono";
-    QTest::newRow("Command1") << "Command1" << QRect(296, 8, 89, 65) << "Delete" << "Liberation Sans";
-    QTest::newRow("Command2") << "Command2" << QRect(296, 88, 89, 65) << "Close" << "Liberation Sans";
+    // All on the window itself, 12 pt bold; no button is the default one.
+    AddDesignColumn();
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {120, 120, 4215, 390}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 0});
+    AddDesignRow({.Name = "File1", .Kind = ControlKind::FileListBox, .Parent = "", .Twips = {120, 720, 4215, 4920}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 1});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4440, 120, 1335, 975}, .Caption = "Delete",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 2});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4440, 1320, 1335, 975}, .Caption = "Close",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 3});
 }
 
 void TestDelete::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
     QVERIFY(OpenDelete(fixture));
-    toolkit::Form* form = fixture.Window(WindowName::Form6);
-    CheckFixedWindow(form, QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
+    CheckFixedWindow(fixture.Window(WindowName::Form6), QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
     if (QTest::currentTestFailed())
         return;
-    CheckListWindowControl(fixture, WindowName::Form6, control, place, caption, family);
+    CheckDesign(fixture, WindowName::Form6, design);
 }
 
 void TestDelete::opening()
@@ -179,7 +176,7 @@ void TestDelete::deletes()
     Click(window.Command1);
 
     QCOMPARE(Contents(fixture), expected);
-    QCOMPARE(fixture.state().RecipePath, deleted);
+    QCOMPARE(fixture.State().RecipePath, deleted);
     QVERIFY(!window.File1->FileNames().contains(deleted));
     QCOMPARE(window.File1->CurrentFileName(), textAfter);
     QCOMPARE(window.Text1->text(), textAfter);
@@ -229,7 +226,7 @@ void TestDelete::emptyName()
     ShellFixture fixture;
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenDelete(fixture, dishType));
     const DeleteWindow window = Controls(fixture);
     const QStringList listed = window.File1->FileNames();
@@ -240,7 +237,7 @@ void TestDelete::emptyName()
     QCOMPARE(NoticesOnScreen(), 1);
     QCOMPARE(fixture.Find<QLabel>(WindowName::Form9, "Label1")->text(),
              QStringLiteral("You must choose a file to delete or choose Cancel"));
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(window.File1->FileNames(), listed);
     QCOMPARE(window.Text1->text(), QString());
@@ -312,7 +309,7 @@ void TestDelete::notDeleted()
     QMap<QString, QByteArray> expected = before;
     expected.insert(QStringLiteral("Apple Tart.des"), Recipe("Apple Tart", "Dessert"));
     QCOMPARE(Contents(fixture), expected);
-    QCOMPARE(fixture.state().RecipePath, typed);
+    QCOMPARE(fixture.State().RecipePath, typed);
     // The list is read again and the box refilled, as after any press.
     QVERIFY(window.File1->FileNames().contains(QStringLiteral("Apple Tart.des")));
     QCOMPARE(window.Text1->text(), QStringLiteral("Banana Split.des"));
@@ -361,7 +358,7 @@ void TestDelete::close()
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(Contents(fixture), before);
 }
 

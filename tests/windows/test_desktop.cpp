@@ -36,15 +36,15 @@ const QString LongNameFailure = "The recipe could not be saved. \"" + QString(24
 QWidget* Open(ShellFixture& fixture, WindowName window, const QString& failure = QString())
 {
     fixture.WriteFile("Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
-    fixture.state().DishTypeName = "Side Dish";
-    fixture.state().DishPattern = "*.des";
-    fixture.state().RecipePath = "Apple Pie.des";
-    fixture.state().OwnerName = "Margaret Honeywell-Smythe";
+    fixture.State().DishTypeName = "Side Dish";
+    fixture.State().DishPattern = "*.des";
+    fixture.State().RecipePath = "Apple Pie.des";
+    fixture.State().OwnerName = "Margaret Honeywell-Smythe";
     if (window == WindowName::FailureNotice)
-        fixture.shell().ShowFailure(!failure.isEmpty() ? failure :
+        fixture.Shell().ShowFailure(!failure.isEmpty() ? failure :
             "The recipe could not be saved. The name \"A/B.des\" holds a slash, which a file name "
             "cannot hold. Change the recipe name and save again.");
-    else if (!fixture.shell().Show(window))
+    else if (!fixture.Shell().Show(window))
         return nullptr;
     ShellFixture::Settle();
     return fixture.Window(window);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(Focused()->objectName(), "Option1");
         Key(Qt::Key_Down);
         Key(Qt::Key_Down);
-        QCOMPARE(fixture.state().DishTypeName, "Dessert");
+        QCOMPARE(fixture.State().DishTypeName, "Dessert");
         for (int i = 0; i < 4; ++i)
             Key(Qt::Key_Backtab);
         QCOMPARE(Focused()->objectName(), "Command1");
@@ -513,7 +513,7 @@ private Q_SLOTS:
             Key(Qt::Key_Tab);
         QCOMPARE(Focused()->objectName(), "Command4");
         Key(Qt::Key_Return);
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.Files(), QStringList());
     }
 };

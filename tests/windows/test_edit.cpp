@@ -1,5 +1,6 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "Form2.h"
 #include "RecipeFixtures.h"
 #include "Settings.h"
@@ -146,82 +147,57 @@ private Q_SLOTS:
 
 void TestEdit::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<qreal>("points");
-
-    // Pixels at 96 DPI: the design's twips divided by 15.
-    const QString window = QStringLiteral("Form4");
-    const QString frameFont;  // the window's own font
-    QTest::newRow("Frame2") << "Frame2" << window << QRect(8, 32, 297, 57) << "Recipe Name" << frameFont << 0.0;
-    QTest::newRow("Frame4") << "Frame4" << window << QRect(312, 32, 217, 57) << "Type of Dish" << frameFont << 0.0;
-    QTest::newRow("Combo1") << "Combo1" << "Frame4" << QRect(8, 16, 201, 31) << "Dessert" << "Liberation Mono" << 15.75;
-    QTest::newRow("Text1") << "Text1" << window << QRect(16, 48, 281, 30) << "Apple Pie" << "Liberation Mono" << 14.25;
-    QTest::newRow("Frame1") << "Frame1" << window << QRect(8, 88, 521, 113) << "Ingredients" << frameFont << 0.0;
-    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(8, 16, 505, 89) << "Apples and sugar" << "Liberation Mono" << 9.75;
-    QTest::newRow("Frame3") << "Frame3" << window << QRect(8, 200, 521, 249) << "Directions" << frameFont << 0.0;
-    QTest::newRow("Text3") << "Text3" << "Frame3" << QRect(8, 16, 505, 225) << "Bake for an hour" << "Liberation Mono" << 9.75;
-    QTest::newRow("Command1") << "Command1" << window << QRect(8, 456, 169, 25) << "Save Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command2") << "Command2" << window << QRect(184, 456, 169, 25) << "Close" << "Liberation Sans" << 12.0;
-    QTest::newRow("Command3") << "Command3" << window << QRect(360, 456, 169, 25) << "Print Recipe" << "Liberation Sans" << 12.0;
-    QTest::newRow("Label1") << "Label1" << window << QRect(16, 8, 513, 25) << "Ada's Recipes" << "Liberation Sans" << 15.75;
+    AddDesignColumn();
+    const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
+    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 480, 4455, 855},
+                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 0, .Flags = frame});
+    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 480, 3255, 855},
+                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 1, .Flags = frame});
+    AddDesignRow({.Name = "Combo1", .Kind = ControlKind::ComboBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 465},
+                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 15.75, .FontWeight = Weight::Bold,
+                  .TabIndex = 2});
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 720, 4215, 450},
+                  .Caption = "Apple Pie", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
+                  .TabIndex = 3});
+    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 1320, 7815, 1695},
+                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 4, .Flags = frame});
+    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335}, .Caption = "Apples and sugar", .Family = "Liberation Mono",
+                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 5});
+    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 3000, 7815, 3735},
+                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
+                  .TabIndex = 6, .Flags = frame});
+    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375}, .Caption = "Bake for an hour", .Family = "Liberation Mono",
+                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 7});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {120, 6840, 2535, 375},
+                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 8, .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2760, 6840, 2535, 375},
+                  .Caption = "Close", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 9});
+    AddDesignRow({.Name = "Command3", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {5400, 6840, 2535, 375},
+                  .Caption = "Print Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+                  .TabIndex = 10});
+    AddDesignRow({.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {240, 120, 7695, 375},
+                  .Caption = "Ada's Recipes", .Family = "Liberation Sans", .Points = 15.75, .FontWeight = Weight::Bold,
+                  .TabIndex = 11, .Flags = DesignFlag::Centred | DesignFlag::OnWhite});
 }
 
 void TestEdit::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, parent);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
-    QFETCH(qreal, points);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture(QStringLiteral("Ada"));
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    toolkit::Form* form = fixture.Window(WindowName::Form4);
-    CheckFixedWindow(form, QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
+    CheckFixedWindow(fixture.Window(WindowName::Form4), QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
     if (QTest::currentTestFailed())
         return;
-
-    auto* widget = fixture.Find<QWidget>(WindowName::Form4, qPrintable(control));
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget() == form ? QStringLiteral("Form4") : widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), place);
-
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-        QCOMPARE(frame->title(), caption);
-        QCOMPARE(frame->font(), form->font());
-        QCOMPARE(frame->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(frame->focusPolicy(), Qt::NoFocus);
-        return;
-    }
-    CheckFont(widget, family, points, true);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->isDefault(), control == QLatin1StringView("Command1"));
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(label->text(), caption);
-        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(label->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(line->text(), caption);
-        QVERIFY(!line->isReadOnly());
-    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        QCOMPARE(box->toPlainText(), caption);
-        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QCOMPARE(combo->currentText(), caption);
-        QVERIFY(combo->isEditable());
-    } else {
-        QFAIL("unexpected kind of control");
-    }
+    CheckDesign(fixture, WindowName::Form4, design);
 }
 
 void TestEdit::heading_data()
@@ -331,7 +307,7 @@ void TestEdit::load()
     QCOMPARE(edit.Text2->toPlainText(), shown[1]);
     QCOMPARE(edit.Text3->toPlainText(), shown[2]);
     QCOMPARE(edit.Combo1->currentText(), shown[3]);
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Recipe.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Recipe.des"));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Recipe.des")), bytes);
 }
 
@@ -446,8 +422,8 @@ void TestEdit::saveUnchanged()
 
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("des"));
-    QCOMPARE(fixture.state().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("des"));
+    QCOMPARE(fixture.State().RecipePath, fileName);
 }
 
 void TestEdit::saveUnderNewNameOrType_data()
@@ -492,8 +468,8 @@ void TestEdit::saveUnderNewNameOrType()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(fileName),
              newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1() + "\r\n");
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QCOMPARE(edit.Text1->text(), newName);
     QCOMPARE(edit.Combo1->currentText(), newType);
@@ -522,8 +498,8 @@ void TestEdit::laterSaveUsesLaterName()
                                            QStringLiteral("Apple Tart.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Flan.bre")),
              QByteArray("Apple Flan\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Flan.bre"));
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("bre"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Flan.bre"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("bre"));
 }
 
 void TestEdit::enterSaves_data()
@@ -580,7 +556,7 @@ void TestEdit::ctrlEnterTypesNewLine()
 
     QCOMPARE(target->toPlainText(), expected);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
-    QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.des"));
+    QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.des"));
 }
 
 void TestEdit::closeDropsChanges_data()
@@ -610,8 +586,8 @@ void TestEdit::closeDropsChanges()
 
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().DishPattern, QString());
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Apple Pie.des"));
+    QCOMPARE(fixture.State().DishPattern, QString());
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
 
     // Opening it again shows the file, not the dropped changes.
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
@@ -684,7 +660,7 @@ void TestEdit::refusedSave()
     if (setUp == QLatin1StringView("read-only"))
         QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + opened, QFile::ReadOwner));
     const QMap<QString, QByteArray> before = Contents(fixture);
-    const QString patternBefore = fixture.state().DishPattern;
+    const QString patternBefore = fixture.State().DishPattern;
     QCOMPARE(patternBefore, savedBefore ? QStringLiteral("des") : QStringLiteral("*.des"));
 
     if (name == QLatin1StringView("\b"))
@@ -717,8 +693,8 @@ void TestEdit::refusedSave()
     QCOMPARE(Contents(fixture), before);
     for (const QString& file : fixture.Files())
         QVERIFY2(!file.contains(u'*'), qPrintable(file));
-    QCOMPARE(fixture.state().DishPattern, patternBefore);
-    QCOMPARE(fixture.state().RecipePath, opened);
+    QCOMPARE(fixture.State().DishPattern, patternBefore);
+    QCOMPARE(fixture.State().RecipePath, opened);
 
     // After the notice the window goes on: a dish type from the list saves.
     if (reason.contains(QStringLiteral("is not one of the dish types"))) {
@@ -727,7 +703,7 @@ void TestEdit::refusedSave()
         PressSave(edit);
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
         QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.dri")));
-        QCOMPARE(fixture.state().DishPattern, QStringLiteral("dri"));
+        QCOMPARE(fixture.State().DishPattern, QStringLiteral("dri"));
     }
 }
 
@@ -885,8 +861,8 @@ void TestEdit::savedButFolderNotFlushed()
                                           + typeOfDish + QStringLiteral("\r\n")).toLatin1());
     QCOMPARE(fixture.Files().size(), fileName == QLatin1StringView("Apple Pie.des") ? 1 : 2);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
-    QCOMPARE(fixture.state().RecipePath, fileName);
-    QCOMPARE(fixture.state().DishPattern, extension);
+    QCOMPARE(fixture.State().RecipePath, fileName);
+    QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(NoticeText(fixture),
              QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
                             "to disk (Input/output error), so the save may not survive a power cut.")
@@ -918,9 +894,9 @@ void TestEdit::everyByteSurvivesAnUnchangedSave()
                              + "\r\nDessert\r\n";
     const QString fileName = Cp1252(name) + QStringLiteral(".des");
     fixture.WriteFile(fileName, bytes);
-    fixture.state().DishPattern = QStringLiteral("*.des");
-    fixture.state().RecipePath = fileName;
-    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    fixture.State().DishPattern = QStringLiteral("*.des");
+    fixture.State().RecipePath = fileName;
+    QVERIFY(fixture.Shell().Show(WindowName::Form4));
     const EditWindow edit = Controls(fixture);
     QCOMPARE(edit.Text1->text(), Cp1252(name));
     PressSave(edit);
@@ -940,9 +916,9 @@ void TestEdit::comboBoxKeepsEveryByte()
     const QByteArray bytes = "Odd\r\nA\r\nB\r\n" + dishType + "\r\n";
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Odd.des"), bytes);
-    fixture.state().DishPattern = QStringLiteral("*.des");
-    fixture.state().RecipePath = QStringLiteral("Odd.des");
-    QVERIFY(fixture.shell().Show(WindowName::Form4));
+    fixture.State().DishPattern = QStringLiteral("*.des");
+    fixture.State().RecipePath = QStringLiteral("Odd.des");
+    QVERIFY(fixture.Shell().Show(WindowName::Form4));
     const EditWindow edit = Controls(fixture);
     QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
     PressSave(edit);

@@ -1,4 +1,5 @@
 // The main menu and the two notices, on the real shell.
+#include "DesignCheck.h"
 #include "ShellFixture.h"
 
 #include "DishTypes.h"
@@ -44,7 +45,7 @@ void VerifyFreshMenu(ShellFixture& fixture)
 {
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
     QCOMPARE(SelectedOptions(fixture), QStringList());
-    QCOMPARE(fixture.state().DishPattern, QString());
+    QCOMPARE(fixture.State().DishPattern, QString());
 }
 
 } // namespace
@@ -58,7 +59,7 @@ private Q_SLOTS:
         ShellFixture fixture;
         fixture.Start();
         VerifyFreshMenu(fixture);
-        QCOMPARE(fixture.state().DishTypeName, QString());
+        QCOMPARE(fixture.State().DishTypeName, QString());
         QCOMPARE(fixture.Window(WindowName::Form2)->focusWidget(),
                  fixture.Find<QWidget>(WindowName::Form2, "Command1"));
     }
@@ -87,8 +88,8 @@ private Q_SLOTS:
         // A choice made first and then replaced must leave no trace.
         Click(fixture, WindowName::Form2, option == QLatin1StringView("Option1") ? "Option8" : "Option1");
         Click(fixture, WindowName::Form2, qPrintable(option));
-        QCOMPARE(fixture.state().DishPattern, pattern);
-        QCOMPARE(fixture.state().DishTypeName, name);
+        QCOMPARE(fixture.State().DishPattern, pattern);
+        QCOMPARE(fixture.State().DishTypeName, name);
         QCOMPARE(SelectedOptions(fixture), QStringList{option});
         QCOMPARE(fixture.Find<QAbstractButton>(WindowName::Form2, qPrintable(option))->text(), name);
     }
@@ -101,12 +102,12 @@ private Q_SLOTS:
         auto* appetizer = fixture.Find<OptionButton>(WindowName::Form2, "Option1");
         appetizer->setFocus(Qt::TabFocusReason);
         QTest::keyClick(appetizer, Qt::Key_Space);
-        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Appetizer"));
+        QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Appetizer"));
         QStringList seen;
         for (int step = 0; step < 7; ++step) {
             QTest::keyClick(fixture.Window(WindowName::Form2)->focusWidget(), Qt::Key_Down);
-            seen << fixture.state().DishTypeName;
-            QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.") + fixture.state().DishTypeName.left(3).toLower());
+            seen << fixture.State().DishTypeName;
+            QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
         }
         QCOMPARE(seen, (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
     }
@@ -135,7 +136,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form2, qPrintable(button));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
         QVERIFY(!fixture.Window(WindowName::Form2));
-        QCOMPARE(fixture.state().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
+        QCOMPARE(fixture.State().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
     }
 
     void listWindowsListTheLastChosenDishType_data()
@@ -204,7 +205,7 @@ private Q_SLOTS:
             QTest::keyClicks(fixture.Find<QWidget>(WindowName::Form3, "Text1"), QStringLiteral("Stew"));
         Click(fixture, window, qPrintable(back));
         VerifyFreshMenu(fixture);
-        QCOMPARE(fixture.state().DishTypeName, QStringLiteral("Entrees"));
+        QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Entrees"));
         // Straight on, without a new choice, the task buttons show the notice.
         Click(fixture, WindowName::Form2, qPrintable(task));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
@@ -216,7 +217,7 @@ private Q_SLOTS:
         fixture.Start();
         Click(fixture, WindowName::Form2, "Option2");
         Click(fixture, WindowName::Form2, "Command4");
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form6, "Command2");
         QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::Form9}));
         Click(fixture, WindowName::Form2, "Command4");
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
@@ -277,7 +278,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form2, "Option1");
         Click(fixture, WindowName::Form9, "Command1");
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-        QCOMPARE(fixture.state().DishPattern, QStringLiteral("*.app"));
+        QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.app"));
         QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
     }
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
         Click(fixture, WindowName::Form6, "Command2");
         QVERIFY(!fixture.Window(WindowName::Form2)->close());
         ShellFixture::Settle();
-        QVERIFY(fixture.shell().HasEnded());
+        QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
@@ -338,8 +339,8 @@ private Q_SLOTS:
     }
 };
 
-// Every window's client area and every control's rectangle, in pixels at
-// 96 DPI (15 twips a pixel), relative to its window or frame.
+// Every window's client area, in pixels at 96 DPI (15 twips a pixel), and
+// every control against its design.
 class MenuDesignTest : public QObject {
     Q_OBJECT
 
@@ -389,63 +390,91 @@ private Q_SLOTS:
     void controlsMatchTheirDesign_data()
     {
         QTest::addColumn<WindowName>("window");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("place");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qreal>("points");
-        const auto menu = WindowName::Form2;
-        QTest::newRow("Frame1") << menu << "Frame1" << "" << QRect(8, 8, 305, 225) << "Manage Recipes" << 12.0;
-        QTest::newRow("Command1") << menu << "Command1" << "Frame1" << QRect(16, 24, 273, 41) << "Add A Recipe" << 12.0;
-        QTest::newRow("Command2") << menu << "Command2" << "Frame1" << QRect(16, 72, 273, 41) << "View/Edit A Recipe" << 12.0;
-        QTest::newRow("Command3") << menu << "Command3" << "Frame1" << QRect(16, 120, 273, 41) << "Delete A Recipe" << 12.0;
-        QTest::newRow("Command4") << menu << "Command4" << "Frame1" << QRect(16, 168, 273, 41) << "Quit" << 12.0;
-        QTest::newRow("Frame2") << menu << "Frame2" << "" << QRect(320, 8, 145, 225) << "Dish Type" << 12.0;
-        QTest::newRow("Option1") << menu << "Option1" << "Frame2" << QRect(8, 24, 129, 25) << "Appetizer" << 11.25;
-        QTest::newRow("Option7") << menu << "Option7" << "Frame2" << QRect(8, 48, 129, 25) << "Breads" << 11.25;
-        QTest::newRow("Option2") << menu << "Option2" << "Frame2" << QRect(8, 72, 129, 25) << "Dessert" << 11.25;
-        QTest::newRow("Option3") << menu << "Option3" << "Frame2" << QRect(8, 96, 129, 25) << "Drinks" << 11.25;
-        QTest::newRow("Option4") << menu << "Option4" << "Frame2" << QRect(8, 120, 129, 25) << "Entrees" << 11.25;
-        QTest::newRow("Option6") << menu << "Option6" << "Frame2" << QRect(8, 144, 129, 25) << "Ethnic" << 11.25;
-        QTest::newRow("Option5") << menu << "Option5" << "Frame2" << QRect(8, 168, 129, 25) << "Side Dish" << 11.25;
-        QTest::newRow("Option8") << menu << "Option8" << "Frame2" << QRect(8, 192, 129, 25) << "Vegetable" << 11.25;
-        QTest::newRow("Label1") << menu << "Label1" << "" << QRect(8, 240, 457, 49)
-                                << "You must select a Dish Type before you select an option." << 15.75;
-        QTest::newRow("Form7 Label1") << WindowName::Form7 << "Label1" << "" << QRect(8, 0, 433, 121)
-                                      << "You must choose a  Type of Dish before continuing!" << 27.75;
-        QTest::newRow("Form7 Command1") << WindowName::Form7 << "Command1" << "" << QRect(144, 136, 161, 41)
-                                        << "Okay!" << 12.0;
-        QTest::newRow("Form9 Label1") << WindowName::Form9 << "Label1" << "" << QRect(8, 8, 433, 121)
-                                      << "You must choose a file to delete or choose Cancel" << 27.0;
-        QTest::newRow("Form9 Command1") << WindowName::Form9 << "Command1" << "" << QRect(144, 144, 161, 41)
-                                        << "Okay!" << 12.0;
+        AddDesignColumn();
+        QTest::newRow("Frame1") << WindowName::Form2
+                            << ControlDesign{.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 120, 4575, 3375},
+                                             .Caption = "Manage Recipes", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Command1") << WindowName::Form2
+                            << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 360, 4095, 615},
+                                             .Caption = "Add A Recipe", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Command2") << WindowName::Form2
+                            << ControlDesign{.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 1080, 4095, 615},
+                                             .Caption = "View/Edit A Recipe", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 2, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Command3") << WindowName::Form2
+                            << ControlDesign{.Name = "Command3", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 1800, 4095, 615},
+                                             .Caption = "Delete A Recipe", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 3, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Command4") << WindowName::Form2
+                            << ControlDesign{.Name = "Command4", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 2520, 4095, 615},
+                                             .Caption = "Quit", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 4, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Frame2") << WindowName::Form2
+                            << ControlDesign{.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4800, 120, 2175, 3375},
+                                             .Caption = "Dish Type", .Family = "Liberation Mono", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 5, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option1") << WindowName::Form2
+                            << ControlDesign{.Name = "Option1", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 360, 1935, 375},
+                                             .Caption = "Appetizer", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 6, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option7") << WindowName::Form2
+                            << ControlDesign{.Name = "Option7", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 720, 1935, 375},
+                                             .Caption = "Breads", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 13, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option2") << WindowName::Form2
+                            << ControlDesign{.Name = "Option2", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1080, 1935, 375},
+                                             .Caption = "Dessert", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 7, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option3") << WindowName::Form2
+                            << ControlDesign{.Name = "Option3", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1440, 1935, 375},
+                                             .Caption = "Drinks", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 8, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option4") << WindowName::Form2
+                            << ControlDesign{.Name = "Option4", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1800, 1935, 375},
+                                             .Caption = "Entrees", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 9, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option6") << WindowName::Form2
+                            << ControlDesign{.Name = "Option6", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2160, 1935, 375},
+                                             .Caption = "Ethnic", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 12, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option5") << WindowName::Form2
+                            << ControlDesign{.Name = "Option5", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2520, 1935, 375},
+                                             .Caption = "Side Dish", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 10, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Option8") << WindowName::Form2
+                            << ControlDesign{.Name = "Option8", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2880, 1935, 375},
+                                             .Caption = "Vegetable", .Family = "Liberation Mono", .Points = 11.25,
+                                             .FontWeight = Weight::Bold, .TabIndex = 14, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Label1") << WindowName::Form2
+                            << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 3600, 6855, 735},
+                                             .Caption = "You must select a Dish Type before you select an option.", .Family = "Liberation Mono", .Points = 15.75,
+                                             .FontWeight = Weight::Bold, .TabIndex = 11, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Form7 Label1") << WindowName::Form7
+                            << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 0, 6495, 1815},
+                                             .Caption = "You must choose a  Type of Dish before continuing!", .Family = "Liberation Mono", .Points = 27.75,
+                                             .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::Centred | DesignFlag::OnWhite};
+        QTest::newRow("Form7 Command1") << WindowName::Form7
+                            << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2040, 2415, 615},
+                                             .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::OnWhite};
+        QTest::newRow("Form9 Label1") << WindowName::Form9
+                            << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 120, 6495, 1815},
+                                             .Caption = "You must choose a file to delete or choose Cancel", .Family = "Liberation Mono", .Points = 27,
+                                             .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::Centred | DesignFlag::OnWhite};
+        QTest::newRow("Form9 Command1") << WindowName::Form9
+                            << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2160, 2415, 615},
+                                             .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
+                                             .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::None};
     }
     void controlsMatchTheirDesign()
     {
         QFETCH(WindowName, window);
-        QFETCH(QString, control);
-        QFETCH(QString, parent);
-        QFETCH(QRect, place);
-        QFETCH(QString, text);
-        QFETCH(qreal, points);
+        QFETCH(ControlDesign, design);
         ShellFixture fixture;
         Open(fixture, window);
-        QWidget* widget = fixture.Find<QWidget>(window, qPrintable(control));
-        QVERIFY(widget);
-        QWidget* expectedParent = parent.isEmpty() ? fixture.Window(window)
-                                                   : fixture.Find<QWidget>(window, qPrintable(parent));
-        QCOMPARE(widget->parentWidget(), expectedParent);
-        QCOMPARE(widget->geometry(), place);
-        QCOMPARE(widget->font().pointSizeF(), points);
-        QVERIFY(widget->font().bold());
-        QString shown;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            shown = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            shown = label->text();
-        else if (auto* frame = qobject_cast<QGroupBox*>(widget))
-            shown = frame->title();
-        QCOMPARE(shown, text);
+        CheckDesign(fixture, window, design);
     }
 
     void menuIsCourierNewBoldOnWhite()

@@ -1,5 +1,6 @@
 // The Select A Recipe window, driven through the real shell and controls.
 
+#include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 
 #include <QDir>
@@ -100,32 +101,28 @@ private Q_SLOTS:
 
 void TestSelect::design_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("place");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("family");
-
-    // Pixels at 96 DPI: the design's twips divided by 15; all relative to the window.
-    QTest::newRow("Text1") << "Text1" << QRect(8, 8, 281, 26) << "" << "Liberation Mono";
-    QTest::newRow("File1") << "File1" << QRect(8, 40, 281, 328) << "" << "Liberation Mono";
-    QTest::newRow("Command1") << "Command1" << QRect(304, 8, 89, 65) << "Select" << "Liberation Sans";
-    QTest::newRow("Command2") << "Command2" << QRect(304, 80, 89, 65) << "Close" << "Liberation Sans";
+    // All on the window itself, 12 pt bold; no button is the default one.
+    AddDesignColumn();
+    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {120, 120, 4215, 390}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 0});
+    AddDesignRow({.Name = "File1", .Kind = ControlKind::FileListBox, .Parent = "", .Twips = {120, 600, 4215, 4920}, .Caption = "",
+                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 1});
+    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 120, 1335, 975}, .Caption = "Select",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 2});
+    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 1200, 1335, 975}, .Caption = "Close",
+                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 3});
 }
 
 void TestSelect::design()
 {
-    QFETCH(QString, control);
-    QFETCH(QRect, place);
-    QFETCH(QString, caption);
-    QFETCH(QString, family);
+    QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
     QVERIFY(OpenSelect(fixture));
-    toolkit::Form* form = fixture.Window(WindowName::Form5);
-    CheckFixedWindow(form, QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
+    CheckFixedWindow(fixture.Window(WindowName::Form5), QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
     if (QTest::currentTestFailed())
         return;
-    CheckListWindowControl(fixture, WindowName::Form5, control, place, caption, family);
+    CheckDesign(fixture, WindowName::Form5, design);
 }
 
 void TestSelect::opening()
@@ -243,7 +240,7 @@ void TestSelect::selectWithNothingChosen()
     ShellFixture fixture;
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
-    fixture.state().RecipePath = QStringLiteral("Earlier.des");
+    fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenSelect(fixture, dishType));
     const SelectWindow select = Controls(fixture);
     QTest::keyClicks(select.Text1, QStringLiteral("Cherry Pie.des"));
@@ -251,7 +248,7 @@ void TestSelect::selectWithNothingChosen()
     Click(select.Command1);
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
-    QCOMPARE(fixture.state().RecipePath, QString());
+    QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
     QCOMPARE(Contents(fixture), before);
@@ -267,7 +264,7 @@ void TestSelect::selectOpensEdit()
     QPointer<toolkit::Form> selectWindow = fixture.Window(WindowName::Form5);
     Click(select.Command1);
 
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("Banana Split.des"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("Banana Split.des"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QVERIFY(selectWindow.isNull());
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Banana Split"));
@@ -307,7 +304,7 @@ void TestSelect::close()
     QVERIFY(OpenSelect(fixture));
     const SelectWindow select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Cherry Pie.des")));
-    const QStringList stateBefore = AppStateFields(fixture.state());
+    const QStringList stateBefore = AppStateFields(fixture.State());
 
     if (how == QLatin1StringView("Command2"))
         QTest::mouseClick(select.Command2, Qt::LeftButton);
@@ -318,8 +315,8 @@ void TestSelect::close()
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
-    QCOMPARE(fixture.state().RecipePath, stateBefore[2]);
-    QCOMPARE(fixture.state().DishPattern, QString());  // a fresh menu
+    QCOMPARE(fixture.State().RecipePath, stateBefore[2]);
+    QCOMPARE(fixture.State().DishPattern, QString());  // a fresh menu
     for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
@@ -390,7 +387,7 @@ void TestSelect::unreadableChoice()
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(fixture.state().RecipePath, chosen);
+    QCOMPARE(fixture.State().RecipePath, chosen);
 
     // Its list is read again and the box shows the list's current entry.
     QCOMPARE(select.File1->FileNames().contains(chosen), stillListed);
@@ -480,7 +477,7 @@ void TestSelect::extensionInAnyLetterCase()
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("APPLE PIE.DES")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("APPLE PIE.DES")));
     Click(select.Command1);
-    QCOMPARE(fixture.state().RecipePath, QStringLiteral("APPLE PIE.DES"));
+    QCOMPARE(fixture.State().RecipePath, QStringLiteral("APPLE PIE.DES"));
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Apple Pie"));
     // Saved under the name item and the lower-case extension, beside it.
     Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
@@ -545,10 +542,10 @@ void TestSelect::choiceAndBoxAgree()
     Click(select.Command1);
     if (textAfter.isEmpty()) {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
-        QCOMPARE(fixture.state().RecipePath, QString());
+        QCOMPARE(fixture.State().RecipePath, QString());
     } else {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-        QCOMPARE(fixture.state().RecipePath, textAfter);
+        QCOMPARE(fixture.State().RecipePath, textAfter);
     }
 }
 

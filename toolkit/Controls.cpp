@@ -1,7 +1,5 @@
 #include "Controls.h"
 
-#include "Form.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -20,15 +18,6 @@ namespace {
 const QColor FixedTextBackground{0xFF, 0xFF, 0xFF};
 const QColor FixedHighlight{0x00, 0x00, 0x80};
 const QColor FixedHighlightedText{0xFF, 0xFF, 0xFF};
-
-QString ResolvedFamily(const QString& family)
-{
-    if (family == QLatin1StringView("Courier New"))
-        return QStringLiteral("Liberation Mono");
-    if (family == QLatin1StringView("Arial") || family == QLatin1StringView("MS Sans Serif"))
-        return QStringLiteral("Liberation Sans");
-    return family;
-}
 
 // Where a background is fixed, so is the text on it: a desktop palette's
 // text colour is made for that palette's own background.
@@ -63,18 +52,14 @@ void FixTextBoxColours(QWidget* box)
 
 } // namespace
 
-QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSlant slant)
+void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
 {
-    QFont font(ResolvedFamily(family));
-    font.setPointSizeF(points);
-    font.setBold(weight == FontWeight::Bold);
-    font.setItalic(slant == FontSlant::Italic);
-    return font;
-}
-
-QFont WindowFont()
-{
-    return DesignFont(QStringLiteral("MS Sans Serif"), 8, FontWeight::Regular);
+    control->setObjectName(QLatin1StringView(name));
+    control->setGeometry(TwipsToPixels(place));
+    control->setFont(font);
+    auto* form = qobject_cast<Form*>(control->window());
+    Q_ASSERT(form);
+    form->AddControl(control, tabIndex);
 }
 
 Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Form.h"
 #include "Twips.h"
 
 #include <QColor>
@@ -14,22 +15,9 @@
 
 namespace larderwick::toolkit {
 
-enum class FontWeight { Regular, Bold };
-enum class FontSlant { Upright, Italic };
-
-// A font by its design name, point size (fractions kept) and weight.
-// "Courier New" and "Arial" resolve to their metric-compatible Liberation
-// families; "MS Sans Serif" is not present on Linux and becomes Liberation Sans.
-QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWeight::Bold,
-                 FontSlant slant = FontSlant::Upright);
-
-// A window's own font, which its controls take unless their design names
-// another: "MS Sans Serif" 8 pt regular.
-QFont WindowFont();
-
-// The text colour on a background the design fixes, unless it names one:
-// black, the original platform's window text.
-inline const QColor FixedTextColour{0x00, 0x00, 0x00};
+// Gives a control what every control's design gives it: name, place in
+// twips relative to its parent, font, and its tab index in its window.
+void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex);
 
 // Colours a control shows; an invalid colour keeps the system's own, except
 // that a fixed background fixes the text on it to FixedTextColour.

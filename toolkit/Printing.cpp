@@ -61,25 +61,22 @@ bool RenderPage(const QPixmap& image, const QPrinterInfo& printerInfo, const QSt
 
 } // namespace
 
-Outcome<void> PrintWindowImage(QWidget& window)
+QString PrintWindowImage(QWidget& window)
 {
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull())
-        return Outcome<void>::Failure(
-            QStringLiteral("There is no default printer. Set one up in the system's printer "
-                           "settings and try again."));
+        return QStringLiteral("There is no default printer. Set one up in the system's printer "
+                              "settings and try again.");
     const QString printerName = printerInfo.printerName();
     const Cups cups = Cups::Load();
     if (!cups.Print || !cups.LastError)
-        return Outcome<void>::Failure(
-            QStringLiteral("The printing system (CUPS) cannot be reached, so nothing went to \"%1\".")
-                .arg(printerName));
+        return QStringLiteral("The printing system (CUPS) cannot be reached, so nothing went to \"%1\".")
+            .arg(printerName);
 
     const QTemporaryDir spool;
     const QString pdfPath = spool.filePath(QStringLiteral("page.pdf"));
     if (!spool.isValid() || !RenderPage(window.grab(), printerInfo, window.windowTitle(), pdfPath))
-        return Outcome<void>::Failure(
-            QStringLiteral("The page for \"%1\" could not be made ready.").arg(printerName));
+        return QStringLiteral("The page for \"%1\" could not be made ready.").arg(printerName);
 
     if (cups.Print(printerName.toUtf8().constData(), QFile::encodeName(pdfPath).constData(),
                    window.windowTitle().toUtf8().constData(), 0, nullptr)
@@ -87,10 +84,9 @@ Outcome<void> PrintWindowImage(QWidget& window)
         QString reason = QString::fromUtf8(cups.LastError()).trimmed();
         if (!reason.endsWith(u'.'))
             reason += u'.';
-        return Outcome<void>::Failure(
-            QStringLiteral("The printer \"%1\" did not take the page: %2").arg(printerName, reason));
+        return QStringLiteral("The printer \"%1\" did not take the page: %2").arg(printerName, reason);
     }
-    return {};
+    return QString();
 }
 
 } // namespace larderwick::toolkit

@@ -1,7 +1,5 @@
 #include "Form.h"
 
-#include "Controls.h"
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +14,15 @@
 namespace larderwick::toolkit {
 
 namespace {
+
+QString ResolvedFamily(const QString& family)
+{
+    if (family == QLatin1StringView("Courier New"))
+        return QStringLiteral("Liberation Mono");
+    if (family == QLatin1StringView("Arial") || family == QLatin1StringView("MS Sans Serif"))
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
 
 Qt::WindowFlags FixedWindowFlags(Taskbar taskbar)
 {
@@ -52,6 +59,20 @@ QString CaptionOfFrameAround(const QWidget* control)
 }
 
 } // namespace
+
+QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSlant slant)
+{
+    QFont font(ResolvedFamily(family));
+    font.setPointSizeF(points);
+    font.setBold(weight == FontWeight::Bold);
+    font.setItalic(slant == FontSlant::Italic);
+    return font;
+}
+
+QFont WindowFont()
+{
+    return DesignFont(QStringLiteral("MS Sans Serif"), 8, FontWeight::Regular);
+}
 
 Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
 {
@@ -113,6 +134,15 @@ QWidget* Form::FirstFocus() const
     return nullptr;
 }
 
+std::optional<int> Form::TabIndexOf(const QWidget* control) const
+{
+    for (const TabStop& stop : controls_) {
+        if (stop.Control == control)
+            return stop.TabIndex;
+    }
+    return std::nullopt;
+}
+
 void Form::SetDefaultButton(QPushButton* button)
 {
     defaultButton_ = button;
@@ -155,16 +185,6 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex)
-{
-    control->setObjectName(QLatin1StringView(name));
-    control->setGeometry(TwipsToPixels(place));
-    control->setFont(font);
-    auto* form = qobject_cast<Form*>(control->window());
-    Q_ASSERT(form);
-    form->AddControl(control, tabIndex);
 }
 
 } // namespace larderwick::toolkit

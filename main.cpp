@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 #include "Settings.h"
 #include "Shell.h"
-#include "Windows.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "FileListBox.h"
 
-#include "Form.h"
+#include "Controls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

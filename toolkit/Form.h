@@ -3,9 +3,11 @@
 #include "Twips.h"
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -13,6 +15,23 @@ class QPushButton;
 namespace larderwick::toolkit {
 
 enum class Taskbar { Listed, NotListed };
+
+enum class FontWeight { Regular, Bold };
+enum class FontSlant { Upright, Italic };
+
+// A font by its design name, point size (fractions kept) and weight.
+// "Courier New" and "Arial" resolve to their metric-compatible Liberation
+// families; "MS Sans Serif" is not present on Linux and becomes Liberation Sans.
+QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWeight::Bold,
+                 FontSlant slant = FontSlant::Upright);
+
+// A window's own font, which its controls take unless their design names
+// another: "MS Sans Serif" 8 pt regular.
+QFont WindowFont();
+
+// The text colour on a background the design fixes, unless it names one:
+// black, the original platform's window text.
+inline const QColor FixedTextColour{0x00, 0x00, 0x00};
 
 // What a window is made from: caption, client area on the screen in twips,
 // whether it has a taskbar entry, its background colour and icon. Every window
@@ -55,6 +74,9 @@ public:
 
     QWidget* FirstFocus() const;
 
+    // The tab index the design gave one of this window's controls, or none.
+    std::optional<int> TabIndexOf(const QWidget* control) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,9 +90,5 @@ private:
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 };
-
-// Gives a control what every control's design gives it: name, place in
-// twips relative to its parent, font, and its tab index in its window.
-void DesignControl(QWidget* control, const char* name, TwipsRect place, const QFont& font, int tabIndex);
 
 } // namespace larderwick::toolkit

@@ -1,0 +1,147 @@
+#include "RecipeFormat.h"
+
+#include "Windows1252.h"
+
+#include <QLocale>
+
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick {
+
+namespace {
+
+constexpr qsizetype ItemCount = qsizetype(RecipeItems.size());
+
+// "a recipe file has four: name, ingredients, directions and type of dish"
+QString ItemsAFileHas()
+{
+    static constexpr std::array<QLatin1StringView, 10> numbers{{
+        "none"_L1, "one"_L1, "two"_L1, "three"_L1, "four"_L1,
+        "five"_L1, "six"_L1, "seven"_L1, "eight"_L1, "nine"_L1,
+    }};
+    static_assert(RecipeItems.size() < numbers.size());
+    QString names;
+    for (qsizetype i = 0; i < ItemCount; ++i) {
+        if (i > 0)
+            names += i + 1 == ItemCount ? u" and "_s : u", "_s;
+        names += RecipeItems[std::size_t(i)].Name;
+    }
+    return u"a recipe file has %1: %2"_s.arg(numbers[RecipeItems.size()], names);
+}
+
+// "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
+QString SizeText(qint64 bytes, int precision)
+{
+    return u"%1 (%2 bytes)"_s.arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
+        .arg(bytes);
+}
+
+// A line break inside a field is stored as a bare LF. Any CR right before an
+// LF goes, a run of them too: "\r\r\n" would otherwise leave "\r\n", which
+// reads as the end of the item.
+QString WithBareLineFeeds(const QString& text)
+{
+    if (!text.contains(u"\r\n"_s))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'\r') {
+            qsizetype j = i;
+            while (j < n && text[j] == u'\r')
+                ++j;
+            if (j < n && text[j] == u'\n') {
+                i = j - 1;
+                continue;
+            }
+            result.append(QStringView(text).mid(i, j - i));
+            i = j - 1;
+            continue;
+        }
+        result.append(text[i]);
+    }
+    return result;
+}
+
+// Splits on CR LF when the file holds one (the items may then hold bare LFs),
+// otherwise on LF, as a Unix editor writes it. The last line end is optional.
+std::vector<QByteArrayView> SplitItems(QByteArrayView bytes)
+{
+    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
+    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    std::vector<QByteArrayView> items;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf(separator, start);
+        if (end < 0) {
+            items.push_back(bytes.sliced(start));
+            break;
+        }
+        items.push_back(bytes.sliced(start, end - start));
+        start = end + separator.size();
+    }
+    return items;
+}
+
+} // namespace
+
+QString MaxRecipeFileText()
+{
+    return SizeText(MaxRecipeFileBytes, 0);
+}
+
+Outcome<void> CheckRecipeFileSize(qint64 size, const QString& shownAs)
+{
+    // Refused unread: a file this large is no recipe, and taking it whole
+    // could exhaust memory.
+    if (size > MaxRecipeFileBytes)
+        return Outcome<void>::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
+            shownAs, SizeText(size, 1), MaxRecipeFileText()));
+    return {};
+}
+
+Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& shownAs)
+{
+    QByteArray bytes;
+    for (const RecipeItem& item : RecipeItems) {
+        if (const std::optional<char32_t> refused = Windows1252::Encode(WithBareLineFeeds(record.*item.Field), bytes))
+            return Outcome<QByteArray>::Failure(
+                u"%1 %2, which a recipe file (Windows-1252) cannot store."_s.arg(
+                    item.Subject, Windows1252::DescribeCharacter(*refused)));
+        bytes.append("\r\n", 2);
+    }
+    // A larger file could not be read back.
+    if (bytes.size() > MaxRecipeFileBytes)
+        return Outcome<QByteArray>::Failure(u"%1 would be %2; a recipe file may hold at most %3."_s.arg(
+            shownAs, SizeText(bytes.size(), 1), MaxRecipeFileText()));
+    return bytes;
+}
+
+Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs)
+{
+    using Result = Outcome<RecipeRecord>;
+    if (Outcome<void> fits = CheckRecipeFileSize(bytes.size(), shownAs); !fits)
+        return Result::Failure(fits.Reason());
+    if (bytes.isEmpty())
+        return Result::Failure(u"%1 is empty; %2."_s.arg(shownAs, ItemsAFileHas()));
+    std::vector<QByteArrayView> items = SplitItems(bytes);
+    // A text editor may end the file with one more line end; the empty lines
+    // after the last item hold nothing of the recipe. The last item itself
+    // stays, empty or not, and any text after it still refuses the file.
+    while (qsizetype(items.size()) > ItemCount && items.back().isEmpty())
+        items.pop_back();
+    if (qsizetype(items.size()) != ItemCount)
+        return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(shownAs)
+                                   .arg(items.size())
+                                   .arg(items.size() == 1 ? u"line"_s : u"lines"_s, ItemsAFileHas()));
+    RecipeRecord record;
+    for (std::size_t i = 0; i < RecipeItems.size(); ++i)
+        record.*RecipeItems[i].Field = Windows1252::Decode(items[i]);
+    return record;
+}
+
+} // namespace larderwick

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Outcome.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <array>
+
+namespace larderwick {
+
+// The four texts of one recipe, in file order.
+struct RecipeRecord {
+    QString RecipeName;
+    QString Ingredients;
+    QString Directions;
+    QString TypeOfDish;
+
+    friend bool operator==(const RecipeRecord&, const RecipeRecord&) = default;
+};
+
+// One item of a recipe file: the record's text it holds, in file order, and
+// how messages speak of it.
+struct RecipeItem {
+    QString RecipeRecord::*Field;
+    // The start of a message about what the item holds: "The recipe name holds".
+    QLatin1StringView Subject;
+    // Its name in the list of the items a file has.
+    QLatin1StringView Name;
+};
+
+inline constexpr std::array<RecipeItem, 4> RecipeItems{{
+    {&RecipeRecord::RecipeName, QLatin1StringView("The recipe name holds"), QLatin1StringView("name")},
+    {&RecipeRecord::Ingredients, QLatin1StringView("The ingredients hold"), QLatin1StringView("ingredients")},
+    {&RecipeRecord::Directions, QLatin1StringView("The directions hold"), QLatin1StringView("directions")},
+    {&RecipeRecord::TypeOfDish, QLatin1StringView("The type of dish holds"), QLatin1StringView("type of dish")},
+}};
+
+// The largest recipe file, in bytes, the whole file. A typed recipe is a few
+// kilobytes; 1 MiB leaves room for very long ones, while a file far larger
+// (not a recipe at all, or a damaged one) is refused unread instead of being
+// taken into memory, and no save writes a file that could not be read back.
+inline constexpr qint64 MaxRecipeFileBytes = qint64(1) << 20;
+
+// The recipe file format, bytes to record and back, with no file system:
+// one item a text, each ended by CR LF, in Windows-1252. `shownAs` is how
+// the reasons name the file ("\"Apple Pie.des\"").
+
+// The file's bytes. A line break inside a text is written as a bare LF
+// (a CR LF, or a run of CRs before an LF, becomes LF; a lone CR stays). A
+// character the code page cannot hold, or a file larger than
+// MaxRecipeFileBytes, is refused with the reason.
+Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& shownAs);
+
+// The record a file's bytes hold. Items split on CR LF when the file holds
+// one (the items may then hold bare LFs), otherwise on LF, as a Unix editor
+// writes it; the last line end is optional and empty lines after the last
+// item are an editor's, not the recipe's. Any other number of items, or more
+// than MaxRecipeFileBytes, is refused with the reason.
+Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs);
+
+// Whether a file of `size` bytes may be read at all, before it is read.
+Outcome<void> CheckRecipeFileSize(qint64 size, const QString& shownAs);
+
+// The limit as messages give it: "1 MiB (1048576 bytes)".
+QString MaxRecipeFileText();
+
+} // namespace larderwick

@@ -1,0 +1,63 @@
+#!/bin/bash
+# The layering seen in the sources: every quoted include of a folder's files
+# names a header of that folder or of a layer it may use. store and toolkit
+# know nothing of each other, formats know the store alone, app knows no
+# window, and windows never reach the entry point.
+#   check-includes.sh SOURCE_DIR
+set -u
+root=$1
+status=0
+
+# folder, then the folders whose headers it may include. A folder not yet
+# in the tree checks nothing.
+check() {
+    local folder=$1
+    shift
+    local allowed=("$folder" "$@")
+    local file line header found
+    [[ -d $root/$folder ]] || return 0
+    while IFS= read -r -d '' file; do
+        while IFS= read -r line; do
+            header=${line#*\"}
+            header=${header%%\"*}
+            found=no
+            for dir in "${allowed[@]}"; do
+                # "toolkit/Form.h" or a header of the folder itself.
+                if [[ -f $root/$dir/$header || -f $root/$dir/${header#"$dir"/} && $header == "$dir"/* ]]; then
+                    found=yes
+                    break
+                fi
+            done
+            # A header beside the file (moc output included) is the file's own.
+            if [[ $found == no && ( -f $(dirname "$file")/$header || $header == *.moc ) ]]; then
+                found=yes
+            fi
+            if [[ $found == no ]]; then
+                echo "${file#"$root"/}: includes \"$header\", outside ${allowed[*]}" >&2
+                status=1
+            fi
+        done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+    done < <(find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+}
+
+check store
+check formats store
+check toolkit
+check app store toolkit
+check windows app store toolkit resources
+
+# The store headers by name as well: the toolkit may hold none of them,
+# whatever path spells them.
+if grep -rnE '#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?(RecipeStore|RecipeFormat|Outcome|DishTypes|Windows1252|Trash)\.h[">]' \
+        "$root/toolkit"; then
+    echo "the toolkit includes a header of the store" >&2
+    status=1
+fi
+# The windows are wired together by the entry point alone.
+if grep -rnE '#[[:space:]]*include[[:space:]]*"(WindowRegistry|WindowLook|RecipeListing|RecipeSaving|Form[0-9]|FailureNotice)\.h"' \
+        "$root/app"; then
+    echo "app includes a header of the windows" >&2
+    status=1
+fi
+[[ $status == 0 ]] && echo "layering holds"
+exit $status
