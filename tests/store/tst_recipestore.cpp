@@ -6,6 +6,8 @@
 #include "TrashHome.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,7 @@ class RecipeStoreTest : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void roundTripThroughTheFolder();
 
     void applePieByteForByte();
     void applePieFixtureReads();
@@ -1256,6 +1259,51 @@ void RecipeStoreTest::folderUnreadable()
     QCOMPARE(listed.Reason(), u"The recipe folder \"%1\" cannot be read: Permission denied."_s.arg(folder));
     QVERIFY(!read.Ok());
     QCOMPARE(read.Reason(), u"\"Apple Pie.des\" cannot be read: Permission denied."_s);
+}
+
+// Generated records saved again and again under one name through the
+// folder: each reads back as the file keeps it, and no save leaves anything
+// beside the one file.
+void RecipeStoreTest::roundTripThroughTheFolder()
+{
+    const QString alphabet = CodePageCharacters();
+    // Line breaks and blanks far more often than an even draw would give them.
+    const QString frequent = u"\r\n \t\r\n  ,\""_s;
+    QRandomGenerator random(20241220);
+    const auto text = [&] {
+        const int length = int(random.bounded(random.bounded(8) == 0 ? 300 : 24));
+        QString t;
+        for (int i = 0; i < length; ++i)
+            t.append(random.bounded(3) == 0 ? frequent[random.bounded(int(frequent.size()))]
+                                            : alphabet[random.bounded(int(alphabet.size()))]);
+        return t;
+    };
+    // What the file keeps of a field: a line break is a bare LF.
+    static const QRegularExpression crBeforeLf(u"\r+\n"_s);
+    const auto stored = [](QString t) { return t.replace(crBeforeLf, u"\n"_s); };
+
+    const RecipeStore store = Store();
+    const QString name = u"Generated.des"_s;
+    for (int round = 0; round < 3000; ++round) {
+        const RecipeRecord record{
+            .RecipeName = text(), .Ingredients = text(), .Directions = text(), .TypeOfDish = text()};
+        const auto written = store.WriteRecipe(name, record);
+        QVERIFY2(written.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(written.Reason())));
+        const RecipeRecord expected{.RecipeName = stored(record.RecipeName),
+                                    .Ingredients = stored(record.Ingredients),
+                                    .Directions = stored(record.Directions),
+                                    .TypeOfDish = stored(record.TypeOfDish)};
+        const QByteArray bytes = Bytes(Path(name));
+        QCOMPARE(bytes.size(), expected.RecipeName.size() + expected.Ingredients.size() + expected.Directions.size()
+                                   + expected.TypeOfDish.size() + 8);
+        QVERIFY(bytes.endsWith("\r\n"));
+        const auto read = store.ReadRecipe(name);
+        QVERIFY2(read.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(read.Reason())));
+        if (read.Value() != expected)
+            QFAIL(qPrintable(u"round %1 came back changed: %2"_s.arg(round).arg(
+                QString::fromLatin1(QTest::toString(read.Value())))));
+    }
+    QCOMPARE(AllEntries(dir_->path()), QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(RecipeStoreTest)
