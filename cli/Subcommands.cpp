@@ -550,16 +550,24 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                        "imported."_s.arg(Shown(candidate.Record.RecipeName), names.join(u", "_s)));
                 continue;
             }
+            // A name that is not UTF-8 (exported from a folder copied off an
+            // older system) cannot be typed or saved as it is; it is saved
+            // as it shows, read as Windows-1252.
+            QString fileName = candidate.FileName;
+            QStringList notes = candidate.Notes;
+            if (!RecipeStore::CheckFileName(fileName) && RecipeStore::CheckFileName(Shown(fileName))) {
+                fileName = Shown(fileName);
+                notes.append(u"The file name is not UTF-8; it is saved as %1."_s.arg(Quoted(fileName)));
+            }
             auto known = present.find(candidate.Type);
             if (known == present.end()) {
                 const Outcome<QStringList> listed = store.ListRecipeFiles(candidate.Type->ListPattern);
                 if (!listed) {
-                    refuse(Quoted(candidate.FileName), listed.Reason());
+                    refuse(Quoted(fileName), listed.Reason());
                     continue;
                 }
                 known = present.insert(candidate.Type, QSet<QString>(listed.Value().begin(), listed.Value().end()));
             }
-            const QString& fileName = candidate.FileName;
             if (importedFrom.contains(fileName)) {
                 refuse(Quoted(fileName), u"%1 was imported from %2 before in this run; this one was not imported."_s
                                              .arg(Quoted(fileName), importedFrom.value(fileName)));
@@ -581,7 +589,7 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             importedFrom.insert(fileName, source);
             imported.append(Quoted(fileName));
             QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(fileName), source);
-            for (const QString& note : candidate.Notes)
+            for (const QString& note : notes)
                 lines += u"  "_s + note + u'\n';
             if (!written.Value().Warning.isEmpty())
                 lines += u"  "_s + written.Value().Warning + u'\n';
