@@ -215,6 +215,17 @@ void ProgramTest::recipeLifeCycle()
     desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
     QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Add::Caption, Add::Client); }),
              "the Add window did not open in the menu's place");
+    // xdotool cannot drag a file, so the drop itself is driven in the window
+    // tests; here the window tells drag sources on the server that it takes
+    // drops (XDND version 5).
+    {
+        const std::optional<XWindow> add = desktop_.Named(Add::Caption);
+        QVERIFY(add);
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), add->Id, QStringLiteral("XdndAware")});
+        QVERIFY(xprop.waitForFinished(10000));
+        QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray("XdndAware(ATOM) = 5"));
+    }
     desktop_.Click(CentreOf(Add::Client, Add::Name));
     desktop_.Type(QStringLiteral("Apple Pie"));
     desktop_.Click(CentreOf(Add::Client, Add::Ingredients, Add::IngredientsFrame));
