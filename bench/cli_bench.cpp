@@ -8,7 +8,7 @@
 //    through the store;
 //  - export of the 100,000 recipes as JSON, against reading them.
 //
-// Usage: cli_bench [--files=N] [--runs=N] [--benchmark_out=FILE]; other
+// Usage: cli_bench [--files=N] [--runs=N, 3 unless given] [--benchmark_out=FILE]; other
 // --benchmark_* options of scripts/run-bench are ignored.
 #include "Cli.h"
 #include "Formats.h"
@@ -175,7 +175,7 @@ struct Row {
 int main(int argc, char* argv[])
 {
     int files = 100000;
-    int runs = 5;
+    int runs = 3;
     QString out;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
