@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "Cli.h"
 #include "CommandLine.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -9,10 +10,14 @@
 #include <cstdio>
 
 #include <utility>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
-    if (const std::optional<int> exitCode = larderwick::RunCommandLine(argc, argv, stdout, stderr))
+    std::vector<larderwick::Subcommand> subcommands;
+    for (const larderwick::cli::Subcommand& subcommand : larderwick::cli::Subcommands())
+        subcommands.push_back({subcommand.Name, subcommand.Summary, subcommand.Run});
+    if (const std::optional<int> exitCode = larderwick::RunCommandLine(argc, argv, stdout, stderr, subcommands))
         return *exitCode;
     // Qt would abort with a message about its platform plugin instead.
     if (const QString reason = larderwick::DisplayUnavailable(); !reason.isEmpty()) {

@@ -30,6 +30,9 @@ struct Option {
     int (*Run)(std::FILE* out);
 };
 
+// The subcommands of this run, for the usage text.
+std::span<const Subcommand> Known;
+
 void PrintUsage(std::FILE* stream);
 
 int PrintHelp(std::FILE* out)
@@ -51,18 +54,25 @@ constexpr std::array<Option, 2> Options{{
 
 void PrintUsage(std::FILE* stream)
 {
+    std::fprintf(stream, "Usage: %s [--help | --version]\n", Program.data());
+    if (!Known.empty())
+        std::fprintf(stream, "       %s SUBCOMMAND [ARGUMENT...]\n", Program.data());
     std::fprintf(stream,
-                 "Usage: %s [--help | --version]\n"
                  "Opens Larderwick Recipe File on the recipes in the current folder.\n"
                  "\n"
-                 "Options:\n",
-                 Program.data());
+                 "Options:\n");
     for (const Option& option : Options) {
         std::string names(option.Long);
         if (!option.Short.empty())
             names = std::string(option.Short) + ", " + names;
         std::fprintf(stream, "  %-15s %s\n", names.c_str(), option.Summary.data());
     }
+    if (Known.empty())
+        return;
+    std::fprintf(stream, "\nSubcommands, which need no display (SUBCOMMAND --help tells more):\n");
+    for (const Subcommand& subcommand : Known)
+        std::fprintf(stream, "  %-15.*s %.*s\n", int(subcommand.Name.size()), subcommand.Name.data(),
+                     int(subcommand.Summary.size()), subcommand.Summary.data());
 }
 
 int UsageError(std::FILE* err, const char* what, const char* argument)
@@ -110,11 +120,16 @@ bool WaylandCompositorAnswers()
 
 } // namespace
 
-std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
+                                  std::span<const Subcommand> subcommands)
 {
+    Known = subcommands;
     if (argc <= 1)
         return std::nullopt;
     const char* const argument = argv[1];
+    for (const Subcommand& subcommand : subcommands)
+        if (argument == subcommand.Name)
+            return subcommand.Run(argc - 1, argv + 1, out, err);
     for (const Option& option : Options) {
         if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) {
             if (argc > 2)
@@ -124,7 +139,7 @@ std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE*
     }
     if (argument[0] == '-' && argument[1] != '\0')
         return UsageError(err, "unknown option", argument);
-    return UsageError(err, "unexpected argument", argument);
+    return UsageError(err, subcommands.empty() ? "unexpected argument" : "unknown subcommand", argument);
 }
 
 QString DisplayUnavailable()

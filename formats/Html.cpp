@@ -4,6 +4,8 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,94 @@ void Walk(const GumboNode* root, Visit&& visit)
 
 } // namespace
 
+namespace {
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Elements that never hold content, or whose end tag a page may leave out:
+// neither deepens the tree builder's stack for long.
+bool OpensNoLevel(QByteArrayView name)
+{
+    static constexpr const char* names[] = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
+        "param", "keygen", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "rb", "rt", "rp",
+        "thead", "tbody", "tfoot", "colgroup", "caption", "html", "head", "body"};
+    for (const char* candidate : names)
+        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Elements whose content is text, not markup, up to their own end tag.
+bool HoldsRawText(QByteArrayView name)
+{
+    for (const char* candidate : {"script", "style", "textarea", "title", "xmp", "noembed", "noframes"})
+        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool NestsTooDeep(QByteArrayView utf8)
+{
+    const char* const begin = utf8.data();
+    const qsizetype size = utf8.size();
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const char* found = static_cast<const char*>(std::memchr(begin + i, '<', size_t(size - i)));
+        if (!found)
+            break;
+        i = found - begin + 1;
+        if (i >= size)
+            break;
+        if (QByteArrayView(begin + i, size - i).startsWith("!--")) {
+            const qsizetype end = utf8.indexOf("-->", i + 3);
+            i = end < 0 ? size : end + 3;
+            continue;
+        }
+        const bool closing = begin[i] == '/';
+        const qsizetype nameStart = closing ? i + 1 : i;
+        if (nameStart >= size || !IsAsciiLetter(begin[nameStart]))
+            continue;
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < size && begin[nameEnd] != '>' && begin[nameEnd] != '/' && begin[nameEnd] != ' '
+               && begin[nameEnd] != '\t' && begin[nameEnd] != '\n' && begin[nameEnd] != '\r' && begin[nameEnd] != '\f')
+            ++nameEnd;
+        const QByteArrayView name(begin + nameStart, nameEnd - nameStart);
+        const qsizetype close = utf8.indexOf('>', nameEnd);
+        if (close < 0)
+            break;
+        i = close + 1;
+        if (OpensNoLevel(name))
+            continue;
+        if (closing) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (begin[close - 1] == '/')
+            continue;
+        if (HoldsRawText(name)) {
+            // Up to "</name", letter case ignored.
+            const QByteArray lowered = QByteArray("</") + name.toByteArray().toLower();
+            qsizetype end = i;
+            while ((end = utf8.indexOf("</", end)) >= 0
+                   && QByteArrayView(begin + end, std::min<qsizetype>(lowered.size(), size - end))
+                              .compare(lowered, Qt::CaseInsensitive) != 0)
+                end += 2;
+            i = end < 0 ? size : end;
+            continue;
+        }
+        if (++depth > MaxNesting)
+            return true;
+    }
+    return false;
+}
+
 Page ReadPage(QByteArrayView utf8)
 {
     Page page;
@@ -123,6 +213,19 @@ bool LooksLikeMarkup(QStringView text)
 QString FragmentText(QStringView fragment)
 {
     const QByteArray utf8 = fragment.toUtf8();
+    if (NestsTooDeep(utf8)) {
+        QString text;
+        bool inTag = false;
+        for (const QChar c : fragment) {
+            if (c == u'<')
+                inTag = true;
+            else if (c == u'>')
+                inTag = false;
+            else if (!inTag)
+                text.append(c);
+        }
+        return text;
+    }
     const Output output = Parse(utf8);
     QString text;
     // Depth-first with an explicit stack; a marker entry ends a block.

@@ -359,7 +359,11 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
         if (utf8.hasError())
             text = Windows1252::Decode(bytes);
     }
-    const html::Page page = html::ReadPage(text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    if (html::NestsTooDeep(utf8))
+        return Result::Failure(u"The page nests its elements more than %1 levels deep, which no recipe page does; "
+                               "it was left unread, as reading it would take minutes."_s.arg(html::MaxNesting));
+    const html::Page page = html::ReadPage(utf8);
     if (page.JsonLd.isEmpty())
         return Result::Failure(u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
                                "block. A recipe shown only as text on the page cannot be read."_s);

@@ -21,7 +21,10 @@ Form3::Form3(Shell& shell)
       Frame4(this, "Frame4", QStringLiteral("Type of Dish"), {4680, 0, 3255, 855}, WindowFont(), 6, OnWhite),
       Command1(this, "Command1", QStringLiteral("Save Recipe"), {840, 6480, 2655, 495}, ButtonFont(), 7),
       Command2(this, "Command2", QStringLiteral("Cancel"), {4560, 6480, 2655, 495}, ButtonFont(), 8),
-      Text4(&Frame4, "Text4", {120, 240, 3015, 495}, CourierNew(14.25), 9, Editing::Locked)
+      Text4(&Frame4, "Text4", {120, 240, 3015, 495}, CourierNew(14.25), 9, Editing::Locked),
+      drop_({&Text1, &Text2, &Text3}, {this, &Text4},
+            [this] { return FindByDisplayName(shell_.State().DishTypeName); },
+            [this](const DroppedRecipe& dropped) { RecipeDropped(dropped); })
 {
     SetDefaultButton(&Command1);
     connect(&Text4, &TextBox::Change, this, &Form3::Text4Change);
@@ -65,6 +68,19 @@ void Form3::Command1Click()
     // notice only says the save may not outlast a power cut.
     if (!saved.Value().Warning.isEmpty())
         shell_.ShowFailure(saved.Value().Warning);
+}
+
+// Only the three boxes the user types change; the dish type stays the menu's,
+// and nothing is saved until "Save Recipe".
+void Form3::RecipeDropped(const DroppedRecipe& dropped)
+{
+    if (dropped.What == DroppedRecipe::Kind::Recipe) {
+        Text1.SetText(dropped.Record.RecipeName);
+        Text2.SetText(dropped.Record.Ingredients);
+        Text3.SetText(dropped.Record.Directions);
+    }
+    if (!dropped.Notice.isEmpty())
+        shell_.ShowFailure(dropped.Notice);
 }
 
 void Form3::Command2Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecipeDrop.h"
 #include "Shell.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
@@ -20,6 +21,7 @@ private:
     void Text4Change();
     void Command1Click();
     void Command2Click();
+    void RecipeDropped(const DroppedRecipe& dropped);
 
     Shell& shell_;
 
@@ -33,6 +35,9 @@ private:
     toolkit::CommandButton Command1;
     toolkit::CommandButton Command2;
     toolkit::TextBox Text4;
+
+    // A recipe file or page dropped anywhere on the window fills it in.
+    RecipeDropTarget drop_;
 };
 
 } // namespace larderwick

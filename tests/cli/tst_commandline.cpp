@@ -11,11 +11,19 @@
 namespace {
 
 const QByteArray Usage("Usage: larderwick [--help | --version]\n"
+                       "       larderwick SUBCOMMAND [ARGUMENT...]\n"
                        "Opens Larderwick Recipe File on the recipes in the current folder.\n"
                        "\n"
                        "Options:\n"
                        "  -h, --help      show this help and exit\n"
-                       "  --version       show the program's version and exit\n");
+                       "  --version       show the program's version and exit\n"
+                       "\n"
+                       "Subcommands, which need no display (SUBCOMMAND --help tells more):\n"
+                       "  list            list the recipes: file name and recipe name\n"
+                       "  show            show one recipe as text\n"
+                       "  search          list the recipes that hold every word given\n"
+                       "  export          write the recipes as JSON, Meal-Master or Markdown\n"
+                       "  import          save recipes from JSON, web pages or Meal-Master files\n");
 
 } // namespace
 
@@ -99,7 +107,13 @@ void CommandLineTest::answers_data()
     QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << none << 2 << QByteArray()
                                      << "larderwick: unknown option \"-platform\"\n" + Usage;
     QTest::newRow("a file name") << QStringList{"Apple Pie.des"} << none << 2 << QByteArray()
-                                 << "larderwick: unexpected argument \"Apple Pie.des\"\n" + Usage;
+                                 << "larderwick: unknown subcommand \"Apple Pie.des\"\n" + Usage;
+    QTest::newRow("an unknown subcommand") << QStringList{"lsit"} << none << 2 << QByteArray()
+                                           << "larderwick: unknown subcommand \"lsit\"\n" + Usage;
+    // Subcommands take no display either; an empty folder lists nothing.
+    QTest::newRow("a subcommand") << QStringList{"list"} << none << 0 << QByteArray() << QByteArray();
+    QTest::newRow("a subcommand with an unreachable display")
+        << QStringList{"search", "pie"} << QStringList{"DISPLAY=:65000"} << 0 << QByteArray() << QByteArray();
     QTest::newRow("something after --version")
         << QStringList{"--version", "now"} << none << 2 << QByteArray()
         << "larderwick: unexpected argument \"now\"\n" + Usage;

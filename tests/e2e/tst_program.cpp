@@ -215,6 +215,20 @@ void ProgramTest::recipeLifeCycle()
     desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
     QVERIFY2(Desktop::WaitUntil([this] { return OnlyWindowIs(Add::Caption, Add::Client); }),
              "the Add window did not open in the menu's place");
+    // xdotool cannot drag a file, so the drop itself is driven in the window
+    // tests. Here: the installed program's window takes part in XDND on a
+    // real server (version 5), which Qt marks on every window it makes; the
+    // window tests show what the Add window then does with a drop.
+    {
+        const std::optional<XWindow> add = desktop_.Named(Add::Caption);
+        QVERIFY(add);
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), add->Id, QStringLiteral("-f"),
+                                             QStringLiteral("XdndAware"), QStringLiteral("32c"),
+                                             QStringLiteral("XdndAware")});
+        QVERIFY(xprop.waitForFinished(10000));
+        QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray("XdndAware(ATOM) = 5"));
+    }
     desktop_.Click(CentreOf(Add::Client, Add::Name));
     desktop_.Type(QStringLiteral("Apple Pie"));
     desktop_.Click(CentreOf(Add::Client, Add::Ingredients, Add::IngredientsFrame));

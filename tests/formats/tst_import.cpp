@@ -43,6 +43,8 @@ private Q_SLOTS:
     void choosesImporter();
     void referencesStayBounded_data();
     void referencesStayBounded();
+    void nestingCountedAsTheParserOpens_data();
+    void nestingCountedAsTheParserOpens();
 };
 
 void ImportTest::importsFixture_data()
@@ -227,6 +229,12 @@ void ImportTest::refuses_data()
     QTest::newRow("page with broken data") << Fixture(u"page-broken.html"_s) << u"html"_s
         << u"The page's recipe data cannot be read: its JSON-LD block 1 of 1 is not valid JSON: object is missing after a comma (at "
            "byte 108)."_s;
+    const QByteArray deep = "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", "
+                            "\"name\": \"Deep\"}</script></head><body>" + QByteArray("<div>").repeated(1001) + "</body></html>";
+    QTest::newRow("page nested deeper than a parse can take")
+        << deep << u"html"_s
+        << u"The page nests its elements more than 1000 levels deep, which no recipe page does; it was left unread, "
+           "as reading it would take minutes."_s;
     QTest::newRow("Meal-Master without its end line") << Fixture(u"truncated.mmf"_s) << u"mm"_s
         << u"The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the file "
            "ends: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
@@ -261,6 +269,40 @@ void ImportTest::refuses()
     const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
     QVERIFY(!imported.Ok());
     QCOMPARE(imported.Reason(), reason);
+}
+
+void ImportTest::nestingCountedAsTheParserOpens_data()
+{
+    QTest::addColumn<QByteArray>("markup");
+    QTest::addColumn<bool>("tooDeep");
+
+    const QByteArray ld = "<script type=\"application/ld+json\">{\"@type\": \"Recipe\", \"name\": \"Flat\", "
+                          "\"recipeCategory\": \"Dessert\"}</script>";
+    QTest::newRow("1000 levels") << QByteArray("<div>").repeated(1000) + ld << false;
+    QTest::newRow("1001 levels") << QByteArray("<div>").repeated(1001) + ld << true;
+    QTest::newRow("closed elements, one after the other") << QByteArray("<div><span>x</span></div>").repeated(5000) + ld
+                                                          << false;
+    QTest::newRow("end tags in capitals") << QByteArray("<DIV>x</DIV>").repeated(5000) + ld << false;
+    QTest::newRow("void elements and self-closing tags")
+        << QByteArray("<br><img src=a.jpg><hr/><svg/><input type=text>").repeated(2000) + ld << false;
+    QTest::newRow("paragraphs and list items left open")
+        << QByteArray("<ul>") + QByteArray("<li><p>step").repeated(5000) + "</ul>" + ld << false;
+    QTest::newRow("tags inside a script, a comment and a title")
+        << "<title>" + QByteArray("<div>").repeated(2000) + "</title><script>var s = \"" +
+               QByteArray("<div>").repeated(2000) + "\";</SCRIPT><!-- " + QByteArray("<div>").repeated(2000) + " -->" + ld
+        << false;
+}
+
+void ImportTest::nestingCountedAsTheParserOpens()
+{
+    QFETCH(QByteArray, markup);
+    QFETCH(bool, tooDeep);
+
+    const QByteArray page = "<!doctype html><html><head></head><body>" + markup + "</body></html>";
+    const Outcome<QList<Candidate>> imported = ImportHtml(page, {});
+    QCOMPARE(!imported.Ok(), tooDeep);
+    if (imported.Ok())
+        QCOMPARE(imported.Value().first().Record.RecipeName, u"Flat"_s);
 }
 
 void ImportTest::choosesImporter_data()

@@ -20,8 +20,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] && pass "Description" || fail "no Description"
 depends=$(field Depends)
 has_dependency() { echo ",$depends," | grep -Eq "[, ]$1( |,)"; }
-# libcups2 is opened at run time to hand pages to CUPS, so it is named too.
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcups2 \
+# libcups2 is opened at run time to hand pages to CUPS, so it is named too;
+# libgumbo1 reads the web pages an import or a drop brings.
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcups2 libgumbo1 \
               qt6-qpa-plugins fonts-liberation2; do
   has_dependency "$needed" && pass "depends on $needed" || fail "does not depend on $needed: $depends"
 done

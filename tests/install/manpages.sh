@@ -48,7 +48,9 @@ check larderwick "${sections[@]}" \
   "OwnerName" "~/.config/larderwick/larderwick.ini" "\$XDG_CONFIG_HOME/larderwick/larderwick.ini" \
   "PRINTER" "CUPS_SERVER" \
   "0 The program was ended" "1 No display can be reached." "2 An unknown option was given." \
-  "larderwick-launcher(1)"
+  "larderwick-launcher(1)" \
+  SUBCOMMANDS "larderwick list [--type type]" "larderwick show name" "larderwick import [--type type] [--replace] file" \
+  "export --format json|mealmaster|markdown" "never replaced unless --force" "--replace"
 check larderwick-launcher "${sections[@]}" \
   "LARDERWICK_RECIPES" "~/Recipes" "--help" "--version" \
   "Windows-1252" "CR LF" "bare LF" "Side Dish (sid)" \

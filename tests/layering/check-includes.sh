@@ -1,8 +1,9 @@
 #!/bin/bash
 # The layering seen in the sources: every quoted include of a folder's files
 # names a header of that folder or of a layer it may use. store and toolkit
-# know nothing of each other, formats know the store alone, app knows no
-# window, and windows never reach the entry point.
+# know nothing of each other, formats know the store alone, cli knows
+# formats and the store, app knows no window, and windows never reach the
+# entry point.
 #   check-includes.sh SOURCE_DIR
 set -u
 root=$1
@@ -44,7 +45,8 @@ check store
 check formats store
 check toolkit
 check app store toolkit
-check windows app store toolkit resources
+check cli formats store
+check windows app store toolkit formats resources
 
 # The store headers by name as well: the toolkit may hold none of them,
 # whatever path spells them.

@@ -1,0 +1,625 @@
+#include "Arguments.h"
+#include "Cli.h"
+#include "Folding.h"
+#include "Formats.h"
+#include "OutputFile.h"
+#include "Recipes.h"
+
+#include <QSet>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick::cli {
+
+namespace {
+
+constexpr OptionSpec Help{"--help", false};
+constexpr OptionSpec ShortHelp{"-h", false};
+constexpr OptionSpec Type{"--type", true};
+
+const char* const TypeHelp =
+    "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+    "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n";
+const char* const HelpHelp = "  -h, --help      show this help and exit\n";
+
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void PrintLine(std::FILE* stream, const QString& text)
+{
+    Print(stream, text + u'\n');
+}
+
+void Error(std::FILE* err, const QString& text)
+{
+    PrintLine(err, "larderwick: "_L1 + text);
+}
+
+int UsageError(std::FILE* err, const QString& reason, const char* usage)
+{
+    Error(err, reason);
+    std::fputs(usage, err);
+    return 2;
+}
+
+// The common start of every subcommand: its options read, help answered.
+// Gives the exit code when the subcommand is to stop here.
+std::optional<int> Start(int argc, const char* const argv[], std::initializer_list<OptionSpec> specs,
+                         const char* usage, std::FILE* out, std::FILE* err, Arguments& arguments)
+{
+    Outcome<Arguments> parsed = Arguments::Parse(argc, argv, specs);
+    if (!parsed)
+        return UsageError(err, u"%1: %2"_s.arg(QString::fromUtf8(argv[0]), parsed.Reason()), usage);
+    arguments = std::move(parsed).Value();
+    if (arguments.Has("--help") || arguments.Has("-h")) {
+        std::fputs(usage, out);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+QString Shown(const QString& fileName)
+{
+    return RecipeStore::DisplayName(fileName);
+}
+
+QString ShownArgument(const QByteArray& argument)
+{
+    return RecipeStore::DisplayName(ArgumentText(argument));
+}
+
+// One line of list and search: the file name, a tab, the recipe name, each
+// as one line of visible characters.
+QString RecipeLine(const QString& fileName, const QString& recipeName)
+{
+    return Shown(fileName) + u'\t' + (recipeName.isEmpty() ? QString() : Shown(recipeName));
+}
+
+// The records of the listed files, in their order; a file that cannot be
+// read has its reason written to `err` and is left out.
+struct ReadRecipes {
+    QList<RecipeFile> Files;
+    std::vector<std::optional<RecipeRecord>> Records;
+    bool AllRead = true;
+};
+
+ReadRecipes ReadAll(const RecipeStore& store, QList<RecipeFile> files, std::FILE* err)
+{
+    ReadRecipes read;
+    read.Files = std::move(files);
+    read.Records.resize(size_t(read.Files.size()));
+    std::vector<QString> failures(size_t(read.Files.size()));
+    ReadEach(store, read.Files, [&](qsizetype i, Outcome<RecipeRecord> record) {
+        if (record)
+            read.Records[size_t(i)] = std::move(record).Value();
+        else
+            failures[size_t(i)] = record.Reason();
+    });
+    for (const QString& failure : failures) {
+        if (!failure.isEmpty()) {
+            Error(err, failure);
+            read.AllRead = false;
+        }
+    }
+    return read;
+}
+
+// --- list ---------------------------------------------------------------
+
+const char* const ListUsage =
+    "Usage: larderwick list [--type TYPE]\n"
+    "Lists the recipes in the current folder, one a line: the file name, a tab\n"
+    "and the recipe name, dish type by dish type.\n"
+    "\n"
+    "Options:\n";
+
+std::string ListHelpText()
+{
+    return std::string(ListUsage) + TypeHelp + HelpHelp;
+}
+
+int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    static const std::string usage = ListHelpText();
+    Arguments arguments;
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type}, usage.c_str(), out, err, arguments))
+        return *stop;
+    const Outcome<const DishType*> type = TypeOption(arguments);
+    if (!type)
+        return UsageError(err, u"list: "_s + type.Reason(), usage.c_str());
+    if (!arguments.Rest().isEmpty())
+        return UsageError(err, u"list: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
+                          usage.c_str());
+
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
+    if (!files) {
+        Error(err, files.Reason());
+        return 1;
+    }
+    const ReadRecipes read = ReadAll(store, files.Value(), err);
+    for (qsizetype i = 0; i < read.Files.size(); ++i)
+        if (const auto& record = read.Records[size_t(i)])
+            PrintLine(out, RecipeLine(read.Files[i].FileName, record->RecipeName));
+    return read.AllRead ? 0 : 1;
+}
+
+// --- show ---------------------------------------------------------------
+
+const char* const ShowUsage =
+    "Usage: larderwick show NAME\n"
+    "Shows one recipe as text. NAME is a file name (\"Apple Pie.des\") or a\n"
+    "recipe name (\"Apple Pie\"), letter case and accents ignored when no name\n"
+    "matches exactly; a recipe name several recipes have lists them instead.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n";
+
+// A field's line breaks, a bare LF or a lone CR, as lines.
+QString AsLines(const QString& field)
+{
+    QString text = field;
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+void PrintRecipe(std::FILE* out, const RecipeFile& file, const RecipeRecord& record)
+{
+    QString text = Shown(record.RecipeName) + u'\n';
+    text += u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName));
+    if (!record.Ingredients.isEmpty())
+        text += AsLines(record.Ingredients) + u'\n';
+    text += u"\nDirections:\n"_s;
+    if (!record.Directions.isEmpty())
+        text += AsLines(record.Directions) + u'\n';
+    Print(out, text);
+}
+
+int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    Arguments arguments;
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp}, ShowUsage, out, err, arguments))
+        return *stop;
+    if (arguments.Rest().size() != 1)
+        return UsageError(err,
+                          arguments.Rest().isEmpty()
+                              ? u"show: give the name of one recipe"_s
+                              : u"show: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest()[1])),
+                          ShowUsage);
+    const QString name = ArgumentText(arguments.Rest().first());
+
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    const Outcome<QList<RecipeFile>> files = ListFiles(store, nullptr);
+    if (!files) {
+        Error(err, files.Reason());
+        return 1;
+    }
+    for (const RecipeFile& file : files.Value()) {
+        if (file.FileName == name || Shown(file.FileName) == name) {
+            const Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName);
+            if (!record) {
+                Error(err, record.Reason());
+                return 1;
+            }
+            PrintRecipe(out, file, record.Value());
+            return 0;
+        }
+    }
+
+    // By recipe name: exactly, else letter case and accents ignored.
+    const ReadRecipes read = ReadAll(store, files.Value(), err);
+    const QString folded = FoldForSearch(name);
+    QList<qsizetype> exact;
+    QList<qsizetype> loose;
+    for (qsizetype i = 0; i < read.Files.size(); ++i) {
+        const auto& record = read.Records[size_t(i)];
+        if (!record)
+            continue;
+        if (record->RecipeName == name)
+            exact.append(i);
+        else if (FoldForSearch(record->RecipeName) == folded)
+            loose.append(i);
+    }
+    const QList<qsizetype>& found = exact.isEmpty() ? loose : exact;
+    if (found.isEmpty()) {
+        Error(err, u"no recipe file or recipe is named \"%1\"."_s.arg(Shown(name)));
+        return 1;
+    }
+    if (found.size() > 1) {
+        Error(err, u"%1 recipes are named \"%2\"; show one by its file name:"_s.arg(found.size()).arg(Shown(name)));
+        for (const qsizetype i : found)
+            PrintLine(err, RecipeLine(read.Files[i].FileName, read.Records[size_t(i)]->RecipeName));
+        return 1;
+    }
+    PrintRecipe(out, read.Files[found.first()], *read.Records[size_t(found.first())]);
+    return read.AllRead ? 0 : 1;
+}
+
+// --- search -------------------------------------------------------------
+
+const char* const SearchUsage =
+    "Usage: larderwick search WORD... [--type TYPE]\n"
+    "Lists the recipes whose name, ingredients or directions hold every word,\n"
+    "letter case and accents ignored (\"creme\" finds \"Crème brûlée\"): those\n"
+    "whose name holds them all first, then the others, one a line as list gives\n"
+    "them. A word in quotes with blanks in it is found as a whole.\n"
+    "\n"
+    "Options:\n";
+
+std::string SearchHelpText()
+{
+    return std::string(SearchUsage) + TypeHelp + HelpHelp;
+}
+
+int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    static const std::string usage = SearchHelpText();
+    Arguments arguments;
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type}, usage.c_str(), out, err, arguments))
+        return *stop;
+    const Outcome<const DishType*> type = TypeOption(arguments);
+    if (!type)
+        return UsageError(err, u"search: "_s + type.Reason(), usage.c_str());
+    if (arguments.Rest().isEmpty())
+        return UsageError(err, u"search: give at least one word"_s, usage.c_str());
+    QStringList words;
+    for (const QByteArray& argument : arguments.Rest()) {
+        const QString word = FoldForSearch(ArgumentText(argument));
+        if (word.isEmpty())
+            return UsageError(err, u"search: \"%1\" holds nothing to search for"_s.arg(ShownArgument(argument)),
+                              usage.c_str());
+        words.append(word);
+    }
+
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
+    if (!files) {
+        Error(err, files.Reason());
+        return 1;
+    }
+    enum Match : char { None, Text, Name };
+    const qsizetype count = files.Value().size();
+    std::vector<Match> matches(static_cast<size_t>(count), None);
+    std::vector<QString> names(static_cast<size_t>(count));
+    std::vector<QString> failures(static_cast<size_t>(count));
+    ReadEach(store, files.Value(), [&](qsizetype i, Outcome<RecipeRecord> read) {
+        if (!read) {
+            failures[size_t(i)] = read.Reason();
+            return;
+        }
+        const RecipeRecord& record = read.Value();
+        const QString name = FoldRecipeText(record.RecipeName);
+        if (HoldsEveryWord(name, words)) {
+            matches[size_t(i)] = Name;
+        } else {
+            const QString ingredients = FoldRecipeText(record.Ingredients);
+            const QString directions = FoldRecipeText(record.Directions);
+            for (const QString& word : words)
+                if (!name.contains(word) && !ingredients.contains(word) && !directions.contains(word))
+                    return;
+            matches[size_t(i)] = Text;
+        }
+        names[size_t(i)] = record.RecipeName;
+    });
+
+    bool allRead = true;
+    for (const QString& failure : failures) {
+        if (!failure.isEmpty()) {
+            Error(err, failure);
+            allRead = false;
+        }
+    }
+    QString lines;
+    for (const Match wanted : {Name, Text})
+        for (qsizetype i = 0; i < count; ++i)
+            if (matches[size_t(i)] == wanted)
+                lines += RecipeLine(files.Value()[i].FileName, names[size_t(i)]) + u'\n';
+    Print(out, lines);
+    return allRead ? 0 : 1;
+}
+
+// --- export -------------------------------------------------------------
+
+const char* const ExportUsage =
+    "Usage: larderwick export --format FORMAT [--type TYPE] [--output FILE [--force]]\n"
+    "Writes the recipes of the current folder in another format, to standard\n"
+    "output or to FILE:\n"
+    "  json            schema.org Recipe JSON-LD (UTF-8), which import reads back\n"
+    "                  exactly\n"
+    "  mealmaster      Meal-Master text (Windows-1252)\n"
+    "  markdown        one Markdown document (UTF-8)\n"
+    "\n"
+    "Options:\n"
+    "  --format FORMAT json, mealmaster or markdown\n"
+    "  --output FILE   write to FILE, which must not exist yet\n"
+    "  --force         replace FILE when it exists\n";
+
+std::string ExportHelpText()
+{
+    return std::string(ExportUsage) + TypeHelp + HelpHelp;
+}
+
+int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    static const std::string usage = ExportHelpText();
+    Arguments arguments;
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--format", true}, {"--output", true},
+                                             {"--force", false}},
+                                usage.c_str(), out, err, arguments))
+        return *stop;
+    const Outcome<const DishType*> type = TypeOption(arguments);
+    if (!type)
+        return UsageError(err, u"export: "_s + type.Reason(), usage.c_str());
+    if (!arguments.Rest().isEmpty())
+        return UsageError(err, u"export: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
+                          usage.c_str());
+    const QByteArray format = arguments.Value("--format");
+    if (!arguments.Has("--format"))
+        return UsageError(err, u"export: give --format json, mealmaster or markdown"_s, usage.c_str());
+    if (format != "json" && format != "mealmaster" && format != "markdown")
+        return UsageError(err,
+                          u"export: \"%1\" is not a format; give json, mealmaster or markdown"_s.arg(
+                              ShownArgument(format)),
+                          usage.c_str());
+    const bool toFile = arguments.Has("--output");
+    if (arguments.Has("--force") && !toFile)
+        return UsageError(err, u"export: --force goes with --output"_s, usage.c_str());
+    if (toFile && arguments.Value("--output").isEmpty())
+        return UsageError(err, u"export: --output needs a file name"_s, usage.c_str());
+
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
+    if (!files) {
+        Error(err, files.Reason());
+        return 1;
+    }
+    ReadRecipes read = ReadAll(store, files.Value(), err);
+    QList<formats::ExportItem> items;
+    items.reserve(read.Files.size());
+    for (qsizetype i = 0; i < read.Files.size(); ++i)
+        if (auto& record = read.Records[size_t(i)])
+            items.append({read.Files[i].Type, std::move(*record), read.Files[i].FileName});
+    read.Records.clear();
+
+    QByteArray bytes;
+    if (format == "json") {
+        bytes = formats::ExportJson(items);
+    } else if (format == "markdown") {
+        bytes = formats::ExportMarkdown(items);
+    } else {
+        Outcome<QByteArray> exported = formats::ExportMealMaster(items);
+        if (!exported) {
+            Error(err, exported.Reason() + u" Nothing was exported."_s);
+            return 1;
+        }
+        bytes = std::move(exported).Value();
+    }
+
+    if (toFile) {
+        const QByteArray path = arguments.Value("--output");
+        const Outcome<void> written =
+            WriteOutputFile(path, bytes, arguments.Has("--force") ? Existing::Replace : Existing::Keep);
+        if (!written) {
+            Error(err, written.Reason());
+            return 1;
+        }
+        PrintLine(out, u"Exported %1 %2 to %3."_s.arg(items.size())
+                           .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
+    } else {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        if (std::fflush(out) != 0 || std::ferror(out)) {
+            Error(err, u"the export could not be written to standard output: %1."_s.arg(
+                           QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+    return read.AllRead ? 0 : 1;
+}
+
+// --- import -------------------------------------------------------------
+
+const char* const ImportUsage =
+    "Usage: larderwick import [--type TYPE] [--replace] FILE...\n"
+    "Saves the recipes of each FILE in the current folder, one recipe file each:\n"
+    "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm) and\n"
+    "Meal-Master text (.mmf, .txt). A recipe whose file is already in the folder\n"
+    "is left out. Every change a recipe needed on the way is said.\n"
+    "\n"
+    "Options:\n"
+    "  --type TYPE     save every recipe under this dish type, by name or\n"
+    "                  extension in any letter case; without it the files' own\n"
+    "                  categories decide\n"
+    "  --replace       a recipe already in the folder is replaced; its old file\n"
+    "                  goes to the trash\n"
+    "  -h, --help      show this help and exit\n";
+
+// The bytes of a file named on the command line, or why they cannot be had.
+// Only a regular file is read, and none larger than an import takes.
+Outcome<QByteArray> ReadSource(const QByteArray& path)
+{
+    using Result = Outcome<QByteArray>;
+    const auto failed = [](int error) {
+        return Result::Failure(u"it cannot be read: %1."_s.arg(QString::fromLocal8Bit(std::strerror(error))));
+    };
+    // O_NONBLOCK: a pipe or device named by mistake is not waited on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return failed(errno);
+    if (S_ISDIR(status.st_mode))
+        return Result::Failure(u"it is a folder; name the files in it instead."_s);
+    if (!S_ISREG(status.st_mode))
+        return Result::Failure(u"it is not a regular file, so it was left unread."_s);
+    const auto tooLarge = [](qint64 size) {
+        return Result::Failure(u"The file is %1 MiB; an import reads at most %2 MiB, so it was left unread."_s
+                                   .arg(QString::number(double(size) / (1 << 20), 'f', 1))
+                                   .arg(formats::MaxImportBytes >> 20));
+    };
+    if (status.st_size > formats::MaxImportBytes)
+        return tooLarge(status.st_size);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failed(errno);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > formats::MaxImportBytes)
+            return tooLarge(bytes.size());
+    }
+    return bytes;
+}
+
+QString Quoted(const QString& fileName)
+{
+    return u"\"%1\""_s.arg(Shown(fileName));
+}
+
+int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
+{
+    Arguments arguments;
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--replace", false}}, ImportUsage, out, err,
+                                arguments))
+        return *stop;
+    const Outcome<const DishType*> type = TypeOption(arguments);
+    if (!type)
+        return UsageError(err, u"import: "_s + type.Reason(), ImportUsage);
+    if (arguments.Rest().isEmpty())
+        return UsageError(err, u"import: give at least one file to import"_s, ImportUsage);
+    const bool replace = arguments.Has("--replace");
+    formats::ImportOptions options;
+    options.Type = type.Value();
+
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    // The files of each dish type already in the folder, read when first
+    // needed; what this run saves joins them, with the file it came from.
+    QHash<const DishType*, QSet<QString>> present;
+    QHash<QString, QString> importedFrom;
+    QStringList imported;
+    QStringList notImported;
+
+    for (const QByteArray& path : arguments.Rest()) {
+        const QString source = ShownArgument(path);
+        const Outcome<QByteArray> bytes = ReadSource(path);
+        const qsizetype slash = path.lastIndexOf('/');
+        const Outcome<QList<formats::Candidate>> candidates =
+            bytes ? formats::Import(bytes.Value(), ArgumentText(path.sliced(slash + 1)), options)
+                  : Outcome<QList<formats::Candidate>>::Failure(bytes.Reason());
+        if (!candidates) {
+            Error(err, u"%1: %2"_s.arg(source, candidates.Reason()));
+            notImported.append(source);
+            continue;
+        }
+        for (const formats::Candidate& candidate : candidates.Value()) {
+            const auto refuse = [&](const QString& shownRecipe, const QString& why) {
+                Error(err, u"%1: %2"_s.arg(source, why));
+                notImported.append(u"%1 (%2)"_s.arg(shownRecipe, source));
+            };
+            if (!candidate.Type) {
+                QStringList names;
+                for (const DishType& row : DishTypeTable)
+                    names.append(row.DisplayName);
+                refuse(u"\"%1\""_s.arg(Shown(candidate.Record.RecipeName)),
+                       u"\"%1\" says no dish type this program knows; give --type with one of %2. It was not "
+                       "imported."_s.arg(Shown(candidate.Record.RecipeName), names.join(u", "_s)));
+                continue;
+            }
+            // A name that is not UTF-8 (exported from a folder copied off an
+            // older system) cannot be typed or saved as it is; it is saved
+            // as it shows, read as Windows-1252.
+            QString fileName = candidate.FileName;
+            QStringList notes = candidate.Notes;
+            if (!RecipeStore::CheckFileName(fileName) && RecipeStore::CheckFileName(Shown(fileName))) {
+                fileName = Shown(fileName);
+                notes.append(u"The file name is not UTF-8; it is saved as %1."_s.arg(Quoted(fileName)));
+            }
+            auto known = present.find(candidate.Type);
+            if (known == present.end()) {
+                const Outcome<QStringList> listed = store.ListRecipeFiles(candidate.Type->ListPattern);
+                if (!listed) {
+                    refuse(Quoted(fileName), listed.Reason());
+                    continue;
+                }
+                known = present.insert(candidate.Type, QSet<QString>(listed.Value().begin(), listed.Value().end()));
+            }
+            if (importedFrom.contains(fileName)) {
+                refuse(Quoted(fileName), u"%1 was imported from %2 before in this run; this one was not imported."_s
+                                             .arg(Quoted(fileName), importedFrom.value(fileName)));
+                continue;
+            }
+            if (known->contains(fileName) && !replace) {
+                refuse(Quoted(fileName), u"%1 is already in the recipe folder; it was left as it is and this one "
+                                         "was not imported (--replace replaces it)."_s.arg(Quoted(fileName)));
+                continue;
+            }
+            // Even without --replace, a file that appeared since the listing
+            // goes to the trash rather than being lost.
+            const Outcome<WriteReport> written = store.WriteRecipe(fileName, candidate.Record, Replaced::ToTrash);
+            if (!written) {
+                refuse(Quoted(fileName), written.Reason() + u" It was not imported."_s);
+                continue;
+            }
+            known->insert(fileName);
+            importedFrom.insert(fileName, source);
+            imported.append(Quoted(fileName));
+            QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(fileName), source);
+            for (const QString& note : notes)
+                lines += u"  "_s + note + u'\n';
+            if (!written.Value().Warning.isEmpty())
+                lines += u"  "_s + written.Value().Warning + u'\n';
+            Print(out, lines);
+        }
+    }
+
+    if (imported.isEmpty())
+        PrintLine(out, u"No recipe was imported."_s);
+    else
+        PrintLine(out, u"Imported %1 %2: %3."_s.arg(imported.size())
+                           .arg(imported.size() == 1 ? u"recipe"_s : u"recipes"_s, imported.join(u", "_s)));
+    if (!notImported.isEmpty())
+        PrintLine(out, u"Not imported: %1."_s.arg(notImported.join(u", "_s)));
+    return notImported.isEmpty() ? 0 : 1;
+}
+
+constexpr std::array<Subcommand, 5> Table{{
+    {"list", "list the recipes: file name and recipe name", &RunList},
+    {"show", "show one recipe as text", &RunShow},
+    {"search", "list the recipes that hold every word given", &RunSearch},
+    {"export", "write the recipes as JSON, Meal-Master or Markdown", &RunExport},
+    {"import", "save recipes from JSON, web pages or Meal-Master files", &RunImport},
+}};
+
+} // namespace
+
+std::span<const Subcommand> Subcommands()
+{
+    return Table;
+}
+
+} // namespace larderwick::cli

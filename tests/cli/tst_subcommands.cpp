@@ -1,0 +1,717 @@
+// The subcommands of the built program, run as a user runs them: in a
+// temporary recipe folder as the working directory, with a home, settings
+// and trash of the test's own and no display anywhere. What each prints,
+// where, with which exit code, and what is in the folder afterwards.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+using Folder = QMap<QByteArray, QByteArray>;
+Q_DECLARE_METATYPE(Folder)
+
+namespace {
+
+// The recipe folder most rows start from, by file name bytes.
+Folder Collection()
+{
+    return {
+        {"Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n"},
+        {"Apple Pie.bre", "Apple Pie\r\nFlour, apples\r\nBake\r\nBreads\r\n"},
+        {"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des",
+         "Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\r\nBake, then burn the sugar\r\nDessert\r\n"},
+        {"Sugar Cookies.des", "Sugar Cookies\r\nFlour, butter\r\nRoll and cut\r\nDessert\r\n"},
+        {"Pumpkin Soup.sid", "Pumpkin Soup\r\n1 pumpkin\r\nSimmer; serve with CR\xC8ME fra\xEE" "che\r\nSide Dish\r\n"},
+    };
+}
+
+const QByteArray ListAll = "Apple Pie.bre\tApple Pie\n"
+                           "Apple Pie.des\tApple Pie\n"
+                           "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\tCr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e\n"
+                           "Sugar Cookies.des\tSugar Cookies\n"
+                           "Pumpkin Soup.sid\tPumpkin Soup\n";
+
+const QByteArray ListUsage =
+    "Usage: larderwick list [--type TYPE]\n"
+    "Lists the recipes in the current folder, one a line: the file name, a tab\n"
+    "and the recipe name, dish type by dish type.\n"
+    "\n"
+    "Options:\n"
+    "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+    "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n"
+    "  -h, --help      show this help and exit\n";
+
+const QByteArray NotADishType =
+    "\"Dinner\" is not a dish type; give one of Appetizer (app), Breads (bre), Dessert (des), Drinks (dri), "
+    "Entrees (ent), Ethnic (eth), Side Dish (sid), Vegetable (veg)\n";
+
+QByteArray Recipe(const QByteArray& name, const QByteArray& ingredients, const QByteArray& directions,
+                  const QByteArray& type)
+{
+    return name + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n";
+}
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+class SubcommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void answers_data();
+    void answers();
+    void importsFixture_data();
+    void importsFixture();
+    void importRefuses_data();
+    void importRefuses();
+    void importKeepsOrReplaces_data();
+    void importKeepsOrReplaces();
+    void importWithoutDishType();
+    void exportThenImportIsExact();
+    void exportOutput_data();
+    void exportOutput();
+
+private:
+    struct Run {
+        int ExitCode = -1;
+        QByteArray Out;
+        QByteArray Err;
+    };
+    // Runs the program in the recipe folder; as another user than root
+    // when `unprivileged`, so that permissions hold.
+    Run Start(const QStringList& arguments, bool unprivileged = false);
+    QString Source(const QString& name) const { return sources_->filePath(name); }
+    void Put(const Folder& files) const;
+    Folder Contents(const QString& path) const;
+    Folder Recipes() const { return Contents(recipes_->path()); }
+
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> recipes_;
+    std::unique_ptr<QTemporaryDir> sources_;
+};
+
+void SubcommandsTest::init()
+{
+    home_ = std::make_unique<QTemporaryDir>();
+    recipes_ = std::make_unique<QTemporaryDir>();
+    sources_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid() && recipes_->isValid() && sources_->isValid());
+    QVERIFY(QDir().mkpath(home_->filePath("data")));
+}
+
+void SubcommandsTest::cleanup()
+{
+    // Permissions a row took away are given back, so the folders can go.
+    for (const auto* dir : {recipes_.get(), sources_.get()})
+        ::chmod(QFile::encodeName(dir->path()).constData(), 0700);
+    home_.reset();
+    recipes_.reset();
+    sources_.reset();
+}
+
+SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        environment.remove(QLatin1StringView(name));
+    environment.insert("HOME", home_->path());
+    environment.insert("XDG_CONFIG_HOME", home_->filePath("config"));
+    environment.insert("XDG_DATA_HOME", home_->filePath("data"));
+    environment.insert("XDG_RUNTIME_DIR", home_->path());
+    environment.insert("LC_ALL", "C.UTF-8");
+    QProcess program;
+    program.setWorkingDirectory(recipes_->path());
+    program.setProcessEnvironment(environment);
+    if (unprivileged && IsRoot()) {
+        // nobody, who may pass through the test's folders but owns nothing.
+        for (const QString& path : {home_->path(), sources_->path()})
+            ::chmod(QFile::encodeName(path).constData(), 0777);
+        program.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             LARDERWICK_PROGRAM} + arguments);
+    } else {
+        program.start(LARDERWICK_PROGRAM, arguments);
+    }
+    Run run;
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.ExitCode = program.exitCode();
+    run.Out = program.readAllStandardOutput();
+    run.Err = program.readAllStandardError();
+    return run;
+}
+
+void SubcommandsTest::Put(const Folder& files) const
+{
+    const QByteArray base = QFile::encodeName(recipes_->path()) + '/';
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        QFile out(QFile::decodeName(base + file.key()));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file.value()) == file.value().size());
+    }
+}
+
+// Every entry of a folder, hidden ones too, by its bytes, with its bytes.
+Folder SubcommandsTest::Contents(const QString& path) const
+{
+    Folder found;
+    const QByteArray base = QFile::encodeName(path);
+    DIR* dir = ::opendir(base.constData());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        QFile file(QFile::decodeName(base + '/' + name));
+        found.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Everything but import, on the collection above. None changes the folder.
+void SubcommandsTest::answers_data()
+{
+    QTest::addColumn<Folder>("extra");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardOutput");
+    QTest::addColumn<QByteArray>("standardError");
+
+    const Folder none;
+    const Folder broken{{"Broken.veg", "only one line\r\n"}};
+    QTest::newRow("list") << none << QStringList{"list"} << 0 << ListAll << QByteArray();
+    QTest::newRow("list --help") << none << QStringList{"list", "--help"} << 0 << ListUsage << QByteArray();
+    QTest::newRow("list of a type by its name")
+        << none << QStringList{"list", "--type", "Side Dish"} << 0 << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n")
+        << QByteArray();
+    QTest::newRow("list of a type by its name in small letters")
+        << none << QStringList{"list", "--type=side dish"} << 0 << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n")
+        << QByteArray();
+    QTest::newRow("list of a type by its extension in capitals")
+        << none << QStringList{"list", "--type", "BRE"} << 0 << QByteArray("Apple Pie.bre\tApple Pie\n") << QByteArray();
+    QTest::newRow("list of a type with no recipe") << none << QStringList{"list", "--type", "veg"} << 0 << QByteArray()
+                                                   << QByteArray();
+    QTest::newRow("list with a file that is no recipe")
+        << broken << QStringList{"list"} << 1 << ListAll
+        << QByteArray("larderwick: \"Broken.veg\" holds 1 line; a recipe file has four: name, ingredients, "
+                      "directions and type of dish.\n");
+    QTest::newRow("list of an unknown type") << none << QStringList{"list", "--type", "Dinner"} << 2 << QByteArray()
+                                             << "larderwick: list: " + NotADishType + ListUsage;
+    QTest::newRow("list with an unknown option") << none << QStringList{"list", "--all"} << 2 << QByteArray()
+                                                 << "larderwick: list: unknown option \"--all\"\n" + ListUsage;
+    QTest::newRow("list with --type lacking its value")
+        << none << QStringList{"list", "--type"} << 2 << QByteArray()
+        << "larderwick: list: --type needs a value\n" + ListUsage;
+
+    const QByteArray applePie = "Apple Pie\nDish type: Dessert\nFile: Apple Pie.des\n\nIngredients:\nApples and "
+                                "sugar\n\nDirections:\nBake for an hour\n";
+    const QByteArray cremeBrulee = "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e\nDish type: Dessert\n"
+                                   "File: Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\n\n"
+                                   "Ingredients:\n2 cups cream\n5 yolks\n\nDirections:\nBake, then burn the sugar\n";
+    QTest::newRow("show by file name") << none << QStringList{"show", "Apple Pie.des"} << 0 << applePie
+                                       << QByteArray();
+    QTest::newRow("show by recipe name") << none << QStringList{"show", "Crème Brûlée"} << 0 << cremeBrulee
+                                         << QByteArray();
+    QTest::newRow("show by recipe name, case and accents ignored")
+        << none << QStringList{"show", "CREME brulee"} << 0 << cremeBrulee << QByteArray();
+    QTest::newRow("show by a recipe name two recipes have")
+        << none << QStringList{"show", "Apple Pie"} << 1 << QByteArray()
+        << QByteArray("larderwick: 2 recipes are named \"Apple Pie\"; show one by its file name:\n"
+                      "Apple Pie.bre\tApple Pie\nApple Pie.des\tApple Pie\n");
+    QTest::newRow("show a name no recipe has") << none << QStringList{"show", "Pizza"} << 1 << QByteArray()
+                                               << QByteArray("larderwick: no recipe file or recipe is named \"Pizza\".\n");
+    QTest::newRow("show a file that is no recipe")
+        << broken << QStringList{"show", "Broken.veg"} << 1 << QByteArray()
+        << QByteArray("larderwick: \"Broken.veg\" holds 1 line; a recipe file has four: name, ingredients, "
+                      "directions and type of dish.\n");
+    QTest::newRow("show without a name") << none << QStringList{"show"} << 2 << QByteArray()
+                                         << QByteArray("larderwick: show: give the name of one recipe\nUsage: larderwick show NAME\n");
+
+    QTest::newRow("search: accents and case ignored, names first")
+        << none << QStringList{"search", "creme"} << 0
+        << QByteArray("Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\tCr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e\n"
+                      "Pumpkin Soup.sid\tPumpkin Soup\n")
+        << QByteArray();
+    QTest::newRow("search: a name match before text matches listed earlier")
+        << none << QStringList{"search", "SUGAR"} << 0
+        << QByteArray("Sugar Cookies.des\tSugar Cookies\nApple Pie.des\tApple Pie\n"
+                      "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\tCr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e\n")
+        << QByteArray();
+    QTest::newRow("search: every word, in any item")
+        << none << QStringList{"search", "Pumpkin", "fraiche"} << 0 << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n")
+        << QByteArray();
+    QTest::newRow("search: an accent typed as a mark of its own")
+        << none << QStringList{"search", QString::fromUtf16(u"Fra\u0302iche")} << 0
+        << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n") << QByteArray();
+    QTest::newRow("search: the words must all be there")
+        << none << QStringList{"search", "apple", "cream"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("search: within a dish type")
+        << none << QStringList{"search", "apple", "--type", "Breads"} << 0 << QByteArray("Apple Pie.bre\tApple Pie\n")
+        << QByteArray();
+    QTest::newRow("search: the dish type item is not searched")
+        << none << QStringList{"search", "dessert"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("search without a word") << none << QStringList{"search"} << 2 << QByteArray()
+                                           << QByteArray("larderwick: search: give at least one word\n"
+                                                         "Usage: larderwick search WORD... [--type TYPE]\n");
+
+    QTest::newRow("export as Markdown")
+        << none << QStringList{"export", "--format", "markdown", "--type", "sid"} << 0
+        << QByteArray("# Pumpkin Soup\n\nDish type: Side Dish\n\n## Ingredients\n\n- 1 pumpkin\n\n## Directions\n\n"
+                      "1. Simmer; serve with CR\xC3\x88ME fra\xC3\xAE" "che\n")
+        << QByteArray();
+    QTest::newRow("export as Meal-Master, in Windows-1252")
+        << none << QStringList{"export", "--format=mealmaster", "--type=Side Dish"} << 0
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Pumpkin Soup\r\n"
+                      " Categories: Side Dish\r\n\r\n      1    pumpkin\r\n\r\n"
+                      "  Simmer; serve with CR\xC8ME fra\xEE" "che\r\n\r\nMMMMM\r\n\r\n")
+        << QByteArray();
+    QTest::newRow("export with no format") << none << QStringList{"export"} << 2 << QByteArray()
+                                           << QByteArray("larderwick: export: give --format json, mealmaster or markdown\n"
+                                                         "Usage: larderwick export --format FORMAT");
+    QTest::newRow("export in an unknown format")
+        << none << QStringList{"export", "--format", "xml"} << 2 << QByteArray()
+        << QByteArray("larderwick: export: \"xml\" is not a format; give json, mealmaster or markdown\n"
+                      "Usage: larderwick export --format FORMAT");
+    QTest::newRow("export --force without --output")
+        << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()
+        << QByteArray("larderwick: export: --force goes with --output\nUsage: larderwick export --format FORMAT");
+}
+
+void SubcommandsTest::answers()
+{
+    QFETCH(Folder, extra);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardOutput);
+    QFETCH(QByteArray, standardError);
+
+    Folder folder = Collection();
+    folder.insert(extra);
+    Put(folder);
+    const Run run = Start(arguments);
+    QCOMPARE(run.Out, standardOutput);
+    // A usage error ends with the subcommand's usage, whose text the
+    // --help rows check in full.
+    if (exitCode == 2)
+        QVERIFY2(run.Err.startsWith(standardError), run.Err.constData());
+    else
+        QCOMPARE(run.Err, standardError);
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(Recipes(), folder);
+}
+
+void SubcommandsTest::importsFixture_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Folder>("imported");
+    QTest::addColumn<QByteArray>("standardOutput");
+
+    QTest::newRow("@graph JSON-LD")
+        << "graph.json"
+        << Folder{{"Deep Dish Apple Pie.des",
+                   Recipe("Deep Dish Apple Pie",
+                          "2 1/2 cups flour\n1 cup cold butter, cubed\n6 tart apples\n3/4 cup sugar\n1 tsp cinnamon",
+                          "Crust\nRub the butter into the flour.\nAdd ice water until the dough holds; chill for an "
+                          "hour.\nFilling\nSlice the apples and toss with sugar and cinnamon.\nFill the crust, cover, "
+                          "and bake at 375\xB0" "F for 75 minutes.\nServes: 8\nPrep time: 45 min\nCook time: 1 h 15 "
+                          "min\nTotal time: 2 h\nAuthor: Ada Crumb\nSource: https://bakery.example/apple-pie/",
+                          "Dessert")}}
+        << QByteArray("Imported \"Deep Dish Apple Pie.des\" from graph.json.\n"
+                      "  The dish type Dessert comes from the category \"Desserts\".\n"
+                      "Imported 1 recipe: \"Deep Dish Apple Pie.des\".\n");
+    QTest::newRow("two recipes in one array")
+        << "array-typelist.json"
+        << Folder{{"Pad Thai.eth", Recipe("Pad Thai", "8 oz rice noodles\n2 tbsp fish sauce\n1 lime",
+                                          "Soak the noodles in warm water.\nFry the garlic, add the noodles and "
+                                          "sauce.\nServe with lime.\nServes: 4\nAuthor: Somchai Example, Lee "
+                                          "Example\nSource: https://news.example/food/pad-thai",
+                                          "Ethnic")},
+                  {"Lemonade.dri", Recipe("Lemonade", "6 lemons\n1 cup sugar\n5 cups water",
+                                          "Juice the lemons.\nStir in sugar and water.\nChill.\nYield: 1 "
+                                          "pitcher\nTotal time: 10 min",
+                                          "Drinks")}}
+        << QByteArray("Imported \"Pad Thai.eth\" from array-typelist.json.\n"
+                      "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
+                      "Imported \"Lemonade.dri\" from array-typelist.json.\n"
+                      "  The dish type Drinks comes from the keyword \"Drinks\".\n"
+                      "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n");
+    QTest::newRow("characters Windows-1252 lacks, each change a note")
+        << "markup-and-characters.json"
+        << Folder{{"Mac & Cheese Deluxe.ent",
+                   Recipe("Mac & Cheese Deluxe",
+                          "1 1/3 cups macaroni\n1/3 cup butter\n2 cups cheddar \x96 sharp\n1 tsp salt\xA0& pepper\n"
+                          "\xBD cup \x93good\x94 milk",
+                          "Boil the macaroni -> drain.\nMelt the butter.\nBake 20 min until golden.\nAuthor: Kit "
+                          "Example",
+                          "Entrees")}}
+        << QByteArray("Imported \"Mac & Cheese Deluxe.ent\" from markup-and-characters.json.\n"
+                      "  Ingredients: \"\xE2\x85\x93\" (U+2153) became \"1/3\" (2 times).\n"
+                      "  Directions: \"\xE2\x86\x92\" (U+2192) became \"->\".\n"
+                      "  Directions: \"\xE2\x80\x89\" (U+2009) became \" \".\n"
+                      "  Directions: \"\xF0\x9F\xA7\x80\" (U+1F9C0) was dropped; Windows-1252 has no form for it.\n"
+                      "  The dish type Entrees comes from the category \"Main Course\".\n"
+                      "Imported 1 recipe: \"Mac & Cheese Deluxe.ent\".\n");
+    QTest::newRow("saved page")
+        << "page.html"
+        << Folder{{"Banana Bread.bre",
+                   Recipe("Banana Bread", "3 ripe bananas\n1/3 cup melted butter\n1 cup sugar\n1 egg\n1 1/2 cups flour",
+                          "Mash the bananas with the butter.\nMix in the sugar, egg and flour.\nBake at 350\xB0"
+                          "F for an hour. Don't open the oven early.\nPrep time: 15 min\nCook time: 1 h\nSource: "
+                          "https://kitchen.example/banana-bread",
+                          "Breads")}}
+        << QByteArray("Imported \"Banana Bread.bre\" from page.html.\n"
+                      "  The dish type Breads comes from the category \"Quick Breads\".\n"
+                      "Imported 1 recipe: \"Banana Bread.bre\".\n");
+    QTest::newRow("saved page in Windows-1252")
+        << "page-windows-1252.htm"
+        << Folder{{"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des",
+                   Recipe("Cr\xE8me Br\xFBl\xE9" "e", "2 cups cream\n5 yolks\n\xBD cup sugar",
+                          "Whisk, bake in a water bath, chill, then burn the sugar on top.", "Dessert")}}
+        << QByteArray("Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\" from page-windows-1252.htm.\n"
+                      "  The dish type Dessert comes from the category \"Dessert\".\n"
+                      "Imported 1 recipe: \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\".\n");
+    QTest::newRow("Meal-Master, two recipes")
+        << "classic.mmf"
+        << Folder{{"Chicken Pot Pie.ent",
+                   Recipe("Chicken Pot Pie",
+                          "FILLING\n3 tb Butter\n1 Onion, chopped\n1/3 c Flour\n2 c Chicken broth\n3 c Cooked chicken, "
+                          "cut into bite-size pieces\nCRUST\n1 Pie crust, unbaked",
+                          "Melt the butter in a large saucepan and cook the onion until it is soft. Stir in the flour, "
+                          "then the broth, and cook until thick.\nAdd the chicken and pour it into a baking dish. Top "
+                          "with the crust and bake at 400 degrees for 30 minutes.\nSource: a church supper "
+                          "card\nServes: 6",
+                          "Entrees")},
+                  {"Iced Tea.dri", Recipe("Iced Tea", "6 Tea bags\n2 qt Water\n1/2 c Sugar",
+                                          "Steep the tea in boiling water for five minutes.\nStir in the sugar and "
+                                          "chill.\nYield: 2 quarts",
+                                          "Drinks")}}
+        << QByteArray("Imported \"Chicken Pot Pie.ent\" from classic.mmf.\n"
+                      "  The dish type Entrees comes from the category \"Main dish\".\n"
+                      "Imported \"Iced Tea.dri\" from classic.mmf.\n"
+                      "  The dish type Drinks comes from the category \"Beverages\".\n"
+                      "Imported 2 recipes: \"Chicken Pot Pie.ent\", \"Iced Tea.dri\".\n");
+    QTest::newRow("Meal-Master, dash framing, two columns")
+        << "dashes-two-columns.mmf"
+        << Folder{{"Cr\xC3\xA8me Caramel.des",
+                   Recipe("Cr\xE8me Caramel",
+                          "3/4 c Sugar\n2 c Milk\n1/4 ts Salt\n4 Eggs\n1 ts Vanilla\n2 tb Brandy; or rum\nTOPPING\n1/2 "
+                          "c Whipped cream",
+                          "Caramelize the sugar and pour it into a warm mold.\nScald the milk; beat the eggs with the "
+                          "salt and vanilla.\nServes: 8",
+                          "Dessert")}}
+        << QByteArray("Imported \"Cr\xC3\xA8me Caramel.des\" from dashes-two-columns.mmf.\n"
+                      "  The dish type Dessert comes from the category \"Desserts\".\n"
+                      "Imported 1 recipe: \"Cr\xC3\xA8me Caramel.des\".\n");
+}
+
+void SubcommandsTest::importsFixture()
+{
+    QFETCH(QString, fixture);
+    QFETCH(Folder, imported);
+    QFETCH(QByteArray, standardOutput);
+
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/" + fixture, Source(fixture)));
+    // Named relative to the recipe folder, as a user in it would.
+    const Run run = Start({"import", QDir(recipes_->path()).relativeFilePath(Source(fixture))});
+    QCOMPARE(run.Err, QByteArray());
+    QByteArray out = run.Out;
+    QCOMPARE(out.replace(QFile::encodeName(QDir(recipes_->path()).relativeFilePath(sources_->path())) + '/', ""),
+             standardOutput);
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(Recipes(), imported);
+}
+
+void SubcommandsTest::importRefuses_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QByteArray>("standardError");
+
+    const auto fixture = [](const char* name) {
+        QFile file(LARDERWICK_FORMATS_FIXTURES "/" + QString::fromLatin1(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("malformed JSON") << "not-json.json" << fixture("not-json.json") << false
+                                    << QByteArray("The file is not valid JSON: unterminated array (at byte 108).");
+    QTest::newRow("JSON with no recipe")
+        << "no-recipe.json" << fixture("no-recipe.json") << false
+        << QByteArray("The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\".");
+    QTest::newRow("a page with no recipe")
+        << "page-no-recipe.html" << fixture("page-no-recipe.html") << false
+        << QByteArray("The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\").");
+    QTest::newRow("a page without recipe data")
+        << "page-no-data.html" << fixture("page-no-data.html") << false
+        << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe "
+                      "shown only as text on the page cannot be read.");
+    QTest::newRow("a truncated Meal-Master file")
+        << "truncated.mmf" << fixture("truncated.mmf") << false
+        << QByteArray("The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the "
+                      "file ends: the file seems cut short. If the recipe is whole, add the end line and import "
+                      "again.");
+    QTest::newRow("a binary file") << "photo.json" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
+                                   << QByteArray("The file holds NUL bytes, so it is binary data, not text; no recipe "
+                                                 "can be read from it.");
+    QTest::newRow("an empty file") << "empty.json" << QByteArray() << false
+                                   << QByteArray("The file is empty; it holds no recipe.");
+    QTest::newRow("a file in none of the formats") << "notes.md" << QByteArray("# Shopping\n- eggs\n") << false
+                                                   << QByteArray();
+    // Made sparse, so it takes no disk; it is refused before it is read.
+    QTest::newRow("a 100 MB file") << "huge.json" << QByteArray("<sparse>") << false
+                                   << QByteArray("The file is 100.0 MiB; an import reads at most 16 MiB, so it was left "
+                                                 "unread.");
+    QTest::newRow("a folder") << "folder.json" << QByteArray("<folder>") << false
+                              << QByteArray("it is a folder; name the files in it instead.");
+    QTest::newRow("a file that does not exist") << "missing.json" << QByteArray("<missing>") << false
+                                                << QByteArray("it cannot be read: No such file or directory.");
+    QTest::newRow("an unreadable file") << "locked.json" << QByteArray("<unreadable>") << true
+                                        << QByteArray("it cannot be read: Permission denied.");
+    QTest::newRow("an unwritable recipe folder")
+        << "graph.json" << QByteArray("<unwritable folder>") << true << QByteArray();
+}
+
+void SubcommandsTest::importRefuses()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, unprivileged);
+    QFETCH(QByteArray, standardError);
+
+    const QByteArray path = QFile::encodeName(Source(source));
+    if (bytes == "<folder>") {
+        QVERIFY(QDir().mkdir(Source(source)));
+    } else if (bytes == "<sparse>") {
+        QFile file(Source(source));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(100) << 20));
+    } else if (bytes == "<unreadable>") {
+        QFile file(Source(source));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[]") == 2);
+        file.close();
+        QVERIFY(::chmod(path.constData(), 0) == 0);
+    } else if (bytes == "<unwritable folder>") {
+        QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/graph.json", Source(source)));
+        QVERIFY(::chmod(QFile::encodeName(recipes_->path()).constData(), 0555) == 0);
+    } else if (bytes != "<missing>") {
+        QFile file(Source(source));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    if (unprivileged && IsRoot() && ::access("/usr/bin/setpriv", X_OK) != 0)
+        QSKIP("Run as root without setpriv(1), so permissions cannot be made to hold.");
+
+    const QString shownSource = QDir(recipes_->path()).relativeFilePath(Source(source));
+    const Run run = Start({"import", shownSource}, unprivileged);
+    if (bytes == "<unwritable folder>") {
+        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) +
+                                    ": \"Deep Dish Apple Pie.des\" cannot be saved"),
+                 run.Err.constData());
+        QVERIFY2(run.Err.endsWith(" It was not imported.\n"), run.Err.constData());
+        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: \"Deep Dish Apple Pie.des\" (" +
+                              QFile::encodeName(shownSource) + ").\n");
+    } else if (standardError.isEmpty()) {
+        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) + ": "), run.Err.constData());
+        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: " + QFile::encodeName(shownSource) + ".\n");
+    } else {
+        QCOMPARE(run.Err, "larderwick: " + QFile::encodeName(shownSource) + ": " + standardError + "\n");
+        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: " + QFile::encodeName(shownSource) + ".\n");
+    }
+    QCOMPARE(run.ExitCode, 1);
+    // Nothing half-written: no recipe, no temporary file.
+    QCOMPARE(Recipes(), Folder());
+}
+
+void SubcommandsTest::importKeepsOrReplaces_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept without --replace") << false;
+    QTest::newRow("replaced with --replace, the old file in the trash") << true;
+}
+
+void SubcommandsTest::importKeepsOrReplaces()
+{
+    QFETCH(bool, replace);
+    const QByteArray old = Recipe("Deep Dish Apple Pie", "Mine", "My own way", "Dessert");
+    Put({{"Deep Dish Apple Pie.des", old}});
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/array-typelist.json", Source("two.json")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/graph.json", Source("pie.json")));
+    // The same recipe twice in one run: the second is never saved over the first.
+    QStringList arguments{"import", Source("pie.json"), Source("two.json"), Source("pie.json")};
+    if (replace)
+        arguments.insert(1, "--replace");
+    const Run run = Start(arguments);
+
+    const QByteArray pie = QFile::encodeName(Source("pie.json"));
+    const QByteArray two = QFile::encodeName(Source("two.json"));
+    const QByteArray twice = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" was imported from " + pie +
+                             " before in this run; this one was not imported.\n";
+    const QByteArray otherTwo = "Imported \"Pad Thai.eth\" from " + two + ".\n"
+                                "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
+                                "Imported \"Lemonade.dri\" from " + two + ".\n"
+                                "  The dish type Drinks comes from the keyword \"Drinks\".\n";
+    const Folder recipes = Recipes();
+    QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Lemonade.dri", "Pad Thai.eth"}));
+    const QDir trash(home_->filePath("data/Trash/files"));
+    if (replace) {
+        QCOMPARE(run.Err, twice);
+        QCOMPARE(run.Out, "Imported \"Deep Dish Apple Pie.des\" from " + pie + ".\n"
+                          "  The dish type Dessert comes from the category \"Desserts\".\n" + otherTwo +
+                          "Imported 3 recipes: \"Deep Dish Apple Pie.des\", \"Pad Thai.eth\", \"Lemonade.dri\".\n"
+                          "Not imported: \"Deep Dish Apple Pie.des\" (" + pie + ").\n");
+        QVERIFY(recipes.value("Deep Dish Apple Pie.des").startsWith("Deep Dish Apple Pie\r\n2 1/2 cups flour\n"));
+        QCOMPARE(trash.entryList(QDir::Files), QStringList{"Deep Dish Apple Pie.des"});
+        QFile trashed(trash.filePath("Deep Dish Apple Pie.des"));
+        QVERIFY(trashed.open(QIODevice::ReadOnly));
+        QCOMPARE(trashed.readAll(), old);
+    } else {
+        const QByteArray kept = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" is already in the recipe "
+                                "folder; it was left as it is and this one was not imported (--replace replaces it).\n";
+        QCOMPARE(run.Err, kept + kept);
+        QCOMPARE(run.Out, otherTwo + "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n"
+                          "Not imported: \"Deep Dish Apple Pie.des\" (" + pie + "), \"Deep Dish Apple Pie.des\" (" +
+                          pie + ").\n");
+        QCOMPARE(recipes.value("Deep Dish Apple Pie.des"), old);
+        QCOMPARE(trash.entryList(QDir::Files), QStringList());
+    }
+    QCOMPARE(run.ExitCode, 1);
+}
+
+// A recipe whose source names no dish type needs one given.
+void SubcommandsTest::importWithoutDishType()
+{
+    const QByteArray json = R"({"@context": "https://schema.org", "@type": "Recipe", "name": "Toast",
+        "recipeIngredient": ["1 slice of bread"], "recipeInstructions": "Toast it."})";
+    QFile file(Source("toast.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+    file.close();
+    const QByteArray source = QFile::encodeName(Source("toast.json"));
+
+    Run run = Start({"import", Source("toast.json")});
+    QCOMPARE(run.Err, "larderwick: " + source + ": \"Toast\" says no dish type this program knows; give --type with "
+                      "one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It was not "
+                      "imported.\n");
+    QCOMPARE(run.Out, "No recipe was imported.\nNot imported: \"Toast\" (" + source + ").\n");
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(Recipes(), Folder());
+
+    run = Start({"import", "--type", "bre", Source("toast.json")});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.Out, "Imported \"Toast.bre\" from " + source + ".\nImported 1 recipe: \"Toast.bre\".\n");
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(Recipes(), (Folder{{"Toast.bre", Recipe("Toast", "1 slice of bread", "Toast it.", "Breads")}}));
+}
+
+// A whole folder exported as JSON and imported into an empty one comes back
+// byte for byte, names and files: every character of the code page, line
+// breaks of every kind, a dish type item that is not its extension's.
+void SubcommandsTest::exportThenImportIsExact()
+{
+    Folder folder = Collection();
+    QByteArray everyByte;
+    for (int byte = 0x01; byte <= 0xFF; ++byte)
+        if (byte != '\r' && byte != '\n')
+            everyByte.append(char(byte));
+    folder.insert("Every Byte.des", Recipe("Every Byte", everyByte, "one\rlone CR\nbare LF\r\rtwo", "Dessert"));
+    folder.insert("Odd Type.app", Recipe("Odd Type", "", "", "Dessert"));
+    folder.insert("Empty Type.eth", Recipe("Empty Type", "x", "y", ""));
+    // Names holding every printable character of the code page, as UTF-8.
+    for (int first = 0x20; first < 0x100; first += 0x20) {
+        QString name = QStringLiteral("Name %1 ").arg(first, 2, 16);
+        for (int byte = first; byte < first + 0x20; ++byte) {
+            // The code page's own characters for 80..9F, by their names.
+            static const char16_t high[32] = {
+                0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+            const char16_t c = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte);
+            if (c != 0 && c != u'/' && c != 0x7F)
+                name.append(QChar(c));
+        }
+        folder.insert(name.toUtf8() + ".ent", Recipe("x", "y", "z", "Entrees"));
+    }
+    Put(folder);
+    const QString json = Source("all.json");
+    Run run = Start({"export", "--format", "json", "--output", json});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.Out, "Exported " + QByteArray::number(folder.size()) + " recipes to " + QFile::encodeName(json) + ".\n");
+    QCOMPARE(run.ExitCode, 0);
+
+    recipes_ = std::make_unique<QTemporaryDir>();
+    run = Start({"import", json});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    const Folder imported = Recipes();
+    QCOMPARE(imported.keys(), folder.keys());
+    for (auto file = folder.begin(); file != folder.end(); ++file)
+        QCOMPARE(imported.value(file.key()), file.value());
+}
+
+void SubcommandsTest::exportOutput_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("a new file") << QByteArray() << false << true;
+    QTest::newRow("an existing file, kept") << QByteArray("mine\n") << false << false;
+    QTest::newRow("an existing empty file, kept") << QByteArray("") << false << false;
+    QTest::newRow("an existing file, replaced with --force") << QByteArray("mine\n") << true << true;
+    QTest::newRow("a folder, even with --force") << QByteArray("<folder>") << true << false;
+}
+
+void SubcommandsTest::exportOutput()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, force);
+    QFETCH(bool, written);
+
+    Put(Collection());
+    const QString path = Source("out.md");
+    const QByteArray shown = QFile::encodeName(path);
+    if (existing == "<folder>") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (!existing.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(existing) == existing.size());
+    }
+    QStringList arguments{"export", "--format", "markdown", "--output", path};
+    if (force)
+        arguments.append("--force");
+    const Run run = Start(arguments);
+    const Run toStandardOutput = Start({"export", "--format", "markdown"});
+    QCOMPARE(toStandardOutput.ExitCode, 0);
+
+    const Folder sources = Contents(sources_->path());
+    if (written) {
+        QCOMPARE(run.Err, QByteArray());
+        QCOMPARE(run.Out, "Exported 5 recipes to " + shown + ".\n");
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(sources, (Folder{{"out.md", toStandardOutput.Out}}));
+        QVERIFY(toStandardOutput.Out.startsWith("# Apple Pie\n"));
+    } else {
+        QCOMPARE(run.Out, QByteArray());
+        QCOMPARE(run.ExitCode, 1);
+        if (existing == "<folder>") {
+            QCOMPARE(run.Err, "larderwick: \"" + shown + "\" is a folder, not a file.\n");
+            QCOMPARE(sources, (Folder{{"out.md", "<unreadable>"}}));
+        } else {
+            QCOMPARE(run.Err, "larderwick: \"" + shown + "\" already exists; it was left as it is (--force replaces it).\n");
+            QCOMPARE(sources, (Folder{{"out.md", existing}}));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(SubcommandsTest)
+#include "tst_subcommands.moc"

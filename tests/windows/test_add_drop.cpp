@@ -1,0 +1,283 @@
+// Recipes dropped onto the Add A Recipe window: files and text, onto the
+// window and each of its boxes, through the drag and drop events a real drag
+// delivers; then saved, or refused.
+
+#include "WorkingWindowTests.h"
+#include "toolkit/Controls.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace larderwick;
+using namespace larderwick::testing;
+
+namespace {
+
+QByteArray Fixture(const QString& name)
+{
+    QFile file(QStringLiteral(LARDERWICK_FORMATS_FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What is dropped: "file:NAME" a fixture file by its URL, "text:..." plain
+// text, "html:..." HTML only, "ld+json:..." JSON-LD by its media type.
+std::unique_ptr<QMimeData> Dropped(const QString& what)
+{
+    auto data = std::make_unique<QMimeData>();
+    const QString kind = what.section(u':', 0, 0);
+    const QString rest = what.section(u':', 1);
+    if (kind == "file")
+        data->setUrls({QUrl::fromLocalFile(QStringLiteral(LARDERWICK_FORMATS_FIXTURES "/") + rest)});
+    else if (kind == "text")
+        data->setText(rest.startsWith(u'@') ? QString::fromUtf8(Fixture(rest.mid(1))) : rest);
+    else if (kind == "html")
+        data->setHtml(QString::fromUtf8(Fixture(rest)));
+    else if (kind == "ld+json")
+        data->setData("application/ld+json", Fixture(rest));
+    return data;
+}
+
+// The widget a drag over `control` reaches: a multi-line box's viewport.
+QWidget* DropTarget(const ShellFixture& fixture, const QString& control)
+{
+    toolkit::Form* window = fixture.Window(WindowName::Form3);
+    if (control == "window")
+        return window;
+    QWidget* widget = window->findChild<QWidget*>(control);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
+        return box->viewport();
+    return widget;
+}
+
+// Drags the data over the target and drops it there, as the platform does:
+// enter, move, drop, at the middle of the target.
+bool Drop(QWidget* target, const QMimeData& data)
+{
+    const QPointF middle(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ShellFixture::Settle();
+    return drop.isAccepted();
+}
+
+struct Boxes {
+    QString Text1, Text2, Text3, Text4;
+};
+
+Boxes Read(const ShellFixture& fixture)
+{
+    return {fixture.Find<QLineEdit>(WindowName::Form3, "Text1")->text(),
+            fixture.Find<toolkit::MultiLineTextBox>(WindowName::Form3, "Text2")->Text(),
+            fixture.Find<toolkit::MultiLineTextBox>(WindowName::Form3, "Text3")->Text(),
+            fixture.Find<QLineEdit>(WindowName::Form3, "Text4")->text()};
+}
+
+const QString BananaIngredients =
+    QStringLiteral("3 ripe bananas\n1/3 cup melted butter\n1 cup sugar\n1 egg\n1 1/2 cups flour");
+const QString BananaDirections = QStringLiteral(
+    "Mash the bananas with the butter.\nMix in the sugar, egg and flour.\nBake at 350°F for an hour. Don't open "
+    "the oven early.\nPrep time: 15 min\nCook time: 1 h\nSource: https://kitchen.example/banana-bread");
+
+} // namespace
+
+class TestAddDrop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fills_data();
+    void fills();
+    void refused_data();
+    void refused();
+    void plainTextOnABoxIsTyped_data();
+    void plainTextOnABoxIsTyped();
+    void droppedThenSaved();
+};
+
+void TestAddDrop::fills_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("onto");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QString>("directions");
+    QTest::addColumn<QString>("notice");
+
+    const QString none;
+    for (const char* onto : {"window", "Text1", "Text2", "Text3", "Text4"})
+        QTest::addRow("a saved page onto %s", onto) << "file:page.html" << onto << "Banana Bread" << BananaIngredients
+                                                    << BananaDirections << none;
+    QTest::newRow("a page as text") << "text:@page.html" << "Text2" << "Banana Bread" << BananaIngredients
+                                    << BananaDirections << none;
+    QTest::newRow("a page as HTML only") << "html:page.html" << "window" << "Banana Bread" << BananaIngredients
+                                         << BananaDirections << none;
+    QTest::newRow("JSON-LD by its media type")
+        << "ld+json:graph.json" << "Text3" << "Deep Dish Apple Pie"
+        << "2 1/2 cups flour\n1 cup cold butter, cubed\n6 tart apples\n3/4 cup sugar\n1 tsp cinnamon"
+        << "Crust\nRub the butter into the flour.\nAdd ice water until the dough holds; chill for an hour.\nFilling\n"
+           "Slice the apples and toss with sugar and cinnamon.\nFill the crust, cover, and bake at 375°F for 75 "
+           "minutes.\nServes: 8\nPrep time: 45 min\nCook time: 1 h 15 min\nTotal time: 2 h\nAuthor: Ada Crumb\n"
+           "Source: https://bakery.example/apple-pie/"
+        << none;
+    QTest::newRow("characters changed, each said")
+        << "file:markup-and-characters.json" << "window" << "Mac & Cheese Deluxe"
+        << QString::fromUtf8("1 1/3 cups macaroni\n1/3 cup butter\n2 cups cheddar – sharp\n1 tsp salt\u00A0& pepper\n"
+                             "½ cup “good” milk")
+        << "Boil the macaroni -> drain.\nMelt the butter.\nBake 20 min until golden.\nAuthor: Kit Example"
+        << QString::fromUtf8("The recipe from \"markup-and-characters.json\" is filled in, with these changes: "
+                             "Ingredients: \"⅓\" (U+2153) became \"1/3\" (2 times). Directions: \"→\" (U+2192) "
+                             "became \"->\". Directions: \"\u2009\" (U+2009) became \" \". Directions: "
+                             "\"\U0001F9C0\" (U+1F9C0) was dropped; Windows-1252 has no form for it. Nothing is "
+                             "saved until \"Save Recipe\".");
+    QTest::newRow("the first of two Meal-Master recipes")
+        << "file:classic.mmf" << "Text1" << "Chicken Pot Pie"
+        << "FILLING\n3 tb Butter\n1 Onion, chopped\n1/3 c Flour\n2 c Chicken broth\n3 c Cooked chicken, cut into "
+           "bite-size pieces\nCRUST\n1 Pie crust, unbaked"
+        << "Melt the butter in a large saucepan and cook the onion until it is soft. Stir in the flour, then the "
+           "broth, and cook until thick.\nAdd the chicken and pour it into a baking dish. Top with the crust and "
+           "bake at 400 degrees for 30 minutes.\nSource: a church supper card\nServes: 6"
+        << "The recipe from \"classic.mmf\" is filled in, with these changes: \"classic.mmf\" holds 2 recipes; the "
+           "first is filled in. Nothing is saved until \"Save Recipe\".";
+}
+
+void TestAddDrop::fills()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, onto);
+    QFETCH(QString, name);
+    QFETCH(QString, ingredients);
+    QFETCH(QString, directions);
+    QFETCH(QString, notice);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::Form3));
+    // What was typed before is replaced by the recipe.
+    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "typed");
+    const std::unique_ptr<QMimeData> data = Dropped(dropped);
+    QVERIFY(Drop(DropTarget(fixture, onto), *data));
+
+    const Boxes boxes = Read(fixture);
+    QCOMPARE(boxes.Text1, name);
+    QCOMPARE(boxes.Text2, ingredients);
+    QCOMPARE(boxes.Text3, directions);
+    // The dish type stays the menu's, whatever the source says.
+    QCOMPARE(boxes.Text4, QStringLiteral("Side Dish"));
+    QCOMPARE(NoticeText(fixture), notice);
+    QCOMPARE(fixture.OpenWindows().contains(WindowName::FailureNotice), !notice.isEmpty());
+    QCOMPARE(fixture.Files(), QStringList());
+}
+
+void TestAddDrop::refused_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("onto");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("a truncated Meal-Master file onto a box")
+        << "file:truncated.mmf" << "Text2"
+        << "No recipe could be taken from \"truncated.mmf\". The Meal-Master recipe \"Half a Sandwich\" (from line 13) "
+           "has no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, add "
+           "the end line and import again. The window is as it was.";
+    QTest::newRow("a page with no recipe onto the window")
+        << "file:page-no-recipe.html" << "window"
+        << "No recipe could be taken from \"page-no-recipe.html\". The page has 1 JSON-LD block, but none describes "
+           "a schema.org recipe (\"@type\": \"Recipe\"). The window is as it was.";
+    QTest::newRow("malformed JSON onto the name")
+        << "file:not-json.json" << "Text1"
+        << "No recipe could be taken from \"not-json.json\". The file is not valid JSON: unterminated array (at byte "
+           "108). The window is as it was.";
+    QTest::newRow("a file no longer there")
+        << "file:gone.json" << "Text3"
+        << "No recipe could be taken from \"gone.json\". The file is no longer there. The window is as it was.";
+    QTest::newRow("text that is no recipe onto the window")
+        << "text:eggs, milk" << "window"
+        << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
+           "recipe data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt). The window is as "
+           "it was.";
+    QTest::newRow("text that is no recipe onto the locked dish type")
+        << "text:eggs, milk" << "Text4"
+        << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
+           "recipe data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt). The window is as "
+           "it was.";
+}
+
+void TestAddDrop::refused()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, onto);
+    QFETCH(QString, notice);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "Mine");
+    Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), "Flour");
+    const std::unique_ptr<QMimeData> data = Dropped(dropped);
+    QVERIFY(Drop(DropTarget(fixture, onto), *data));
+
+    QCOMPARE(NoticeText(fixture), notice);
+    const Boxes boxes = Read(fixture);
+    QCOMPARE(boxes.Text1, QStringLiteral("Mine"));
+    QCOMPARE(boxes.Text2, QStringLiteral("Flour"));
+    QCOMPARE(boxes.Text3, QString());
+    QCOMPARE(boxes.Text4, QStringLiteral("Dessert"));
+    QCOMPARE(fixture.Files(), QStringList());
+}
+
+// Text that is no recipe, dropped on a box, goes in as it always has.
+void TestAddDrop::plainTextOnABoxIsTyped_data()
+{
+    QTest::addColumn<QString>("onto");
+    QTest::newRow("Text1") << "Text1";
+    QTest::newRow("Text2") << "Text2";
+    QTest::newRow("Text3") << "Text3";
+}
+
+void TestAddDrop::plainTextOnABoxIsTyped()
+{
+    QFETCH(QString, onto);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    QMimeData data;
+    data.setText(QStringLiteral("2 eggs"));
+    QVERIFY(Drop(DropTarget(fixture, onto), data));
+
+    const Boxes boxes = Read(fixture);
+    QCOMPARE(QStringList({boxes.Text1, boxes.Text2, boxes.Text3}).indexOf(QStringLiteral("2 eggs")),
+             QList<QString>({"Text1", "Text2", "Text3"}).indexOf(onto));
+    QCOMPARE(boxes.Text1 + boxes.Text2 + boxes.Text3, QStringLiteral("2 eggs"));
+    QVERIFY(!fixture.OpenWindows().contains(WindowName::FailureNotice));
+}
+
+// File to window to file: the dropped recipe saved under the menu's type.
+void TestAddDrop::droppedThenSaved()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Breads", "Command1", WindowName::Form3));
+    const std::unique_ptr<QMimeData> data = Dropped("file:page-windows-1252.htm");
+    QVERIFY(Drop(DropTarget(fixture, "window"), *data));
+    QVERIFY(!fixture.OpenWindows().contains(WindowName::FailureNotice));
+    QCOMPARE(fixture.Files(), QStringList());
+    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.Files(), QStringList{QString::fromUtf8("Crème Brûlée.bre")});
+    QCOMPARE(fixture.ReadFile(QString::fromUtf8("Crème Brûlée.bre")),
+             QByteArray("Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\n\xBD cup sugar\r\n"
+                        "Whisk, bake in a water bath, chill, then burn the sugar on top.\r\nBreads\r\n"));
+}
+
+QTEST_MAIN(TestAddDrop)
+#include "test_add_drop.moc"
