@@ -104,7 +104,6 @@ enum class Unwritable { FolderIsAFile, ReadOnlyFolder };
 Q_DECLARE_METATYPE(ByQSettings)
 Q_DECLARE_METATYPE(Unusable)
 Q_DECLARE_METATYPE(Unwritable)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class SettingsTest : public QObject {
     Q_OBJECT
