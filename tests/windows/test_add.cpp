@@ -19,7 +19,7 @@ using namespace larderwick::testing;
 
 namespace {
 
-const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+const QByteArray& ApplePie = ApplePieBytes;
 
 struct AddWindow {
     QLineEdit* Text1;

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+const QByteArray& ApplePie = ApplePieBytes;
 
 const QStringList EightDishTypes{
     QStringLiteral("Appetizer"), QStringLiteral("Breads"), QStringLiteral("Dessert"),
