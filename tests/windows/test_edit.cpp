@@ -436,12 +436,14 @@ void TestEdit::saveUnderNewNameOrType_data()
     QTest::addColumn<bool>("picked");                      // picked from the list, else typed
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("besideTheOld");  // listed with Apple Pie.des, of the same dish type
 
     using Text = std::optional<QString>;
-    QTest::newRow("renamed") << Text(u"Apple Tart"_s) << Text() << false << "Apple Tart.des" << "des";
-    QTest::newRow("dish type picked from the list") << Text() << Text(u"Breads"_s) << true << "Apple Pie.bre" << "bre";
-    QTest::newRow("dish type typed") << Text() << Text(u"Side Dish"_s) << false << "Apple Pie.sid" << "sid";
-    QTest::newRow("both") << Text(u"Apple Tart"_s) << Text(u"Ethnic"_s) << true << "Apple Tart.eth" << "eth";
+    QTest::newRow("renamed") << Text(u"Apple Tart"_s) << Text() << false << "Apple Tart.des" << "des" << true;
+    QTest::newRow("dish type picked from the list") << Text() << Text(u"Breads"_s) << true << "Apple Pie.bre" << "bre"
+                                                    << false;
+    QTest::newRow("dish type typed") << Text() << Text(u"Side Dish"_s) << false << "Apple Pie.sid" << "sid" << false;
+    QTest::newRow("both") << Text(u"Apple Tart"_s) << Text(u"Ethnic"_s) << true << "Apple Tart.eth" << "eth" << false;
 }
 
 void TestEdit::saveUnderNewNameOrType()
@@ -451,6 +453,7 @@ void TestEdit::saveUnderNewNameOrType()
     QFETCH(bool, picked);
     QFETCH(QString, fileName);
     QFETCH(QString, extension);
+    QFETCH(bool, besideTheOld);
 
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
@@ -483,7 +486,7 @@ void TestEdit::saveUnderNewNameOrType()
     QVERIFY(ChooseOnMenu(fixture, newType, "Command2"));
     const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1")->FileNames();
     QVERIFY(listed.contains(fileName));
-    QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), newType == QLatin1StringView("Dessert"));
+    QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), besideTheOld);
 }
 
 void TestEdit::laterSaveUsesLaterName()
