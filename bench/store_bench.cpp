@@ -3,6 +3,7 @@
 // fsync + rename. The fixture files lie on disk (LARDERWICK_BENCH_DIR, else
 // /var/tmp), made once per run: a tmpfs would hide what readdir and fsync
 // cost on the file systems recipes really live on.
+#include "RecipeFixtures.h"
 #include "RecipeStore.h"
 
 #include <benchmark/benchmark.h>
@@ -25,13 +26,12 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
+using larderwick::testing::ApplePieBytes;
+using larderwick::testing::ApplePieRecord;
 
 namespace {
 
-const RecipeRecord ApplePie{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Apples and sugar"_s, .Directions = u"Bake for an hour"_s, .TypeOfDish = u"Dessert"_s};
-const char ApplePieBytes[] = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
 constexpr std::array<int, 3> Sizes{1000, 10000, 100000};
 
 std::string root;
@@ -44,7 +44,7 @@ std::string ListingDirectory(int files)
 void PutFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, ApplePieBytes, sizeof ApplePieBytes - 1) < 0 || ::close(fd) != 0) {
+    if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0 || ::close(fd) != 0) {
         std::perror(path.c_str());
         std::exit(1);
     }
@@ -140,7 +140,7 @@ void BM_ReadFloor(benchmark::State& state)
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         ::close(fd);
-        if (got != ssize_t(sizeof ApplePieBytes - 1)) {
+        if (got != ssize_t(ApplePieBytes.size())) {
             state.SkipWithError("the floor read went wrong");
             break;
         }
@@ -152,7 +152,7 @@ void BM_WriteRecipe(benchmark::State& state)
 {
     const RecipeStore store(QString::fromStdString(root + "/save"));
     for (auto _ : state) {
-        const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
+        const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePieRecord);
         if (!written.Ok()) {
             state.SkipWithError("the save went wrong");
             break;
@@ -171,8 +171,8 @@ void BM_WriteFloor(benchmark::State& state)
     const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool ok = fd >= 0 && ::write(fd, ApplePieBytes, sizeof ApplePieBytes - 1) > 0 && ::fsync(fd) == 0
-            && ::close(fd) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0
+        const bool ok = fd >= 0 && ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) > 0
+            && ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0
             && (!syncFolder || ::fsync(folder) == 0);
         if (!ok) {
             state.SkipWithError("the floor save went wrong");
@@ -188,7 +188,7 @@ void BM_WritePlain(benchmark::State& state)
     const std::string target = root + "/save/Plain.des";
     for (auto _ : state) {
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, ApplePieBytes, sizeof ApplePieBytes - 1) < 0 || ::close(fd) != 0) {
+        if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0 || ::close(fd) != 0) {
             state.SkipWithError("the plain write went wrong");
             break;
         }

@@ -3,6 +3,7 @@
 // and its recipe files on disk.
 #include "Design.h"
 #include "Desktop.h"
+#include "RecipeFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,7 +237,7 @@ void ProgramTest::recipeLifeCycle()
     desktop_.Click(CentreOf(Add::Client, Add::Directions, Add::DirectionsFrame));
     desktop_.Type(QStringLiteral("Bake for an hour"));
     desktop_.Click(CentreOf(Add::Client, Add::Save));
-    const QByteArray added("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    const QByteArray added = larderwick::testing::ApplePieBytes;
     QCOMPARE(added.size(), 56);
     QVERIFY2(Desktop::WaitUntil([&] { return Recipe(QStringLiteral("Apple Pie.des")) == added; }),
              "Save Recipe did not write Apple Pie.des");

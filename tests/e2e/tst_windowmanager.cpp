@@ -4,6 +4,7 @@
 // and a notice stacked above the window it speaks for.
 #include "Design.h"
 #include "Desktop.h"
+#include "RecipeFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +178,7 @@ void WindowManagerTest::placesFocusAndCloseBoxes()
 {
     QFile recipe(recipes_->filePath(QStringLiteral("Apple Pie.des")));
     QVERIFY(recipe.open(QIODevice::WriteOnly));
-    recipe.write("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    recipe.write(larderwick::testing::ApplePieBytes);
     recipe.close();
     Start();
     ExpectShown(Menu::Caption, Menu::Client, "start");

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using larderwick::DecodeRecipe;
 using larderwick::EncodeRecipe;
@@ -217,32 +219,34 @@ void RecipeFormatTest::codePageRefusal()
 void RecipeFormatTest::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QString>("writeReason");
-    QTest::addColumn<QString>("readReason");
+    QTest::addColumn<std::optional<QString>>("writeReason");  // why it is not written, if it is not
+    QTest::addColumn<std::optional<QString>>("readReason");   // why it is not read, if it is not
 
+    using Reason = std::optional<QString>;
     const qint64 limit = larderwick::MaxRecipeFileBytes;
     QCOMPARE(limit, qint64(1048576));
     QCOMPARE(larderwick::MaxRecipeFileText(), u"1 MiB (1048576 bytes)"_s);
-    QTest::newRow("exactly the limit") << limit << QString() << QString();
+    QTest::newRow("exactly the limit") << limit << Reason() << Reason();
     QTest::newRow("one byte over")
         << limit + 1
-        << u"\"Recipe.des\" would be 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes)."_s
-        << u"\"Recipe.des\" is 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes), so it "
-           "was left unread."_s;
+        << Reason(u"\"Recipe.des\" would be 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB "
+                  "(1048576 bytes)."_s)
+        << Reason(u"\"Recipe.des\" is 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes), "
+                  "so it was left unread."_s);
 }
 
 void RecipeFormatTest::sizeLimit()
 {
     QFETCH(qint64, size);
-    QFETCH(QString, writeReason);
-    QFETCH(QString, readReason);
+    QFETCH(std::optional<QString>, writeReason);
+    QFETCH(std::optional<QString>, readReason);
 
     const QByteArray bytes = RecipeFileOfSize(size);
     QCOMPARE(bytes.size(), size);
     const auto encoded = EncodeRecipe(RecordOf(bytes), Shown);
     const auto decoded = DecodeRecipe(bytes, Shown);
     const auto checked = larderwick::CheckRecipeFileSize(size, Shown);
-    if (writeReason.isEmpty()) {
+    if (!writeReason) {
         QVERIFY2(encoded.Ok(), qPrintable(encoded.Reason()));
         QCOMPARE(encoded.Value(), bytes);
         QVERIFY2(decoded.Ok(), qPrintable(decoded.Reason()));
@@ -251,11 +255,11 @@ void RecipeFormatTest::sizeLimit()
         return;
     }
     QVERIFY(!encoded.Ok());
-    QCOMPARE(encoded.Reason(), writeReason);
+    QCOMPARE(encoded.Reason(), *writeReason);
     QVERIFY(!decoded.Ok());
-    QCOMPARE(decoded.Reason(), readReason);
+    QCOMPARE(decoded.Reason(), readReason.value_or(QString()));
     QVERIFY(!checked.Ok());
-    QCOMPARE(checked.Reason(), readReason);
+    QCOMPARE(checked.Reason(), readReason.value_or(QString()));
 }
 
 void RecipeFormatTest::roundTripProperty()

@@ -487,64 +487,69 @@ void RecipeStoreTest::deleteRefuses()
 void RecipeStoreTest::checkFileName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason"); // empty: the name is taken
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
+    using Reason = std::optional<QString>;
+    const Reason taken;
     const QString control = u"The recipe name holds a line break, tab or other control character (%1), which a file "
                             "name cannot hold."_s;
-    QTest::newRow("plain") << u"Apple Pie.des"_s << QString();
-    QTest::newRow("characters another system refuses") << u"a*b?c:d\\e\"f<g>h|i.des"_s << QString();
-    QTest::newRow("blanks at both ends") << u" Pie .des"_s << QString();
-    QTest::newRow("dot inside") << u"Mrs. Smith's pie.des"_s << QString();
-    QTest::newRow("255 bytes") << (QString(251, u'x') + u".des"_s) << QString();
-    QTest::newRow("255 bytes with two-byte letters") << (QString(125, u'é') + u"x.des"_s) << QString();
-    QTest::newRow("not in the code page") << u"Łosoś.des"_s << QString();
+    QTest::newRow("plain") << u"Apple Pie.des"_s << taken;
+    QTest::newRow("characters another system refuses") << u"a*b?c:d\\e\"f<g>h|i.des"_s << taken;
+    QTest::newRow("blanks at both ends") << u" Pie .des"_s << taken;
+    QTest::newRow("dot inside") << u"Mrs. Smith's pie.des"_s << taken;
+    QTest::newRow("255 bytes") << (QString(251, u'x') + u".des"_s) << taken;
+    QTest::newRow("255 bytes with two-byte letters") << (QString(125, u'é') + u"x.des"_s) << taken;
+    QTest::newRow("not in the code page") << u"Łosoś.des"_s << taken;
 
-    QTest::newRow("empty") << QString() << u"No recipe file name was given."_s;
-    QTest::newRow("no name before the extension") << u".des"_s
-                                                 << u"The recipe needs a name: the file name would be \".des\" alone."_s;
-    QTest::newRow("dot") << u"."_s << u"\".\" names a folder, not a recipe file."_s;
-    QTest::newRow("dot dot") << u".."_s << u"\"..\" names a folder, not a recipe file."_s;
+    QTest::newRow("empty") << QString() << Reason(u"No recipe file name was given."_s);
+    QTest::newRow("no name before the extension")
+        << u".des"_s << Reason(u"The recipe needs a name: the file name would be \".des\" alone."_s);
+    QTest::newRow("dot") << u"."_s << Reason(u"\".\" names a folder, not a recipe file."_s);
+    QTest::newRow("dot dot") << u".."_s << Reason(u"\"..\" names a folder, not a recipe file."_s);
     QTest::newRow("leading dot")
         << u".Pie.des"_s
-        << u"\".Pie.des\" starts with a dot, so the file would be hidden and never listed; a recipe name cannot start "
-           "with \".\"."_s;
+        << Reason(u"\".Pie.des\" starts with a dot, so the file would be hidden and never listed; a recipe name "
+                  "cannot start with \".\"."_s);
     QTest::newRow("slash") << u"Pies/Apple.des"_s
-                           << u"The recipe name cannot hold \"/\": \"Pies/Apple.des\" would name a file in another "
-                              "folder."_s;
+                           << Reason(u"The recipe name cannot hold \"/\": \"Pies/Apple.des\" would name a file in "
+                                     "another folder."_s);
     QTest::newRow("parent") << u"../Apple.des"_s
-                            << u"The recipe name cannot hold \"/\": \"../Apple.des\" would name a file in another "
-                               "folder."_s;
+                            << Reason(u"The recipe name cannot hold \"/\": \"../Apple.des\" would name a file in "
+                                      "another folder."_s);
     QTest::newRow("absolute") << u"/etc/passwd"_s
-                              << u"The recipe name cannot hold \"/\": \"/etc/passwd\" would name a file in another "
-                                 "folder."_s;
-    QTest::newRow("NUL") << (u"Apple"_s + QChar(0) + u".des"_s) << control.arg(u"U+0000"_s);
-    QTest::newRow("line feed") << u"Apple\nPie.des"_s << control.arg(u"U+000A"_s);
-    QTest::newRow("carriage return") << u"Apple Pie\r.des"_s << control.arg(u"U+000D"_s);
-    QTest::newRow("tab") << u"\tPie.des"_s << control.arg(u"U+0009"_s);
-    QTest::newRow("unit separator") << u"Pie\x1F.des"_s << control.arg(u"U+001F"_s);
-    QTest::newRow("delete") << u"Pie\x7F.des"_s << control.arg(u"U+007F"_s);
+                              << Reason(u"The recipe name cannot hold \"/\": \"/etc/passwd\" would name a file in "
+                                        "another folder."_s);
+    QTest::newRow("NUL") << (u"Apple"_s + QChar(0) + u".des"_s) << Reason(control.arg(u"U+0000"_s));
+    QTest::newRow("line feed") << u"Apple\nPie.des"_s << Reason(control.arg(u"U+000A"_s));
+    QTest::newRow("carriage return") << u"Apple Pie\r.des"_s << Reason(control.arg(u"U+000D"_s));
+    QTest::newRow("tab") << u"\tPie.des"_s << Reason(control.arg(u"U+0009"_s));
+    QTest::newRow("unit separator") << u"Pie\x1F.des"_s << Reason(control.arg(u"U+001F"_s));
+    QTest::newRow("delete") << u"Pie\x7F.des"_s << Reason(control.arg(u"U+007F"_s));
     QTest::newRow("256 bytes")
         << (QString(252, u'x') + u".des"_s)
-        << u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name will do."_s;
+        << Reason(u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name "
+                  "will do."_s);
     QTest::newRow("256 bytes with two-byte letters")
         << (QString(126, u'é') + u".des"_s)
-        << u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name will do."_s;
+        << Reason(u"The file name is 256 bytes long, and the file system allows at most 255; a shorter recipe name "
+                  "will do."_s);
     QTest::newRow("lone surrogate")
         << (u"Pie"_s + QChar(0xD800) + u".des"_s)
-        << u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name cannot hold."_s;
+        << Reason(u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name cannot "
+                  "hold."_s);
 }
 
 void RecipeStoreTest::checkFileName()
 {
     QFETCH(QString, name);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
 
     const auto checked = RecipeStore::CheckFileName(name);
-    QCOMPARE(checked.Ok(), reason.isEmpty());
-    QCOMPARE(checked.Reason(), reason);
+    QCOMPARE(checked.Ok(), !reason);
+    QCOMPARE(checked.Reason(), reason.value_or(QString()));
 
     // A name that passes is one file in the directory, under exactly that name.
-    if (reason.isEmpty()) {
+    if (!reason) {
         const auto written = Store().WriteRecipe(name, ApplePie);
         QVERIFY2(written.Ok(), qPrintable(written.Reason()));
         QCOMPARE(AllEntries(dir_->path()), QStringList{name});
@@ -599,25 +604,30 @@ void RecipeStoreTest::readRefusesWhatIsNoRecipeFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("device");  // needs the device file, which only root may make
 
     QTest::newRow("missing") << u"Missing.des"_s
                              << u"There is no recipe file \"Missing.des\" in the recipe folder; it may have been "
-                                "deleted or renamed."_s;
+                                "deleted or renamed."_s << false;
     QTest::newRow("other letter case") << u"APPLE PIE.DES"_s
                                        << u"There is no recipe file \"APPLE PIE.DES\" in the recipe folder; it may have "
-                                          "been deleted or renamed."_s;
-    QTest::newRow("folder") << u"Folder.des"_s << u"\"Folder.des\" is a folder, not a recipe file."_s;
-    QTest::newRow("link to a recipe file") << u"Link.des"_s << u"\"Link.des\" is a symbolic link, not a recipe file."_s;
-    QTest::newRow("link out of the folder") << u"Far.des"_s << u"\"Far.des\" is a symbolic link, not a recipe file."_s;
-    QTest::newRow("named pipe, no one writing") << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, not a recipe file."_s;
-    QTest::newRow("device") << u"Null.des"_s << u"\"Null.des\" is a device, not a recipe file."_s;
-    QTest::newRow("empty name") << QString() << u"No recipe file name was given."_s;
+                                          "been deleted or renamed."_s << false;
+    QTest::newRow("folder") << u"Folder.des"_s << u"\"Folder.des\" is a folder, not a recipe file."_s << false;
+    QTest::newRow("link to a recipe file") << u"Link.des"_s << u"\"Link.des\" is a symbolic link, not a recipe file."_s
+                                           << false;
+    QTest::newRow("link out of the folder") << u"Far.des"_s << u"\"Far.des\" is a symbolic link, not a recipe file."_s
+                                            << false;
+    QTest::newRow("named pipe, no one writing")
+        << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, not a recipe file."_s << false;
+    QTest::newRow("device") << u"Null.des"_s << u"\"Null.des\" is a device, not a recipe file."_s << true;
+    QTest::newRow("empty name") << QString() << u"No recipe file name was given."_s << false;
 }
 
 void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
 {
     QFETCH(QString, name);
     QFETCH(QString, reason);
+    QFETCH(bool, device);
 
     QTemporaryDir outside;
     MakeEntriesOfEveryKind(outside);
@@ -625,7 +635,7 @@ void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
         return;
     const bool deviceMade =
         ::mknod(QFile::encodeName(Path(u"Null.des"_s)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    if (!deviceMade && QByteArray(QTest::currentDataTag()) == "device")
+    if (!deviceMade && device)
         QSKIP("mknod(2) is not allowed here (it needs root), so no device file can be made");
 
     const auto read = Store().ReadRecipe(name);
@@ -749,23 +759,26 @@ void RecipeStoreTest::readSizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is not read, if it is not
 
+    using Reason = std::optional<QString>;
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
     QCOMPARE(limit, qint64(1048576));
     QCOMPARE(larderwick::MaxRecipeFileBytes, limit);
     const QString tail = u"; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread."_s;
-    QTest::newRow("exactly the limit") << limit << false << QString();
-    QTest::newRow("one byte over") << limit + 1 << false << u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail;
-    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail;
-    QTest::newRow("sparse, 1 TiB") << (qint64(1) << 40) << true << u"\"Big.des\" is 1.0 TiB (1099511627776 bytes)"_s + tail;
+    QTest::newRow("exactly the limit") << limit << false << Reason();
+    QTest::newRow("one byte over") << limit + 1 << false << Reason(u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail);
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true
+                                   << Reason(u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail);
+    QTest::newRow("sparse, 1 TiB") << (qint64(1) << 40) << true
+                                   << Reason(u"\"Big.des\" is 1.0 TiB (1099511627776 bytes)"_s + tail);
 }
 
 void RecipeStoreTest::readSizeLimit()
 {
     QFETCH(qint64, size);
     QFETCH(bool, sparse);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
 
     const QString path = Path(u"Big.des"_s);
     const QByteArray bytes = sparse ? ApplePieBytes : RecipeFileOfSize(size);
@@ -776,13 +789,13 @@ void RecipeStoreTest::readSizeLimit()
     QCOMPARE(QFileInfo(path).size(), size);
 
     const auto read = Store().ReadRecipe(u"Big.des"_s);
-    if (reason.isEmpty()) {
+    if (!reason) {
         QVERIFY2(read.Ok(), qPrintable(read.Reason()));
         QCOMPARE(read.Value(), RecordOf(bytes));
         return;
     }
     QVERIFY(!read.Ok());
-    QCOMPARE(read.Reason(), reason);
+    QCOMPARE(read.Reason(), *reason);
     // Left as it was: its size, and what it begins with.
     QCOMPARE(QFileInfo(path).size(), size);
     QFile file(path);
@@ -794,39 +807,40 @@ void RecipeStoreTest::writeSizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("replacing");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is not written, if it is not
 
+    using Reason = std::optional<QString>;
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
     const QString over = u"\"Big.des\" would be 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB "
                          "(1048576 bytes)."_s;
-    QTest::newRow("exactly the limit, new") << limit << false << QString();
-    QTest::newRow("exactly the limit, replacing") << limit << true << QString();
-    QTest::newRow("one byte over, new") << limit + 1 << false << over;
-    QTest::newRow("one byte over, replacing") << limit + 1 << true << over;
+    QTest::newRow("exactly the limit, new") << limit << false << Reason();
+    QTest::newRow("exactly the limit, replacing") << limit << true << Reason();
+    QTest::newRow("one byte over, new") << limit + 1 << false << Reason(over);
+    QTest::newRow("one byte over, replacing") << limit + 1 << true << Reason(over);
     QTest::newRow("far over") << limit * 5 << false
-                              << u"\"Big.des\" would be 5.0 MiB (5242880 bytes); a recipe file may hold at most "
-                                 "1 MiB (1048576 bytes)."_s;
+                              << Reason(u"\"Big.des\" would be 5.0 MiB (5242880 bytes); a recipe file may hold at most "
+                                        "1 MiB (1048576 bytes)."_s);
 }
 
 void RecipeStoreTest::writeSizeLimit()
 {
     QFETCH(qint64, size);
     QFETCH(bool, replacing);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
 
     if (replacing)
         QVERIFY(PutBytes(Path(u"Big.des"_s), ApplePieBytes));
     const QByteArray bytes = RecipeFileOfSize(size);
     const RecipeStore store = Store();
     const auto written = store.WriteRecipe(u"Big.des"_s, RecordOf(bytes));
-    if (reason.isEmpty()) {
+    if (!reason) {
         QVERIFY2(written.Ok(), qPrintable(written.Reason()));
         QCOMPARE(Bytes(Path(u"Big.des"_s)), bytes);
         QCOMPARE(store.ReadRecipe(u"Big.des"_s).Value(), RecordOf(bytes));
         return;
     }
     QVERIFY(!written.Ok());
-    QCOMPARE(written.Reason(), reason);
+    QCOMPARE(written.Reason(), *reason);
     // Nothing written: no new file, no temporary one, the earlier one whole.
     QCOMPARE(AllEntries(dir_->path()), replacing ? QStringList{u"Big.des"_s} : QStringList());
     if (replacing)
@@ -904,16 +918,17 @@ void RecipeStoreTest::removeStaleSaves()
 
 void RecipeStoreTest::syncFailures_data()
 {
-    QTest::addColumn<int>("target");  // SyncFault::Target, or -1 for none
+    QTest::addColumn<std::optional<SyncFault::Target>>("target");  // where the flush fails, if anywhere
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("message");  // the reason, or the warning
 
-    const int file = int(SyncFault::Target::File);
-    const int folder = int(SyncFault::Target::Folder);
+    using Target = std::optional<SyncFault::Target>;
+    const Target file = SyncFault::Target::File;
+    const Target folder = SyncFault::Target::Folder;
     const QString notFlushed = u"\"Apple Pie.des\" is in place, but the recipe folder could not be flushed to disk "
                                "(Input/output error), so the save may not survive a power cut."_s;
-    QTest::newRow("no fault") << -1 << true << true << QString();
+    QTest::newRow("no fault") << Target() << true << true << QString();
     QTest::newRow("file not flushed, new") << file << false << false
                                            << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
     QTest::newRow("file not flushed, replacing") << file << true << false
@@ -924,7 +939,7 @@ void RecipeStoreTest::syncFailures_data()
 
 void RecipeStoreTest::syncFailures()
 {
-    QFETCH(int, target);
+    QFETCH(std::optional<SyncFault::Target>, target);
     QFETCH(bool, replacing);
     QFETCH(bool, saved);
     QFETCH(QString, message);
@@ -934,8 +949,8 @@ void RecipeStoreTest::syncFailures()
         QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), earlier));
     const RecipeStore store = Store();
     std::optional<SyncFault> fault;
-    if (target >= 0)
-        fault.emplace(SyncFault::Target(target));
+    if (target)
+        fault.emplace(*target);
     const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePie);
     fault.reset();
 
@@ -1110,39 +1125,42 @@ void RecipeStoreTest::listedNamesOpenAndDelete()
 void RecipeStoreTest::checkListedName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason"); // empty: the name is taken
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
-    QTest::newRow("tab") << u"Tab\tPie.des"_s << QString();
-    QTest::newRow("line feed") << u"Line\nPie.des"_s << QString();
-    QTest::newRow("escaped byte") << Escaped(u"Cr\xDCE8me.des") << QString();
-    QTest::newRow("empty") << QString() << u"No recipe file name was given."_s;
-    QTest::newRow("dot dot") << u".."_s << u"\"..\" names a folder, not a recipe file."_s;
+    using Reason = std::optional<QString>;
+    const Reason taken;
+    QTest::newRow("tab") << u"Tab\tPie.des"_s << taken;
+    QTest::newRow("line feed") << u"Line\nPie.des"_s << taken;
+    QTest::newRow("escaped byte") << Escaped(u"Cr\xDCE8me.des") << taken;
+    QTest::newRow("empty") << QString() << Reason(u"No recipe file name was given."_s);
+    QTest::newRow("dot dot") << u".."_s << Reason(u"\"..\" names a folder, not a recipe file."_s);
     QTest::newRow("slash") << u"a/b.des"_s
-                           << u"The recipe name cannot hold \"/\": \"a/b.des\" would name a file in another folder."_s;
+                           << Reason(u"The recipe name cannot hold \"/\": \"a/b.des\" would name a file in another "
+                                     "folder."_s);
     QTest::newRow("NUL") << (u"Apple"_s + QChar(0) + u".des"_s)
-                         << u"The recipe name holds a line break, tab or other control character (U+0000), which a "
-                            "file name cannot hold."_s;
+                         << Reason(u"The recipe name holds a line break, tab or other control character (U+0000), "
+                                   "which a file name cannot hold."_s);
     QTest::newRow("hidden") << u".larderwick-save-1.tmp"_s
-                            << u"\".larderwick-save-1.tmp\" starts with a dot, so the file would be hidden and never "
-                               "listed; a recipe name cannot start with \".\"."_s;
+                            << Reason(u"\".larderwick-save-1.tmp\" starts with a dot, so the file would be hidden and "
+                                      "never listed; a recipe name cannot start with \".\"."_s);
     const QString broken = u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name "
                            "cannot hold."_s;
-    QTest::newRow("surrogate that stands for no byte") << Escaped(u"Pie\xD800.des") << broken;
+    QTest::newRow("surrogate that stands for no byte") << Escaped(u"Pie\xD800.des") << Reason(broken);
     // Two escapes spelling valid UTF-8 would reach "é.des", which a listing gives as itself.
-    QTest::newRow("escapes that spell UTF-8") << Escaped(u"\xDCC3\xDCA9.des") << broken;
+    QTest::newRow("escapes that spell UTF-8") << Escaped(u"\xDCC3\xDCA9.des") << Reason(broken);
 }
 
 void RecipeStoreTest::checkListedName()
 {
     QFETCH(QString, name);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
     QVERIFY(PutBytes(Path(u"é.des"_s), ApplePieBytes));
     const auto checked = RecipeStore::CheckListedName(name);
-    QCOMPARE(checked.Ok(), reason.isEmpty());
-    QCOMPARE(checked.Reason(), reason);
-    if (!reason.isEmpty()) {
-        QCOMPARE(Store().ReadRecipe(name).Reason(), reason);
-        QCOMPARE(Store().DeleteRecipeFile(name).Reason(), reason);
+    QCOMPARE(checked.Ok(), !reason);
+    QCOMPARE(checked.Reason(), reason.value_or(QString()));
+    if (reason) {
+        QCOMPARE(Store().ReadRecipe(name).Reason(), *reason);
+        QCOMPARE(Store().DeleteRecipeFile(name).Reason(), *reason);
         QCOMPARE(AllEntries(dir_->path()), QStringList{u"é.des"_s});
     }
 }

@@ -29,7 +29,12 @@ public:
     FileListBox File1;
 };
 
+// How the chosen entry is taken away again.
+enum class TakeAway { ClickBelow, CtrlClick, CtrlSpace };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TakeAway)
 
 class FileListTest : public QObject {
     Q_OBJECT
@@ -255,27 +260,32 @@ private Q_SLOTS:
 
     void takingTheChoiceAwayRaisesClick_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("click below the entries") << "below";
-        QTest::newRow("Ctrl+click on the choice") << "ctrl-click";
-        QTest::newRow("Ctrl+Space on the choice") << "ctrl-space";
+        QTest::addColumn<TakeAway>("how");
+        QTest::newRow("click below the entries") << TakeAway::ClickBelow;
+        QTest::newRow("Ctrl+click on the choice") << TakeAway::CtrlClick;
+        QTest::newRow("Ctrl+Space on the choice") << TakeAway::CtrlSpace;
     }
 
     void takingTheChoiceAwayRaisesClick()
     {
-        QFETCH(QString, how);
+        QFETCH(TakeAway, how);
         SetPattern(QStringLiteral("*.des"));
         ClickRow(1);
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
         form->File1.setFocus();
         const QRect chosen = form->File1.visualRect(form->File1.model()->index(1, 0));
-        if (how == QLatin1StringView("below"))
+        switch (how) {
+        case TakeAway::ClickBelow:
             QTest::mouseClick(form->File1.viewport(), Qt::LeftButton, {},
                               QPoint(chosen.center().x(), form->File1.viewport()->height() - 4));
-        else if (how == QLatin1StringView("ctrl-click"))
+            break;
+        case TakeAway::CtrlClick:
             QTest::mouseClick(form->File1.viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
-        else
+            break;
+        case TakeAway::CtrlSpace:
             QTest::keyClick(&form->File1, Qt::Key_Space, Qt::ControlModifier);
+            break;
+        }
         QCOMPARE(form->File1.CurrentFileName(), QString());
         QCOMPARE(clicks.size(), 1);
     }

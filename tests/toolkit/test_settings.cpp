@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -87,7 +88,22 @@ QString AsAnotherUserWhenRoot(const std::function<void()>& action)
     return QString();
 }
 
+// What QSettings makes of a stored line: the same name where both read it
+// alike, another one where it mangles it; not compared where it reads the
+// file differently altogether.
+enum class ByQSettings { Same, Other, NotCompared };
+
+// What stands at the settings file's place instead of a readable file.
+enum class Unusable { Fifo, LinkToFifo, Folder, LinkToFolder, DanglingLink, LinkLoop, Mode000, Huge };
+
+// Why the settings file cannot be made.
+enum class Unwritable { FolderIsAFile, ReadOnlyFolder };
+
 } // namespace
+
+Q_DECLARE_METATYPE(ByQSettings)
+Q_DECLARE_METATYPE(Unusable)
+Q_DECLARE_METATYPE(Unwritable)
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -97,60 +113,64 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("owner");
-        // What QSettings makes of the line: the "same" name where both read
-        // it alike, an "other" one where it mangles it; "-" not compared.
-        QTest::addColumn<QString>("qsettings");
-        QTest::addColumn<QString>("note");
+        QTest::addColumn<ByQSettings>("qsettings");
+        // Part of the problem reported, for a file read with one.
+        QTest::addColumn<std::optional<QString>>("note");
 
         const QByteArray g = "[General]\n";
-        QTest::newRow("plain") << g + "OwnerName=Margaret\n" << "Margaret" << "same" << "";
-        QTest::newRow("blanks kept") << g + "OwnerName=\" Ann Lee \"\n" << " Ann Lee " << "same" << "";
-        QTest::newRow("deliberately empty") << g + "OwnerName=\n" << "" << "same" << "";
-        QTest::newRow("empty quotes") << g + "OwnerName=\"\"\n" << "" << "same" << "";
-        QTest::newRow("blanks around dropped") << g + "  OwnerName \t=   Ann Lee \t \n" << "Ann Lee" << "same" << "";
-        QTest::newRow("comma") << g + "OwnerName=Smith, John\n" << "Smith, John" << "other" << "";
-        QTest::newRow("semicolon") << g + "OwnerName=Meg; Bob\n" << "Meg; Bob" << "other" << "";
-        QTest::newRow("hash") << g + "OwnerName=Meg #2\n" << "Meg #2" << "same" << "";
-        QTest::newRow("hash first") << g + "OwnerName=#1 Cook\n" << "#1 Cook" << "same" << "";
-        QTest::newRow("quotes inside") << g + "OwnerName=Meg \"Peg\" O'Hara\n" << "Meg \"Peg\" O'Hara" << "other" << "";
-        QTest::newRow("two quoted parts") << g + "OwnerName=\"Meg\" and \"Bob\"\n" << "\"Meg\" and \"Bob\"" << "other"
-                                          << "";
-        QTest::newRow("quote not closed") << g + "OwnerName=\"Meg\n" << "\"Meg" << "other" << "";
-        QTest::newRow("closing quote escaped") << g + "OwnerName=\"Meg\\\"\n" << "\"Meg\\\"" << "other" << "";
-        QTest::newRow("backslashes bare") << g + "OwnerName=C:\\Meg\\n \\\\ x\n" << "C:\\Meg\\n \\\\ x" << "other" << "";
-        QTest::newRow("backslash last") << g + "OwnerName=Meg\\\nOther=1\n" << "Meg\\" << "other" << "";
-        QTest::newRow("equals") << g + "OwnerName=a=b==c\n" << "a=b==c" << "same" << "";
+        const auto Same = ByQSettings::Same;
+        const auto Other = ByQSettings::Other;
+        const std::optional<QString> none;
+        QTest::newRow("plain") << g + "OwnerName=Margaret\n" << "Margaret" << Same << none;
+        QTest::newRow("blanks kept") << g + "OwnerName=\" Ann Lee \"\n" << " Ann Lee " << Same << none;
+        QTest::newRow("deliberately empty") << g + "OwnerName=\n" << "" << Same << none;
+        QTest::newRow("empty quotes") << g + "OwnerName=\"\"\n" << "" << Same << none;
+        QTest::newRow("blanks around dropped") << g + "  OwnerName \t=   Ann Lee \t \n" << "Ann Lee" << Same << none;
+        QTest::newRow("comma") << g + "OwnerName=Smith, John\n" << "Smith, John" << Other << none;
+        QTest::newRow("semicolon") << g + "OwnerName=Meg; Bob\n" << "Meg; Bob" << Other << none;
+        QTest::newRow("hash") << g + "OwnerName=Meg #2\n" << "Meg #2" << Same << none;
+        QTest::newRow("hash first") << g + "OwnerName=#1 Cook\n" << "#1 Cook" << Same << none;
+        QTest::newRow("quotes inside") << g + "OwnerName=Meg \"Peg\" O'Hara\n" << "Meg \"Peg\" O'Hara" << Other << none;
+        QTest::newRow("two quoted parts") << g + "OwnerName=\"Meg\" and \"Bob\"\n" << "\"Meg\" and \"Bob\"" << Other
+                                          << none;
+        QTest::newRow("quote not closed") << g + "OwnerName=\"Meg\n" << "\"Meg" << Other << none;
+        QTest::newRow("closing quote escaped") << g + "OwnerName=\"Meg\\\"\n" << "\"Meg\\\"" << Other << none;
+        QTest::newRow("backslashes bare") << g + "OwnerName=C:\\Meg\\n \\\\ x\n" << "C:\\Meg\\n \\\\ x" << Other
+                                          << none;
+        QTest::newRow("backslash last") << g + "OwnerName=Meg\\\nOther=1\n" << "Meg\\" << Other << none;
+        QTest::newRow("equals") << g + "OwnerName=a=b==c\n" << "a=b==c" << Same << none;
         QTest::newRow("non-ASCII") << g + "OwnerName=Zo\xc3\xab \xc3\x85sa \xe6\x9d\x8e \xf0\x9f\x8d\xb0\n"
-                                   << QString::fromUtf8("Zoë Åsa 李 🍰") << "same" << "";
-        QTest::newRow("at sign bare") << g + "OwnerName=@String(Meg)\n" << "@String(Meg)" << "other" << "";
+                                   << QString::fromUtf8("Zoë Åsa 李 🍰") << Same << none;
+        QTest::newRow("at sign bare") << g + "OwnerName=@String(Meg)\n" << "@String(Meg)" << Other << none;
         QTest::newRow("quoted with escapes")
-            << g + "OwnerName=\"Smith, \\\"J\\\" \\\\ #1; x=y\"\n" << "Smith, \"J\" \\ #1; x=y" << "same" << "";
+            << g + "OwnerName=\"Smith, \\\"J\\\" \\\\ #1; x=y\"\n" << "Smith, \"J\" \\ #1; x=y" << Same << none;
         QTest::newRow("quoted hex and octal") << g + "OwnerName=\"Zo\\xeb \\101\\x263a \\xd83c\\xdf70\"\n"
-                                              << QString::fromUtf8("Zoë A☺ 🍰") << "same" << "";
-        QTest::newRow("quoted controls") << g + "OwnerName=\"a\\tb\\?\\'\"\n" << "a\tb?'" << "same" << "";
+                                              << QString::fromUtf8("Zoë A☺ 🍰") << Same << none;
+        QTest::newRow("quoted controls") << g + "OwnerName=\"a\\tb\\?\\'\"\n" << "a\tb?'" << Same << none;
         QTest::newRow("quoted, unknown escape kept") << g + "OwnerName=\"C:\\Users\\Meg\"\n" << "C:\\Users\\Meg"
-                                                     << "other" << "";
-        QTest::newRow("quoted, leading @@") << g + "OwnerName=\"@@home\"\n" << "@home" << "same" << "";
-        QTest::newRow("CR LF") << QByteArray("[General]\r\nOwnerName=Ann Lee\r\nOther=1\r\n") << "Ann Lee" << "same"
-                               << "";
-        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[General]\nOwnerName=Ann\n") << "Ann" << "-"
-                                         << "";
+                                                     << Other << none;
+        QTest::newRow("quoted, leading @@") << g + "OwnerName=\"@@home\"\n" << "@home" << Same << none;
+        QTest::newRow("CR LF") << QByteArray("[General]\r\nOwnerName=Ann Lee\r\nOther=1\r\n") << "Ann Lee" << Same
+                               << none;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[General]\nOwnerName=Ann\n") << "Ann"
+                                         << ByQSettings::NotCompared << none;
         QTest::newRow("before any section")
-            << QByteArray("OwnerName=Top\n[Other]\nOwnerName=No\n") << "Top" << "same" << "";
+            << QByteArray("OwnerName=Top\n[Other]\nOwnerName=No\n") << "Top" << Same << none;
         QTest::newRow("other sections ignored")
-            << QByteArray("[Other]\nOwnerName=No\n[General]\nOwnerName=Yes\n[More]\nOwnerName=No\n") << "Yes" << "same"
-            << "";
-        QTest::newRow("comment lines") << g + "; OwnerName=No\n# OwnerName=No\nOwnerName=Yes\n" << "Yes" << "same" << "";
-        QTest::newRow("last one counts") << g + "OwnerName=First\nOwnerName=Second\n" << "Second" << "same" << "";
+            << QByteArray("[Other]\nOwnerName=No\n[General]\nOwnerName=Yes\n[More]\nOwnerName=No\n") << "Yes" << Same
+            << none;
+        QTest::newRow("comment lines") << g + "; OwnerName=No\n# OwnerName=No\nOwnerName=Yes\n" << "Yes" << Same
+                                       << none;
+        QTest::newRow("last one counts") << g + "OwnerName=First\nOwnerName=Second\n" << "Second" << Same << none;
         QTest::newRow("Windows-1252 bytes") << g + "OwnerName=Jos\xe9 M\xfcller\n" << QString::fromUtf8("José Müller")
-                                            << "other" << "not UTF-8";
+                                            << Other << std::optional<QString>(QStringLiteral("not UTF-8"));
     }
     void storedNameIsReadAsItStands()
     {
         QFETCH(QByteArray, ini);
         QFETCH(QString, owner);
-        QFETCH(QString, qsettings);
-        QFETCH(QString, note);
+        QFETCH(ByQSettings, qsettings);
+        QFETCH(std::optional<QString>, note);
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
         Write(path, ini);
@@ -158,20 +178,26 @@ private Q_SLOTS:
         Account account;
         const larderwick::OwnerNameSetting setting = larderwick::LoadOwnerName(path, account.Source());
         QCOMPARE(setting.Name, owner);
-        if (note.isEmpty()) {
+        if (!note) {
             QCOMPARE(setting.Problem, QString());
         } else {
-            QVERIFY2(setting.Problem.contains(note), qPrintable(setting.Problem));
+            QVERIFY2(setting.Problem.contains(*note), qPrintable(setting.Problem));
             QVERIFY2(setting.Problem.contains(path), qPrintable(setting.Problem));
         }
         QCOMPARE(account.Asked, 0);
         QCOMPARE(Read(path), ini);
         QCOMPARE(Entries(directory.path()), QStringList{QStringLiteral("larderwick.ini")});
         const QString byQSettings = QSettings(path, QSettings::IniFormat).value(QStringLiteral("OwnerName")).toString();
-        if (qsettings == QLatin1StringView("same"))
+        switch (qsettings) {
+        case ByQSettings::Same:
             QCOMPARE(byQSettings, owner);
-        else if (qsettings == QLatin1StringView("other"))
+            break;
+        case ByQSettings::Other:
             QVERIFY2(byQSettings != owner, qPrintable(byQSettings));
+            break;
+        case ByQSettings::NotCompared:
+            break;
+        }
     }
 
     // A file that holds no name is someone's own: the account's name is
@@ -252,53 +278,62 @@ private Q_SLOTS:
     // error, and leaves the thing as it was.
     void unusableFileIsLeftAlone_data()
     {
-        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<Unusable>("setUp");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << "fifo" << "a named pipe (FIFO), not a regular file";
-        QTest::newRow("symbolic link to a FIFO") << "link to fifo" << "a symbolic link to a named pipe (FIFO)";
-        QTest::newRow("folder") << "folder" << "a folder, not a regular file";
-        QTest::newRow("symbolic link to a folder") << "link to folder" << "a symbolic link to a folder";
-        QTest::newRow("symbolic link to nothing") << "dangling link" << "a symbolic link to nothing";
-        QTest::newRow("symbolic link loop") << "link loop" << "Too many levels of symbolic links";
-        QTest::newRow("unreadable, mode 000") << "mode 000" << "Permission denied";
-        QTest::newRow("larger than a settings file") << "huge" << "too large";
+        QTest::newRow("FIFO") << Unusable::Fifo << "a named pipe (FIFO), not a regular file";
+        QTest::newRow("symbolic link to a FIFO") << Unusable::LinkToFifo << "a symbolic link to a named pipe (FIFO)";
+        QTest::newRow("folder") << Unusable::Folder << "a folder, not a regular file";
+        QTest::newRow("symbolic link to a folder") << Unusable::LinkToFolder << "a symbolic link to a folder";
+        QTest::newRow("symbolic link to nothing") << Unusable::DanglingLink << "a symbolic link to nothing";
+        QTest::newRow("symbolic link loop") << Unusable::LinkLoop << "Too many levels of symbolic links";
+        QTest::newRow("unreadable, mode 000") << Unusable::Mode000 << "Permission denied";
+        QTest::newRow("larger than a settings file") << Unusable::Huge << "too large";
     }
     void unusableFileIsLeftAlone()
     {
-        QFETCH(QString, setUp);
+        QFETCH(Unusable, setUp);
         QFETCH(QString, reason);
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
         const QByteArray bytes = QFile::encodeName(path);
         const QString fifo = directory.filePath(QStringLiteral("pipe"));
-        if (setUp.contains(QLatin1StringView("fifo")))
-            QCOMPARE(::mkfifo(QFile::encodeName(setUp == QLatin1StringView("fifo") ? path : fifo).constData(), 0600), 0);
-        if (setUp == QLatin1StringView("link to fifo"))
+        switch (setUp) {
+        case Unusable::Fifo:
+            QCOMPARE(::mkfifo(bytes.constData(), 0600), 0);
+            break;
+        case Unusable::LinkToFifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
             QVERIFY(QFile::link(fifo, path));
-        if (setUp == QLatin1StringView("folder"))
+            break;
+        case Unusable::Folder:
             QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("larderwick.ini")));
-        if (setUp == QLatin1StringView("link to folder")) {
+            break;
+        case Unusable::LinkToFolder:
             QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("elsewhere")));
             QVERIFY(QFile::link(directory.filePath(QStringLiteral("elsewhere")), path));
-        }
-        if (setUp == QLatin1StringView("dangling link"))
+            break;
+        case Unusable::DanglingLink:
             QVERIFY(QFile::link(directory.filePath(QStringLiteral("gone.ini")), path));
-        if (setUp == QLatin1StringView("link loop"))
+            break;
+        case Unusable::LinkLoop:
             QVERIFY(QFile::link(path, path));
-        if (setUp == QLatin1StringView("mode 000")) {
+            break;
+        case Unusable::Mode000:
             Write(path, "[General]\nOwnerName=Margaret\n");
             QCOMPARE(::chmod(bytes.constData(), 0), 0);
             // Another user must be able to reach the file, and could replace it.
             QCOMPARE(::chmod(QFile::encodeName(directory.path()).constData(), 0777), 0);
-        }
-        if (setUp == QLatin1StringView("huge"))
+            break;
+        case Unusable::Huge:
             Write(path, "[General]\nOwnerName=Margaret\n" + QByteArray(2 << 20, '\n'));
+            break;
+        }
         const QString before = Kind(path);
         const QStringList entriesBefore = Entries(directory.path());
 
         Account account;
         larderwick::OwnerNameSetting setting;
-        if (setUp == QLatin1StringView("mode 000")) {
+        if (setUp == Unusable::Mode000) {
             bool refused = false;
             const QString cannot = AsAnotherUserWhenRoot([&] {
                 const int probe = ::open(bytes.constData(), O_RDONLY);
@@ -328,19 +363,19 @@ private Q_SLOTS:
     // program still starts, and says why.
     void seedingThatFailsIsReported_data()
     {
-        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<Unwritable>("setUp");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("its folder is a file") << "folder is a file" << "Not a directory";
-        QTest::newRow("its folder may not be written") << "read-only folder" << "Permission denied";
+        QTest::newRow("its folder is a file") << Unwritable::FolderIsAFile << "Not a directory";
+        QTest::newRow("its folder may not be written") << Unwritable::ReadOnlyFolder << "Permission denied";
     }
     void seedingThatFailsIsReported()
     {
-        QFETCH(QString, setUp);
+        QFETCH(Unwritable, setUp);
         QFETCH(QString, reason);
         QTemporaryDir directory;
         const QString folder = directory.filePath(QStringLiteral("larderwick"));
         const QString path = folder + QStringLiteral("/larderwick.ini");
-        if (setUp == QLatin1StringView("folder is a file")) {
+        if (setUp == Unwritable::FolderIsAFile) {
             Write(folder, "not a folder\n");
         } else {
             QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("larderwick")));
@@ -351,7 +386,7 @@ private Q_SLOTS:
 
         Account account;
         larderwick::OwnerNameSetting setting;
-        if (setUp == QLatin1StringView("read-only folder")) {
+        if (setUp == Unwritable::ReadOnlyFolder) {
             bool refused = false;
             const QString cannot = AsAnotherUserWhenRoot([&] {
                 const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));

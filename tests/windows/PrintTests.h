@@ -3,6 +3,7 @@
 // Opening a recipe in the Edit window and taking a picture of everything a
 // print must leave as it was: the window's contents, AppState, the files.
 
+#include "RecipeFixtures.h"
 #include "WorkingWindowTests.h"
 
 #include <QComboBox>
@@ -14,8 +15,7 @@ namespace larderwick::testing {
 
 inline bool OpenEditOnApplePie(ShellFixture& fixture)
 {
-    fixture.WriteFile(QStringLiteral("Apple Pie.des"),
-                      "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePieBytes);
     fixture.Start();
     if (!ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"))
         return false;

@@ -19,7 +19,7 @@ using namespace larderwick::testing;
 
 namespace {
 
-const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+const QByteArray& ApplePie = ApplePieBytes;
 
 struct AddWindow {
     QLineEdit* Text1;
@@ -283,13 +283,15 @@ void TestAdd::enterSaves()
 void TestAdd::ctrlEnterTypesNewLine_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::newRow("Text2") << "Text2";
-    QTest::newRow("Text3") << "Text3";
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("Text2") << "Text2" << QByteArray("Apple Pie\r\nApples\nSugar\r\n\r\nDessert\r\n");
+    QTest::newRow("Text3") << "Text3" << QByteArray("Apple Pie\r\n\r\nApples\nSugar\r\nDessert\r\n");
 }
 
 void TestAdd::ctrlEnterTypesNewLine()
 {
     QFETCH(QString, box);
+    QFETCH(QByteArray, saved);
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
@@ -305,10 +307,7 @@ void TestAdd::ctrlEnterTypesNewLine()
     QCOMPARE(fixture.Files(), QStringList());
 
     Click(add.Command1);
-    const QByteArray expected = box == QLatin1StringView("Text2")
-        ? QByteArray("Apple Pie\r\nApples\nSugar\r\n\r\nDessert\r\n")
-        : QByteArray("Apple Pie\r\n\r\nApples\nSugar\r\nDessert\r\n");
-    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), expected);
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), saved);
 }
 
 void TestAdd::leaveWithoutSaving_data()
@@ -368,44 +367,58 @@ void TestAdd::escapeDoesNothing()
     QCOMPARE(fixture.Files(), QStringList());
 }
 
+namespace {
+// What is tried on the locked dish type box.
+enum class Tampering { Type, Erase, SelectAllAndDelete, Cut, Paste, SetByCode };
+} // namespace
+
+Q_DECLARE_METATYPE(Tampering)
+
 void TestAdd::lockedDishType_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::newRow("typing") << "type";
-    QTest::newRow("Backspace and Delete") << "erase";
-    QTest::newRow("select all and Delete") << "select-delete";
-    QTest::newRow("cut") << "cut";
-    QTest::newRow("paste") << "paste";
-    QTest::newRow("text set by code") << "code";
+    QTest::addColumn<Tampering>("action");
+    QTest::newRow("typing") << Tampering::Type;
+    QTest::newRow("Backspace and Delete") << Tampering::Erase;
+    QTest::newRow("select all and Delete") << Tampering::SelectAllAndDelete;
+    QTest::newRow("cut") << Tampering::Cut;
+    QTest::newRow("paste") << Tampering::Paste;
+    QTest::newRow("text set by code") << Tampering::SetByCode;
 }
 
 void TestAdd::lockedDishType()
 {
-    QFETCH(QString, action);
+    QFETCH(Tampering, action);
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Drinks"), "Command1", WindowName::Form3));
     QLineEdit* box = Controls(fixture).Text4;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_End);
-    if (action == QLatin1StringView("type")) {
+    switch (action) {
+    case Tampering::Type:
         QTest::keyClicks(box, QStringLiteral("Vegetable"));
-    } else if (action == QLatin1StringView("erase")) {
+        break;
+    case Tampering::Erase:
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClick(box, Qt::Key_Delete);
-    } else if (action == QLatin1StringView("select-delete")) {
+        break;
+    case Tampering::SelectAllAndDelete:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box->selectedText(), QStringLiteral("Drinks"));  // selecting works
         QTest::keyClick(box, Qt::Key_Delete);
-    } else if (action == QLatin1StringView("cut")) {
+        break;
+    case Tampering::Cut:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-    } else if (action == QLatin1StringView("paste")) {
+        break;
+    case Tampering::Paste:
         Paste(box, QStringLiteral("Ethnic"));
-    } else {
+        break;
+    case Tampering::SetByCode:
         // The Change guard puts the dish type back whatever sets the text.
         box->setText(QStringLiteral("Ethnic"));
+        break;
     }
     QCOMPARE(box->text(), QStringLiteral("Drinks"));
 
@@ -416,22 +429,30 @@ void TestAdd::lockedDishType()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Lemonade.dri")), QByteArray("Lemonade\r\n\r\n\r\nDrinks\r\n"));
 }
 
+namespace {
+// What stands in the way of the save besides what is typed.
+enum class Obstacle { None, ReadOnlyFile, FolderOfThatName, FileNotFlushed };
+} // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
+
 void TestAdd::refusedSave_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pastedIngredients");
-    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<Obstacle>("setUp");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("empty name") << "" << "Apples" << "" << "the file name would be \".des\" alone";
-    QTest::newRow("name of a hidden file") << ".Pie" << "Apples" << "" << "starts with a dot";
-    QTest::newRow("slash") << "Apple/Pie" << "Apples" << "" << "cannot hold \"/\"";
-    QTest::newRow("too long") << QString(300, u'a') << "Apples" << "" << "the file system allows at most 255";
+    const auto none = Obstacle::None;
+    QTest::newRow("empty name") << "" << "Apples" << none << "the file name would be \".des\" alone";
+    QTest::newRow("name of a hidden file") << ".Pie" << "Apples" << none << "starts with a dot";
+    QTest::newRow("slash") << "Apple/Pie" << "Apples" << none << "cannot hold \"/\"";
+    QTest::newRow("too long") << QString(300, u'a') << "Apples" << none << "the file system allows at most 255";
     QTest::newRow("character outside the code page")
-        << "Apple Pie" << "Jab\u0142ka" << "" << "The ingredients hold \"\u0142\"";
-    QTest::newRow("read-only file") << "Apple Pie" << "Apples" << "read-only" << "is read-only";
-    QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << "folder" << "is a folder";
-    QTest::newRow("file not flushed to disk") << "Apple Pie" << "Apples" << "file not flushed"
+        << "Apple Pie" << "Jab\u0142ka" << none << "The ingredients hold \"\u0142\"";
+    QTest::newRow("read-only file") << "Apple Pie" << "Apples" << Obstacle::ReadOnlyFile << "is read-only";
+    QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << Obstacle::FolderOfThatName << "is a folder";
+    QTest::newRow("file not flushed to disk") << "Apple Pie" << "Apples" << Obstacle::FileNotFlushed
                                               << "\"Apple Pie.des\" cannot be saved: Input/output error.";
 }
 
@@ -439,15 +460,15 @@ void TestAdd::refusedSave()
 {
     QFETCH(QString, name);
     QFETCH(QString, pastedIngredients);
-    QFETCH(QString, setUp);
+    QFETCH(Obstacle, setUp);
     QFETCH(QString, reason);
 
     ShellFixture fixture;
     const QString target = QStringLiteral("Apple Pie.des");
-    if (setUp == QLatin1StringView("read-only")) {
+    if (setUp == Obstacle::ReadOnlyFile) {
         fixture.WriteFile(target, "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
         QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + target, QFile::ReadOwner | QFile::ReadGroup));
-    } else if (setUp == QLatin1StringView("folder")) {
+    } else if (setUp == Obstacle::FolderOfThatName) {
         QVERIFY(QDir(fixture.Directory()).mkdir(target));
     }
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
@@ -460,7 +481,7 @@ void TestAdd::refusedSave()
     Paste(add.Text2, pastedIngredients);
     QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
     std::optional<SyncFault> fault;
-    if (setUp == QLatin1StringView("file not flushed"))
+    if (setUp == Obstacle::FileNotFlushed)
         fault.emplace(SyncFault::Target::File);
     Click(add.Command1);
     fault.reset();
@@ -477,7 +498,7 @@ void TestAdd::refusedSave()
     QCOMPARE(add.Text4->text(), QStringLiteral("Dessert"));
     // Nothing written, nothing left behind, AppState as it was.
     QCOMPARE(Contents(fixture), before);
-    if (setUp == QLatin1StringView("folder"))
+    if (setUp == Obstacle::FolderOfThatName)
         QVERIFY(QFileInfo(fixture.Directory() + u'/' + target).isDir());
     QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.des"));
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
@@ -538,19 +559,20 @@ void TestAdd::savedButFolderNotFlushed()
 void TestAdd::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");  // of the file the recipe makes
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
-    QTest::newRow("exactly the limit") << limit << QString();
+    QTest::newRow("exactly the limit") << limit << std::optional<QString>();
     QTest::newRow("one byte over") << limit + 1
-                                   << "The recipe could not be saved. \"Big.des\" would be 1.0 MiB (1048577 bytes); "
-                                      "a recipe file may hold at most 1 MiB (1048576 bytes).";
+                                   << std::optional<QString>(QStringLiteral(
+                                          "The recipe could not be saved. \"Big.des\" would be 1.0 MiB (1048577 bytes); "
+                                          "a recipe file may hold at most 1 MiB (1048576 bytes)."));
 }
 
 void TestAdd::sizeLimit()
 {
     QFETCH(qint64, size);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
 
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
@@ -563,7 +585,7 @@ void TestAdd::sizeLimit()
     QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
     Click(add.Command1);
 
-    if (reason.isEmpty()) {
+    if (!reason) {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
         QCOMPARE(fixture.ReadFile(QStringLiteral("Big.des")), bytes);
         return;
@@ -571,7 +593,7 @@ void TestAdd::sizeLimit()
     // Refused before anything is written; the window stays as typed.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
-    QVERIFY2(notice.startsWith(reason), qPrintable(notice));
+    QVERIFY2(notice.startsWith(*reason), qPrintable(notice));
     QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(fixture.State().RecipePath, QString());

@@ -10,8 +10,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
+
 using namespace larderwick;
 using namespace larderwick::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -139,22 +142,23 @@ void TestDelete::opening()
 
 void TestDelete::deletes_data()
 {
-    QTest::addColumn<QString>("chosen");     // clicked in the list, unless empty
-    QTest::addColumn<QString>("typed");      // typed over the text box, unless empty
+    QTest::addColumn<std::optional<QString>>("chosen");  // clicked in the list, if any
+    QTest::addColumn<std::optional<QString>>("typed");   // typed over the text box, if any
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QString>("textAfter");
 
-    QTest::newRow("chosen from the list") << "Banana Split.des" << "" << "Banana Split.des" << "";
-    QTest::newRow("typed, listed") << "" << "Cherry Pie.des" << "Cherry Pie.des" << "";
-    QTest::newRow("typed, of another dish type") << "" << "Soda Bread.bre" << "Soda Bread.bre" << "";
+    using Name = std::optional<QString>;
+    QTest::newRow("chosen from the list") << Name(u"Banana Split.des"_s) << Name() << "Banana Split.des" << "";
+    QTest::newRow("typed, listed") << Name() << Name(u"Cherry Pie.des"_s) << "Cherry Pie.des" << "";
+    QTest::newRow("typed, of another dish type") << Name() << Name(u"Soda Bread.bre"_s) << "Soda Bread.bre" << "";
     QTest::newRow("typed over a choice, which stays current")
-        << "Apple Pie.des" << "Cherry Pie.des" << "Cherry Pie.des" << "Apple Pie.des";
+        << Name(u"Apple Pie.des"_s) << Name(u"Cherry Pie.des"_s) << "Cherry Pie.des" << "Apple Pie.des";
 }
 
 void TestDelete::deletes()
 {
-    QFETCH(QString, chosen);
-    QFETCH(QString, typed);
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(std::optional<QString>, typed);
     QFETCH(QString, deleted);
     QFETCH(QString, textAfter);
 
@@ -164,14 +168,14 @@ void TestDelete::deletes()
     expected.remove(deleted);
     QVERIFY(OpenDelete(fixture));
     const DeleteWindow window = Controls(fixture);
-    if (!chosen.isEmpty()) {
-        QVERIFY(ClickEntry(window.File1, chosen));
-        QCOMPARE(window.Text1->text(), chosen);
+    if (chosen) {
+        QVERIFY(ClickEntry(window.File1, *chosen));
+        QCOMPARE(window.Text1->text(), *chosen);
     }
-    if (!typed.isEmpty()) {
+    if (typed) {
         QTest::keyClick(window.Text1, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(window.Text1, typed);
-        QCOMPARE(window.Text1->text(), typed);
+        QTest::keyClicks(window.Text1, *typed);
+        QCOMPARE(window.Text1->text(), *typed);
     }
     Click(window.Command1);
 
@@ -329,19 +333,26 @@ void TestDelete::enterPressesNothing()
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
 }
 
+namespace {
+// How the window is left.
+enum class Leaving { CloseButton, EscInText1, EscInFile1, EscOnDelete, CloseBox };
+} // namespace
+
+Q_DECLARE_METATYPE(Leaving)
+
 void TestDelete::close_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Close") << "Command2";
-    QTest::newRow("Esc in Text1") << "Text1";
-    QTest::newRow("Esc in File1") << "File1";
-    QTest::newRow("Esc on Delete") << "Command1";
-    QTest::newRow("close box does what Close does") << "close box";
+    QTest::addColumn<Leaving>("how");
+    QTest::newRow("Close") << Leaving::CloseButton;
+    QTest::newRow("Esc in Text1") << Leaving::EscInText1;
+    QTest::newRow("Esc in File1") << Leaving::EscInFile1;
+    QTest::newRow("Esc on Delete") << Leaving::EscOnDelete;
+    QTest::newRow("close box does what Close does") << Leaving::CloseBox;
 }
 
 void TestDelete::close()
 {
-    QFETCH(QString, how);
+    QFETCH(Leaving, how);
 
     ShellFixture fixture;
     FillDirectory(fixture);
@@ -349,12 +360,23 @@ void TestDelete::close()
     QVERIFY(OpenDelete(fixture));
     const DeleteWindow window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
-    if (how == QLatin1StringView("Command2"))
+    switch (how) {
+    case Leaving::CloseButton:
         QTest::mouseClick(window.Command2, Qt::LeftButton);
-    else if (how == QLatin1StringView("close box"))
+        break;
+    case Leaving::EscInText1:
+        QTest::keyClick(window.Text1, Qt::Key_Escape);
+        break;
+    case Leaving::EscInFile1:
+        QTest::keyClick(window.File1, Qt::Key_Escape);
+        break;
+    case Leaving::EscOnDelete:
+        QTest::keyClick(window.Command1, Qt::Key_Escape);
+        break;
+    case Leaving::CloseBox:
         fixture.Window(WindowName::Form6)->close();
-    else
-        QTest::keyClick(fixture.Find<QWidget>(WindowName::Form6, qPrintable(how)), Qt::Key_Escape);
+        break;
+    }
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
@@ -460,48 +482,64 @@ void TestDelete::extensionInAnyLetterCase()
     QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
 }
 
+namespace {
+// What is done to the list once an entry is chosen.
+enum class ListAction { ClickBelow, CtrlClick, CtrlSpace, End, Up };
+} // namespace
+
+Q_DECLARE_METATYPE(ListAction)
+
 void TestDelete::choiceAndBoxAgree_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("textAfter");
-    QTest::newRow("click below the entries") << "below" << "";
-    QTest::newRow("Ctrl+click on the choice") << "ctrl-click" << "";
-    QTest::newRow("Ctrl+Space on the choice") << "ctrl-space" << "";
-    QTest::newRow("End") << "end" << "Cherry Pie.des";
-    QTest::newRow("Up") << "up" << "Apple Pie.des";
+    QTest::addColumn<ListAction>("action");
+    QTest::addColumn<std::optional<QString>>("textAfter");  // the entry chosen then, if any
+    using Name = std::optional<QString>;
+    QTest::newRow("click below the entries") << ListAction::ClickBelow << Name();
+    QTest::newRow("Ctrl+click on the choice") << ListAction::CtrlClick << Name();
+    QTest::newRow("Ctrl+Space on the choice") << ListAction::CtrlSpace << Name();
+    QTest::newRow("End") << ListAction::End << Name(u"Cherry Pie.des"_s);
+    QTest::newRow("Up") << ListAction::Up << Name(u"Apple Pie.des"_s);
 }
 
 void TestDelete::choiceAndBoxAgree()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, textAfter);
+    QFETCH(ListAction, action);
+    QFETCH(std::optional<QString>, textAfter);
 
     ShellFixture fixture;
     FillDirectory(fixture);
     QMap<QString, QByteArray> expected = Contents(fixture);
-    expected.remove(textAfter);
+    if (textAfter)
+        expected.remove(*textAfter);
     QVERIFY(OpenDelete(fixture));
     const DeleteWindow window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
     window.File1->setFocus();
     const QRect chosen = window.File1->visualRect(window.File1->model()->index(1, 0));
-    if (action == QLatin1StringView("below"))
+    switch (action) {
+    case ListAction::ClickBelow:
         QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, {},
                           QPoint(chosen.center().x(), window.File1->viewport()->height() - 4));
-    else if (action == QLatin1StringView("ctrl-click"))
+        break;
+    case ListAction::CtrlClick:
         QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
-    else if (action == QLatin1StringView("ctrl-space"))
+        break;
+    case ListAction::CtrlSpace:
         QTest::keyClick(window.File1, Qt::Key_Space, Qt::ControlModifier);
-    else if (action == QLatin1StringView("end"))
+        break;
+    case ListAction::End:
         QTest::keyClick(window.File1, Qt::Key_End);
-    else if (action == QLatin1StringView("up"))
+        break;
+    case ListAction::Up:
         QTest::keyClick(window.File1, Qt::Key_Up);
+        break;
+    }
 
-    QCOMPARE(window.File1->CurrentText(), textAfter);
-    QCOMPARE(window.Text1->text(), textAfter);
+    QCOMPARE(window.File1->CurrentText(), textAfter.value_or(QString()));
+    QCOMPARE(window.Text1->text(), textAfter.value_or(QString()));
     Click(window.Command1);
     // Nothing chosen: the notice, and nothing deleted; else the entry shown.
-    QCOMPARE(fixture.OpenWindows().contains(WindowName::Form9), textAfter.isEmpty());
+    QCOMPARE(fixture.OpenWindows().contains(WindowName::Form9), !textAfter.has_value());
     QCOMPARE(Contents(fixture), expected);
 }
 
@@ -580,24 +618,31 @@ void TestDelete::folderHeldWhenRenamed()
     QCOMPARE(window.File1->Entries().size(), 0);
 }
 
+namespace {
+// How a held read of the list ends.
+enum class HeldRead { Listed, Failed, ClosedFirst, ReReadAfterDelete };
+} // namespace
+
+Q_DECLARE_METATYPE(HeldRead)
+
 void TestDelete::busyWhileReading_data()
 {
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("on opening, the list comes in") << "listed";
-    QTest::newRow("on opening, the read fails") << "failed";
-    QTest::newRow("on opening, the window is closed first") << "closed";
-    QTest::newRow("re-read after Delete") << "deleted";
+    QTest::addColumn<HeldRead>("outcome");
+    QTest::newRow("on opening, the list comes in") << HeldRead::Listed;
+    QTest::newRow("on opening, the read fails") << HeldRead::Failed;
+    QTest::newRow("on opening, the window is closed first") << HeldRead::ClosedFirst;
+    QTest::newRow("re-read after Delete") << HeldRead::ReReadAfterDelete;
 }
 
 void TestDelete::busyWhileReading()
 {
-    QFETCH(QString, outcome);
+    QFETCH(HeldRead, outcome);
     const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
     ShellFixture fixture;
     FillDirectory(fixture);
-    HeldListings held(outcome == QLatin1StringView("failed") ? failure : QString());
+    HeldListings held(outcome == HeldRead::Failed ? failure : QString());
     fixture.Start();
-    if (outcome == QLatin1StringView("deleted")) {
+    if (outcome == HeldRead::ReReadAfterDelete) {
         held.Open();
         QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3"));
         QVERIFY(ClickEntry(Controls(fixture).File1, QStringLiteral("Banana Split.des")));
@@ -617,7 +662,7 @@ void TestDelete::busyWhileReading()
     QCOMPARE(CursorOver(window.Command1), Qt::ArrowCursor);
     QVERIFY(!QGuiApplication::overrideCursor());
 
-    if (outcome == QLatin1StringView("closed")) {
+    if (outcome == HeldRead::ClosedFirst) {
         QTest::mouseClick(window.Command2, Qt::LeftButton);
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
         held.Open();
@@ -629,13 +674,13 @@ void TestDelete::busyWhileReading()
     held.Open();
     QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
     ShellFixture::Settle();
-    if (outcome == QLatin1StringView("failed")) {
+    if (outcome == HeldRead::Failed) {
         QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
         QCOMPARE(window.File1->Count(), 0);
     } else {
         QStringList listed{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
                            QStringLiteral("Cherry Pie.des")};
-        if (outcome == QLatin1StringView("deleted"))
+        if (outcome == HeldRead::ReReadAfterDelete)
             listed.removeAt(1);
         QCOMPARE(window.File1->FileNames(), listed);
         QCOMPARE(window.Text1->text(), QString());

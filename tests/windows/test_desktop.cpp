@@ -19,6 +19,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -193,6 +194,23 @@ bool Active(ShellFixture& fixture, WindowName window)
     return form && QTest::qWaitForWindowActive(form);
 }
 
+// Each window of the design with its place at 96 DPI, named as its rows are.
+struct DesignWindow {
+    const char* Tag;
+    WindowName Window;
+    QRect At96;
+};
+const DesignWindow DesignWindows[]{
+    {"menu", WindowName::Form2, {141, 215, 473, 302}},
+    {"add", WindowName::Form3, {115, 80, 536, 477}},
+    {"edit", WindowName::Form4, {125, 61, 538, 490}},
+    {"select", WindowName::Form5, {162, 151, 399, 388}},
+    {"delete", WindowName::Form6, {169, 154, 400, 385}},
+    {"dish type notice", WindowName::Form7, {141, 237, 446, 183}},
+    {"file notice", WindowName::Form9, {156, 261, 449, 189}},
+    {"failure notice", WindowName::FailureNotice, {120, 220, 480, 200}},
+};
+
 } // namespace
 
 class DesktopTest : public QObject {
@@ -203,14 +221,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QRect>("at96");
-        QTest::newRow("menu") << WindowName::Form2 << QRect(141, 215, 473, 302);
-        QTest::newRow("add") << WindowName::Form3 << QRect(115, 80, 536, 477);
-        QTest::newRow("edit") << WindowName::Form4 << QRect(125, 61, 538, 490);
-        QTest::newRow("select") << WindowName::Form5 << QRect(162, 151, 399, 388);
-        QTest::newRow("delete") << WindowName::Form6 << QRect(169, 154, 400, 385);
-        QTest::newRow("dish type notice") << WindowName::Form7 << QRect(141, 237, 446, 183);
-        QTest::newRow("file notice") << WindowName::Form9 << QRect(156, 261, 449, 189);
-        QTest::newRow("failure notice") << WindowName::FailureNotice << QRect(120, 220, 480, 200);
+        for (const DesignWindow& row : DesignWindows)
+            QTest::newRow(row.Tag) << row.Window << row.At96;
     }
     void windowsScaleWithTheScreen()
     {
@@ -240,15 +252,19 @@ private Q_SLOTS:
     // Every caption and text of the design fits its control at this DPI.
     void noCaptionIsClipped_data()
     {
-        windowsScaleWithTheScreen_data();
-        QTest::newRow("failure notice, long name") << WindowName::FailureNotice << QRect();
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<std::optional<QString>>("failure");  // the failure notice's text, if not the usual one
+        for (const DesignWindow& row : DesignWindows)
+            QTest::newRow(row.Tag) << row.Window << std::optional<QString>();
+        QTest::newRow("failure notice, long name")
+            << WindowName::FailureNotice << std::optional<QString>(LongNameFailure);
     }
     void noCaptionIsClipped()
     {
         QFETCH(WindowName, window);
+        QFETCH(std::optional<QString>, failure);
         ShellFixture fixture;
-        QWidget* form = Open(fixture, window,
-                             QTest::currentDataTag() == QByteArray("failure notice, long name") ? LongNameFailure : QString());
+        QWidget* form = Open(fixture, window, failure.value_or(QString()));
         QVERIFY(form);
         int checked = 0;
         for (QWidget* control : form->findChildren<QWidget*>()) {

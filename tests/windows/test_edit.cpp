@@ -24,10 +24,11 @@
 
 using namespace larderwick;
 using namespace larderwick::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray ApplePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+const QByteArray& ApplePie = ApplePieBytes;
 
 const QStringList EightDishTypes{
     QStringLiteral("Appetizer"), QStringLiteral("Breads"), QStringLiteral("Dessert"),
@@ -314,30 +315,32 @@ void TestEdit::load()
 void TestEdit::blankLinesAfterTheFour_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("shown");  // empty: the window does not open
-    QTest::addColumn<QByteArray>("saved");   // after "Save Recipe" unchanged; empty: not saved
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<std::optional<QStringList>>("shown");  // none: the window does not open
+    QTest::addColumn<std::optional<QByteArray>>("saved");   // after "Save Recipe" unchanged; none: not saved
+    QTest::addColumn<QString>("reason");                    // why it does not open
 
+    using Shown = std::optional<QStringList>;
+    using Saved = std::optional<QByteArray>;
     const QStringList pie{QStringLiteral("Apple Pie"), QStringLiteral("Apples and sugar"),
                           QStringLiteral("Bake for an hour"), QStringLiteral("Dessert")};
-    QTest::newRow("a blank line, CR LF") << ApplePie + "\r\n" << pie << ApplePie << "";
-    QTest::newRow("blank lines, CR LF") << ApplePie + "\r\n\r\n\r\n" << pie << ApplePie << "";
+    QTest::newRow("a blank line, CR LF") << ApplePie + "\r\n" << Shown(pie) << Saved(ApplePie) << QString();
+    QTest::newRow("blank lines, CR LF") << ApplePie + "\r\n\r\n\r\n" << Shown(pie) << Saved(ApplePie) << QString();
     QTest::newRow("blank lines, LF") << QByteArray("Apple Pie\nApples and sugar\nBake for an hour\nDessert\n\n\n")
-                                     << pie << ApplePie << "";
+                                     << Shown(pie) << Saved(ApplePie) << QString();
     QTest::newRow("empty type of dish, then a blank line")
         << QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\n\r\n\r\n")
-        << QStringList{pie[0], pie[1], pie[2], QString()} << QByteArray() << "";
-    QTest::newRow("text after the four") << ApplePie + "Serves four\r\n\r\n" << QStringList() << QByteArray()
+        << Shown(QStringList{pie[0], pie[1], pie[2], QString()}) << Saved() << QString();
+    QTest::newRow("text after the four") << ApplePie + "Serves four\r\n\r\n" << Shown() << Saved()
                                          << "\"Apple Pie.des\" holds 5 lines";
-    QTest::newRow("three lines, then blank ones") << QByteArray("Apple Pie\r\nApples\r\n\r\n") << QStringList()
-                                                  << QByteArray() << "\"Apple Pie.des\" holds 3 lines";
+    QTest::newRow("three lines, then blank ones") << QByteArray("Apple Pie\r\nApples\r\n\r\n") << Shown()
+                                                  << Saved() << "\"Apple Pie.des\" holds 3 lines";
 }
 
 void TestEdit::blankLinesAfterTheFour()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, shown);
-    QFETCH(QByteArray, saved);
+    QFETCH(std::optional<QStringList>, shown);
+    QFETCH(std::optional<QByteArray>, saved);
     QFETCH(QString, reason);
 
     ShellFixture fixture;
@@ -349,7 +352,7 @@ void TestEdit::blankLinesAfterTheFour()
     QVERIFY(list && ClickEntry(list, name));
     Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
 
-    if (shown.isEmpty()) {
+    if (!shown) {
         // Refused with its reason, the file as it was, the list still open.
         QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
         const QString notice = NoticeText(fixture);
@@ -362,13 +365,13 @@ void TestEdit::blankLinesAfterTheFour()
     const EditWindow edit = Controls(fixture);
     QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                           edit.Combo1->currentText()}),
-             shown);
+             *shown);
     QCOMPARE(fixture.ReadFile(name), bytes);
-    if (saved.isEmpty())
+    if (!saved)
         return;
     PressSave(edit);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, saved}}));
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, *saved}}));
 }
 
 void TestEdit::comboList_data()
@@ -428,40 +431,44 @@ void TestEdit::saveUnchanged()
 
 void TestEdit::saveUnderNewNameOrType_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("dishType");
-    QTest::addColumn<bool>("picked");
+    QTest::addColumn<std::optional<QString>>("name");      // typed over Text1, if any
+    QTest::addColumn<std::optional<QString>>("dishType");  // the dish type given, if any
+    QTest::addColumn<bool>("picked");                      // picked from the list, else typed
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("besideTheOld");  // listed with Apple Pie.des, of the same dish type
 
-    QTest::newRow("renamed") << "Apple Tart" << "" << false << "Apple Tart.des" << "des";
-    QTest::newRow("dish type picked from the list") << "" << "Breads" << true << "Apple Pie.bre" << "bre";
-    QTest::newRow("dish type typed") << "" << "Side Dish" << false << "Apple Pie.sid" << "sid";
-    QTest::newRow("both") << "Apple Tart" << "Ethnic" << true << "Apple Tart.eth" << "eth";
+    using Text = std::optional<QString>;
+    QTest::newRow("renamed") << Text(u"Apple Tart"_s) << Text() << false << "Apple Tart.des" << "des" << true;
+    QTest::newRow("dish type picked from the list") << Text() << Text(u"Breads"_s) << true << "Apple Pie.bre" << "bre"
+                                                    << false;
+    QTest::newRow("dish type typed") << Text() << Text(u"Side Dish"_s) << false << "Apple Pie.sid" << "sid" << false;
+    QTest::newRow("both") << Text(u"Apple Tart"_s) << Text(u"Ethnic"_s) << true << "Apple Tart.eth" << "eth" << false;
 }
 
 void TestEdit::saveUnderNewNameOrType()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, dishType);
+    QFETCH(std::optional<QString>, name);
+    QFETCH(std::optional<QString>, dishType);
     QFETCH(bool, picked);
     QFETCH(QString, fileName);
     QFETCH(QString, extension);
+    QFETCH(bool, besideTheOld);
 
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     const EditWindow edit = Controls(fixture);
-    if (!name.isEmpty())
-        TypeOver(edit.Text1, name);
-    if (picked)
-        QVERIFY(PickFromList(edit.Combo1, dishType));
-    else if (!dishType.isEmpty())
-        TypeOver(edit.Combo1, dishType);
+    if (name)
+        TypeOver(edit.Text1, *name);
+    if (dishType && picked)
+        QVERIFY(PickFromList(edit.Combo1, *dishType));
+    else if (dishType)
+        TypeOver(edit.Combo1, *dishType);
     PressSave(edit);
 
-    const QString newName = name.isEmpty() ? QStringLiteral("Apple Pie") : name;
-    const QString newType = dishType.isEmpty() ? QStringLiteral("Dessert") : dishType;
+    const QString newName = name.value_or(QStringLiteral("Apple Pie"));
+    const QString newType = dishType.value_or(QStringLiteral("Dessert"));
     QStringList expectedFiles{QStringLiteral("Apple Pie.des"), fileName};
     expectedFiles.sort();
     QCOMPARE(fixture.Files(), expectedFiles);
@@ -479,7 +486,7 @@ void TestEdit::saveUnderNewNameOrType()
     QVERIFY(ChooseOnMenu(fixture, newType, "Command2"));
     const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1")->FileNames();
     QVERIFY(listed.contains(fileName));
-    QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), newType == QLatin1StringView("Dessert"));
+    QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), besideTheOld);
 }
 
 void TestEdit::laterSaveUsesLaterName()
@@ -610,73 +617,94 @@ void TestEdit::escapeDoesNothing()
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
 }
 
+namespace {
+// What stands in the way of the save besides what is typed.
+enum class Obstacle { None, ReadOnlyFile, FolderOfThatName, FileNotFlushed };
+} // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
+
 void TestEdit::refusedSave_data()
 {
-    QTest::addColumn<QByteArray>("bytes");      // of Apple Pie.des, opened
-    QTest::addColumn<bool>("savedBefore");      // a good save first, in the same window
-    QTest::addColumn<QString>("name");          // typed over Text1, unless empty
-    QTest::addColumn<QString>("dishType");      // typed over Combo1, unless empty
-    QTest::addColumn<QString>("pastedDirections");
-    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QByteArray>("bytes");                         // of Apple Pie.des, opened
+    QTest::addColumn<bool>("savedBefore");                         // a good save first, in the same window
+    QTest::addColumn<std::optional<QString>>("name");              // typed over Text1, if any
+    QTest::addColumn<std::optional<QString>>("dishType");          // typed over Combo1, if any
+    QTest::addColumn<std::optional<QString>>("pastedDirections");  // pasted over Text3, if any
+    QTest::addColumn<Obstacle>("setUp");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("listedTypeSaves");  // after the notice, a dish type from the list saves
 
+    using Text = std::optional<QString>;
+    const Text keep;
+    const auto none = Obstacle::None;
     const QByteArray pie = ApplePie;
-    QTest::newRow("dish type typed") << pie << false << "" << "Pudding" << "" << "" << "\"Pudding\" is not one of the dish types";
-    QTest::newRow("dish type in other letter case") << pie << false << "" << "dessert" << "" << "" << "\"dessert\" is not one of the dish types";
-    QTest::newRow("dish type with a trailing space") << pie << false << "" << "Dessert " << "" << "" << "\"Dessert \" is not one of the dish types";
-    QTest::newRow("dish type read from the file") << QByteArray("Apple Pie\r\nA\r\nB\r\nPuddings\r\n") << false << "" << ""
-                                                  << "" << "" << "\"Puddings\" is not one of the dish types";
-    QTest::newRow("unknown dish type after a save") << pie << true << "" << "Pudding" << "" << "" << "\"Pudding\" is not one of the dish types";
-    QTest::newRow("empty name") << pie << false << "\b" << "" << "" << "" << "the file name would be \".des\" alone";
-    QTest::newRow("name of a hidden file") << pie << false << ".Pie" << "" << "" << "" << "starts with a dot";
-    QTest::newRow("slash") << pie << false << "Pie/Tart" << "" << "" << "" << "cannot hold \"/\"";
-    QTest::newRow("character outside the code page") << pie << false << "" << "" << "Piec w 180\u00b0C, \u0142adnie"
-                                                     << "" << "The directions hold \"\u0142\"";
-    QTest::newRow("read-only file") << pie << false << "" << "" << "" << "read-only" << "is read-only";
-    QTest::newRow("folder of that name") << pie << false << "Tart" << "" << "" << "folder" << "is a folder";
-    QTest::newRow("file not flushed to disk") << pie << false << "" << "" << "" << "file not flushed"
-                                              << "\"Apple Pie.des\" cannot be saved: Input/output error.";
+    QTest::newRow("dish type typed") << pie << false << keep << Text(u"Pudding"_s) << keep << none
+                                     << "\"Pudding\" is not one of the dish types" << true;
+    QTest::newRow("dish type in other letter case") << pie << false << keep << Text(u"dessert"_s) << keep << none
+                                                    << "\"dessert\" is not one of the dish types" << true;
+    QTest::newRow("dish type with a trailing space") << pie << false << keep << Text(u"Dessert "_s) << keep << none
+                                                     << "\"Dessert \" is not one of the dish types" << true;
+    QTest::newRow("dish type read from the file") << QByteArray("Apple Pie\r\nA\r\nB\r\nPuddings\r\n") << false << keep
+                                                  << keep << keep << none
+                                                  << "\"Puddings\" is not one of the dish types" << true;
+    QTest::newRow("unknown dish type after a save") << pie << true << keep << Text(u"Pudding"_s) << keep << none
+                                                    << "\"Pudding\" is not one of the dish types" << true;
+    QTest::newRow("empty name") << pie << false << Text(QString()) << keep << keep << none
+                                << "the file name would be \".des\" alone" << false;
+    QTest::newRow("name of a hidden file") << pie << false << Text(u".Pie"_s) << keep << keep << none
+                                           << "starts with a dot" << false;
+    QTest::newRow("slash") << pie << false << Text(u"Pie/Tart"_s) << keep << keep << none << "cannot hold \"/\""
+                           << false;
+    QTest::newRow("character outside the code page") << pie << false << keep << keep
+                                                     << Text(u"Piec w 180\u00b0C, \u0142adnie"_s) << none
+                                                     << "The directions hold \"\u0142\"" << false;
+    QTest::newRow("read-only file") << pie << false << keep << keep << keep << Obstacle::ReadOnlyFile << "is read-only"
+                                    << false;
+    QTest::newRow("folder of that name") << pie << false << Text(u"Tart"_s) << keep << keep
+                                         << Obstacle::FolderOfThatName << "is a folder" << false;
+    QTest::newRow("file not flushed to disk") << pie << false << keep << keep << keep << Obstacle::FileNotFlushed
+                                              << "\"Apple Pie.des\" cannot be saved: Input/output error." << false;
 }
 
 void TestEdit::refusedSave()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, savedBefore);
-    QFETCH(QString, name);
-    QFETCH(QString, dishType);
-    QFETCH(QString, pastedDirections);
-    QFETCH(QString, setUp);
+    QFETCH(std::optional<QString>, name);
+    QFETCH(std::optional<QString>, dishType);
+    QFETCH(std::optional<QString>, pastedDirections);
+    QFETCH(Obstacle, setUp);
     QFETCH(QString, reason);
+    QFETCH(bool, listedTypeSaves);
 
     ShellFixture fixture;
     const QString opened = QStringLiteral("Apple Pie.des");
     fixture.WriteFile(opened, bytes);
-    if (setUp == QLatin1StringView("folder"))
+    if (setUp == Obstacle::FolderOfThatName)
         QVERIFY(QDir(fixture.Directory()).mkdir(QStringLiteral("Tart.des")));
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), opened));
     const EditWindow edit = Controls(fixture);
     if (savedBefore)
         PressSave(edit);
-    if (setUp == QLatin1StringView("read-only"))
+    if (setUp == Obstacle::ReadOnlyFile)
         QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + opened, QFile::ReadOwner));
     const QMap<QString, QByteArray> before = Contents(fixture);
     const QString patternBefore = fixture.State().DishPattern;
     QCOMPARE(patternBefore, savedBefore ? QStringLiteral("des") : QStringLiteral("*.des"));
 
-    if (name == QLatin1StringView("\b"))
-        TypeOver(edit.Text1, QString());
-    else if (!name.isEmpty())
-        TypeOver(edit.Text1, name);
-    if (!dishType.isEmpty())
-        TypeOver(edit.Combo1, dishType);
-    if (!pastedDirections.isEmpty()) {
+    if (name)
+        TypeOver(edit.Text1, *name);
+    if (dishType)
+        TypeOver(edit.Combo1, *dishType);
+    if (pastedDirections) {
         edit.Text3->selectAll();
-        Paste(edit.Text3, pastedDirections);
+        Paste(edit.Text3, *pastedDirections);
     }
     const QStringList shown{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                             edit.Combo1->currentText()};
     std::optional<SyncFault> fault;
-    if (setUp == QLatin1StringView("file not flushed"))
+    if (setUp == Obstacle::FileNotFlushed)
         fault.emplace(SyncFault::Target::File);
     PressSave(edit);
     fault.reset();
@@ -697,7 +725,7 @@ void TestEdit::refusedSave()
     QCOMPARE(fixture.State().RecipePath, opened);
 
     // After the notice the window goes on: a dish type from the list saves.
-    if (reason.contains(QStringLiteral("is not one of the dish types"))) {
+    if (listedTypeSaves) {
         Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
         QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Drinks")));
         PressSave(edit);
@@ -707,17 +735,24 @@ void TestEdit::refusedSave()
     }
 }
 
+namespace {
+// How the lines of a box are put in.
+enum class LineBreaks { TypedWithCtrlEnter, PastedWithCrLf, PastedWithLf };
+} // namespace
+
+Q_DECLARE_METATYPE(LineBreaks)
+
 void TestEdit::lineBreaksRoundTrip_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("typed with Ctrl+Enter") << "ctrl-enter";
-    QTest::newRow("pasted with CR LF") << "\r\n";
-    QTest::newRow("pasted with LF") << "\n";
+    QTest::addColumn<LineBreaks>("how");
+    QTest::newRow("typed with Ctrl+Enter") << LineBreaks::TypedWithCtrlEnter;
+    QTest::newRow("pasted with CR LF") << LineBreaks::PastedWithCrLf;
+    QTest::newRow("pasted with LF") << LineBreaks::PastedWithLf;
 }
 
 void TestEdit::lineBreaksRoundTrip()
 {
-    QFETCH(QString, how);
+    QFETCH(LineBreaks, how);
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
@@ -728,14 +763,20 @@ void TestEdit::lineBreaksRoundTrip()
                                       QStringLiteral("pastry")};
     const QStringList directionLines{QStringLiteral("Peel"), QStringLiteral("Bake for an hour")};
     for (const auto& [box, lines] : {std::pair{ingredients, ingredientLines}, std::pair{directions, directionLines}}) {
-        if (how == QLatin1StringView("ctrl-enter")) {
+        switch (how) {
+        case LineBreaks::TypedWithCtrlEnter:
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (i > 0)
                     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
                 QTest::keyClicks(box, lines[i]);
             }
-        } else {
-            Paste(box, lines.join(how));
+            break;
+        case LineBreaks::PastedWithCrLf:
+            Paste(box, lines.join(QStringLiteral("\r\n")));
+            break;
+        case LineBreaks::PastedWithLf:
+            Paste(box, lines.join(u'\n'));
+            break;
         }
     }
     Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
@@ -756,20 +797,22 @@ void TestEdit::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<std::optional<QString>>("reason");  // why it is not opened, if it is not
 
+    using Reason = std::optional<QString>;
     const qint64 limit = RecipeStore::MaxRecipeFileBytes;
     const QString tail = QStringLiteral("; a recipe file may hold at most 1 MiB (1048576 bytes), so it was left unread.");
-    QTest::newRow("exactly the limit") << limit << false << QString();
-    QTest::newRow("one byte over") << limit + 1 << false << "\"Big.des\" is 1.0 MiB (1048577 bytes)" + tail;
-    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true << "\"Big.des\" is 6.0 GiB (6442450944 bytes)" + tail;
+    QTest::newRow("exactly the limit") << limit << false << Reason();
+    QTest::newRow("one byte over") << limit + 1 << false << Reason(u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail);
+    QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true
+                                   << Reason(u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail);
 }
 
 void TestEdit::sizeLimit()
 {
     QFETCH(qint64, size);
     QFETCH(bool, sparse);
-    QFETCH(QString, reason);
+    QFETCH(std::optional<QString>, reason);
 
     ShellFixture fixture;
     const QString name = QStringLiteral("Big.des");
@@ -785,12 +828,12 @@ void TestEdit::sizeLimit()
     QVERIFY(list && ClickEntry(list, name));
     Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
 
-    if (!reason.isEmpty()) {
+    if (reason) {
         // Refused unread, with the file's name, its size and the limit; the
         // file as it was and the list still open.
         QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
         QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
-                                                     "from the list.").arg(reason));
+                                                     "from the list.").arg(*reason));
         QCOMPARE(QFileInfo(path).size(), size);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -822,30 +865,34 @@ void TestEdit::sizeLimit()
 
 void TestEdit::savedButFolderNotFlushed_data()
 {
-    QTest::addColumn<QString>("name");      // typed over Text1, unless empty
-    QTest::addColumn<QString>("dishType");  // picked from the list, unless empty
+    QTest::addColumn<std::optional<QString>>("name");      // typed over Text1, if any
+    QTest::addColumn<std::optional<QString>>("dishType");  // picked from the list, if any
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("filesAfter");  // in the folder after the save
 
-    QTest::newRow("same name") << "" << "" << "Apple Pie.des" << "des";
-    QTest::newRow("new name and dish type") << "Apple Loaf" << "Breads" << "Apple Loaf.bre" << "bre";
+    using Text = std::optional<QString>;
+    QTest::newRow("same name") << Text() << Text() << "Apple Pie.des" << "des" << 1;
+    QTest::newRow("new name and dish type") << Text(u"Apple Loaf"_s) << Text(u"Breads"_s) << "Apple Loaf.bre" << "bre"
+                                            << 2;
 }
 
 void TestEdit::savedButFolderNotFlushed()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, dishType);
+    QFETCH(std::optional<QString>, name);
+    QFETCH(std::optional<QString>, dishType);
     QFETCH(QString, fileName);
     QFETCH(QString, extension);
+    QFETCH(int, filesAfter);
 
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     const EditWindow edit = Controls(fixture);
-    if (!name.isEmpty())
-        TypeOver(edit.Text1, name);
-    if (!dishType.isEmpty())
-        QVERIFY(PickFromList(edit.Combo1, dishType));
+    if (name)
+        TypeOver(edit.Text1, *name);
+    if (dishType)
+        QVERIFY(PickFromList(edit.Combo1, *dishType));
     edit.Text2->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
     {
@@ -854,12 +901,12 @@ void TestEdit::savedButFolderNotFlushed()
     }
 
     // Saved: the window stays as after any save, with the notice beside it.
-    const QString typeOfDish = dishType.isEmpty() ? QStringLiteral("Dessert") : dishType;
-    const QString recipeName = name.isEmpty() ? QStringLiteral("Apple Pie") : name;
+    const QString typeOfDish = dishType.value_or(QStringLiteral("Dessert"));
+    const QString recipeName = name.value_or(QStringLiteral("Apple Pie"));
     QCOMPARE(fixture.ReadFile(fileName), (recipeName + QStringLiteral("\r\nApples and sugar and cinnamon\r\n"
                                                                       "Bake for an hour\r\n")
                                           + typeOfDish + QStringLiteral("\r\n")).toLatin1());
-    QCOMPARE(fixture.Files().size(), fileName == QLatin1StringView("Apple Pie.des") ? 1 : 2);
+    QCOMPARE(fixture.Files().size(), filesAfter);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishPattern, extension);

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <optional>
+
 using namespace larderwick;
 using namespace larderwick::testing;
 using larderwick::toolkit::CommandButton;
@@ -69,24 +71,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Option1") << "Option1" << "*.app" << "Appetizer";
-        QTest::newRow("Option2") << "Option2" << "*.des" << "Dessert";
-        QTest::newRow("Option3") << "Option3" << "*.dri" << "Drinks";
-        QTest::newRow("Option4") << "Option4" << "*.ent" << "Entrees";
-        QTest::newRow("Option5") << "Option5" << "*.sid" << "Side Dish";
-        QTest::newRow("Option6") << "Option6" << "*.eth" << "Ethnic";
-        QTest::newRow("Option7") << "Option7" << "*.bre" << "Breads";
-        QTest::newRow("Option8") << "Option8" << "*.veg" << "Vegetable";
+        QTest::addColumn<QString>("chosenFirst");  // another option, chosen and then replaced
+        QTest::newRow("Option1") << "Option1" << "*.app" << "Appetizer" << "Option8";
+        QTest::newRow("Option2") << "Option2" << "*.des" << "Dessert" << "Option1";
+        QTest::newRow("Option3") << "Option3" << "*.dri" << "Drinks" << "Option1";
+        QTest::newRow("Option4") << "Option4" << "*.ent" << "Entrees" << "Option1";
+        QTest::newRow("Option5") << "Option5" << "*.sid" << "Side Dish" << "Option1";
+        QTest::newRow("Option6") << "Option6" << "*.eth" << "Ethnic" << "Option1";
+        QTest::newRow("Option7") << "Option7" << "*.bre" << "Breads" << "Option1";
+        QTest::newRow("Option8") << "Option8" << "*.veg" << "Vegetable" << "Option1";
     }
     void eachOptionButtonSetsItsPatternAndName()
     {
         QFETCH(QString, option);
         QFETCH(QString, pattern);
         QFETCH(QString, name);
+        QFETCH(QString, chosenFirst);
         ShellFixture fixture;
         fixture.Start();
         // A choice made first and then replaced must leave no trace.
-        Click(fixture, WindowName::Form2, option == QLatin1StringView("Option1") ? "Option8" : "Option1");
+        Click(fixture, WindowName::Form2, qPrintable(chosenFirst));
         Click(fixture, WindowName::Form2, qPrintable(option));
         QCOMPARE(fixture.State().DishPattern, pattern);
         QCOMPARE(fixture.State().DishTypeName, name);
@@ -114,29 +118,33 @@ private Q_SLOTS:
 
     void taskButtonsOpenTheirWindowOrTheNotice_data()
     {
-        QTest::addColumn<QString>("option");
+        QTest::addColumn<std::optional<QString>>("option");  // chosen first, if any
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("opened");
-        QTest::newRow("Add, no dish type") << QString() << "Command1" << WindowName::Form7;
-        QTest::newRow("View/Edit, no dish type") << QString() << "Command2" << WindowName::Form7;
-        QTest::newRow("Delete, no dish type") << QString() << "Command3" << WindowName::Form7;
-        QTest::newRow("Add, Side Dish") << "Option5" << "Command1" << WindowName::Form3;
-        QTest::newRow("View/Edit, Side Dish") << "Option5" << "Command2" << WindowName::Form5;
-        QTest::newRow("Delete, Side Dish") << "Option5" << "Command3" << WindowName::Form6;
+        QTest::addColumn<QString>("pattern");  // the list pattern then
+        const std::optional<QString> none;
+        const std::optional<QString> sideDish(QStringLiteral("Option5"));
+        QTest::newRow("Add, no dish type") << none << "Command1" << WindowName::Form7 << QString();
+        QTest::newRow("View/Edit, no dish type") << none << "Command2" << WindowName::Form7 << QString();
+        QTest::newRow("Delete, no dish type") << none << "Command3" << WindowName::Form7 << QString();
+        QTest::newRow("Add, Side Dish") << sideDish << "Command1" << WindowName::Form3 << "*.sid";
+        QTest::newRow("View/Edit, Side Dish") << sideDish << "Command2" << WindowName::Form5 << "*.sid";
+        QTest::newRow("Delete, Side Dish") << sideDish << "Command3" << WindowName::Form6 << "*.sid";
     }
     void taskButtonsOpenTheirWindowOrTheNotice()
     {
-        QFETCH(QString, option);
+        QFETCH(std::optional<QString>, option);
         QFETCH(QString, button);
         QFETCH(WindowName, opened);
+        QFETCH(QString, pattern);
         ShellFixture fixture;
         fixture.Start();
-        if (!option.isEmpty())
-            Click(fixture, WindowName::Form2, qPrintable(option));
+        if (option)
+            Click(fixture, WindowName::Form2, qPrintable(*option));
         Click(fixture, WindowName::Form2, qPrintable(button));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
         QVERIFY(!fixture.Window(WindowName::Form2));
-        QCOMPARE(fixture.State().DishPattern, option.isEmpty() ? QString() : QStringLiteral("*.sid"));
+        QCOMPARE(fixture.State().DishPattern, pattern);
     }
 
     void listWindowsListTheLastChosenDishType_data()

@@ -10,12 +10,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -285,19 +287,26 @@ void TestSelect::enterPressesNothing()
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
 }
 
+namespace {
+// How the window is left.
+enum class Leaving { CloseButton, EscInText1, EscInFile1, EscOnSelect, CloseBox };
+} // namespace
+
+Q_DECLARE_METATYPE(Leaving)
+
 void TestSelect::close_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Close") << "Command2";
-    QTest::newRow("Esc in Text1") << "Text1";
-    QTest::newRow("Esc in File1") << "File1";
-    QTest::newRow("Esc on Select") << "Command1";
-    QTest::newRow("close box does what Close does") << "close box";
+    QTest::addColumn<Leaving>("how");
+    QTest::newRow("Close") << Leaving::CloseButton;
+    QTest::newRow("Esc in Text1") << Leaving::EscInText1;
+    QTest::newRow("Esc in File1") << Leaving::EscInFile1;
+    QTest::newRow("Esc on Select") << Leaving::EscOnSelect;
+    QTest::newRow("close box does what Close does") << Leaving::CloseBox;
 }
 
 void TestSelect::close()
 {
-    QFETCH(QString, how);
+    QFETCH(Leaving, how);
 
     ShellFixture fixture;
     FillDirectory(fixture);
@@ -306,12 +315,23 @@ void TestSelect::close()
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Cherry Pie.des")));
     const QStringList stateBefore = AppStateFields(fixture.State());
 
-    if (how == QLatin1StringView("Command2"))
+    switch (how) {
+    case Leaving::CloseButton:
         QTest::mouseClick(select.Command2, Qt::LeftButton);
-    else if (how == QLatin1StringView("close box"))
+        break;
+    case Leaving::EscInText1:
+        QTest::keyClick(select.Text1, Qt::Key_Escape);
+        break;
+    case Leaving::EscInFile1:
+        QTest::keyClick(select.File1, Qt::Key_Escape);
+        break;
+    case Leaving::EscOnSelect:
+        QTest::keyClick(select.Command1, Qt::Key_Escape);
+        break;
+    case Leaving::CloseBox:
         fixture.Window(WindowName::Form5)->close();
-    else
-        QTest::keyClick(fixture.Find<QWidget>(WindowName::Form5, qPrintable(how)), Qt::Key_Escape);
+        break;
+    }
     ShellFixture::Settle();
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
@@ -338,25 +358,33 @@ void TestSelect::reopenedFresh()
     QVERIFY(select.File1->FileNames().contains(QStringLiteral("Apple Tart.des")));
 }
 
+namespace {
+// What becomes of the chosen file after it was listed.
+enum class Change { Removed, MadeAFolder, Rewritten };
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
 void TestSelect::unreadableChoice_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QByteArray>("bytes");  // what it is rewritten with
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("stillListed");
 
-    QTest::newRow("removed after listing") << "remove" << QByteArray() << "There is no recipe file \"Cherry Pie.des\"" << false;
-    QTest::newRow("a folder now") << "folder" << QByteArray() << "is a folder" << false;
-    QTest::newRow("five items") << "write" << QByteArray("Cherry Pie\r\nA\r\nB\r\nC\r\nDessert\r\n")
+    QTest::newRow("removed after listing") << Change::Removed << QByteArray()
+                                           << "There is no recipe file \"Cherry Pie.des\"" << false;
+    QTest::newRow("a folder now") << Change::MadeAFolder << QByteArray() << "is a folder" << false;
+    QTest::newRow("five items") << Change::Rewritten << QByteArray("Cherry Pie\r\nA\r\nB\r\nC\r\nDessert\r\n")
                                 << "holds 5 lines" << true;
-    QTest::newRow("three items") << "write" << QByteArray("Cherry Pie\r\nCherries\r\nDessert\r\n")
+    QTest::newRow("three items") << Change::Rewritten << QByteArray("Cherry Pie\r\nCherries\r\nDessert\r\n")
                                  << "holds 3 lines" << true;
-    QTest::newRow("empty file") << "write" << QByteArray() << "is empty" << true;
+    QTest::newRow("empty file") << Change::Rewritten << QByteArray() << "is empty" << true;
 }
 
 void TestSelect::unreadableChoice()
 {
-    QFETCH(QString, change);
+    QFETCH(Change, change);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QFETCH(bool, stillListed);
@@ -370,12 +398,17 @@ void TestSelect::unreadableChoice()
 
     // The folder changes behind the window's back.
     QDir directory(fixture.Directory());
-    if (change == QLatin1StringView("write")) {
-        fixture.WriteFile(chosen, bytes);
-    } else {
+    switch (change) {
+    case Change::Removed:
         QVERIFY(directory.remove(chosen));
-        if (change == QLatin1StringView("folder"))
-            QVERIFY(directory.mkdir(chosen));
+        break;
+    case Change::MadeAFolder:
+        QVERIFY(directory.remove(chosen));
+        QVERIFY(directory.mkdir(chosen));
+        break;
+    case Change::Rewritten:
+        fixture.WriteFile(chosen, bytes);
+        break;
     }
     const QMap<QString, QByteArray> before = Contents(fixture);
     Click(select.Command1);
@@ -487,25 +520,43 @@ void TestSelect::extensionInAnyLetterCase()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
 }
 
+namespace {
+// What is done to the list once an entry is chosen.
+enum class ListAction {
+    ClickBelow,
+    CtrlClick,
+    CtrlSpace,
+    CtrlClickOther,
+    Down,
+    Home,
+    CtrlDown,
+    CtrlDownCtrlSpace,
+    Letter,
+};
+} // namespace
+
+Q_DECLARE_METATYPE(ListAction)
+
 void TestSelect::choiceAndBoxAgree_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("textAfter");
-    QTest::newRow("click below the entries") << "below" << "";
-    QTest::newRow("Ctrl+click on the choice") << "ctrl-click" << "";
-    QTest::newRow("Ctrl+Space on the choice") << "ctrl-space" << "";
-    QTest::newRow("Ctrl+click on another entry") << "ctrl-click-other" << "Cherry Pie.DES";
-    QTest::newRow("Down") << "down" << "Cherry Pie.DES";
-    QTest::newRow("Home") << "home" << "apple pie.des";
-    QTest::newRow("Ctrl+Down") << "ctrl-down" << "Cherry Pie.DES";
-    QTest::newRow("Ctrl+Down, then Ctrl+Space") << "ctrl-down-ctrl-space" << "";
-    QTest::newRow("typing a name's first letter") << "letter" << "Cherry Pie.DES";
+    QTest::addColumn<ListAction>("action");
+    QTest::addColumn<std::optional<QString>>("textAfter");  // the entry chosen then, if any
+    using Name = std::optional<QString>;
+    QTest::newRow("click below the entries") << ListAction::ClickBelow << Name();
+    QTest::newRow("Ctrl+click on the choice") << ListAction::CtrlClick << Name();
+    QTest::newRow("Ctrl+Space on the choice") << ListAction::CtrlSpace << Name();
+    QTest::newRow("Ctrl+click on another entry") << ListAction::CtrlClickOther << Name(u"Cherry Pie.DES"_s);
+    QTest::newRow("Down") << ListAction::Down << Name(u"Cherry Pie.DES"_s);
+    QTest::newRow("Home") << ListAction::Home << Name(u"apple pie.des"_s);
+    QTest::newRow("Ctrl+Down") << ListAction::CtrlDown << Name(u"Cherry Pie.DES"_s);
+    QTest::newRow("Ctrl+Down, then Ctrl+Space") << ListAction::CtrlDownCtrlSpace << Name();
+    QTest::newRow("typing a name's first letter") << ListAction::Letter << Name(u"Cherry Pie.DES"_s);
 }
 
 void TestSelect::choiceAndBoxAgree()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, textAfter);
+    QFETCH(ListAction, action);
+    QFETCH(std::optional<QString>, textAfter);
 
     ShellFixture fixture;
     FillDirectory(fixture);
@@ -515,37 +566,48 @@ void TestSelect::choiceAndBoxAgree()
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
     select.File1->setFocus();
     const QRect chosen = select.File1->visualRect(select.File1->model()->index(1, 0));
-    if (action == QLatin1StringView("below"))
+    switch (action) {
+    case ListAction::ClickBelow:
         QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, {},
                           QPoint(chosen.center().x(), select.File1->viewport()->height() - 4));
-    else if (action == QLatin1StringView("ctrl-click"))
+        break;
+    case ListAction::CtrlClick:
         QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
-    else if (action == QLatin1StringView("ctrl-click-other"))
+        break;
+    case ListAction::CtrlClickOther:
         QTest::mouseClick(select.File1->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           select.File1->visualRect(select.File1->model()->index(2, 0)).center());
-    else if (action == QLatin1StringView("ctrl-space"))
+        break;
+    case ListAction::CtrlSpace:
         QTest::keyClick(select.File1, Qt::Key_Space, Qt::ControlModifier);
-    else if (action == QLatin1StringView("down"))
+        break;
+    case ListAction::Down:
         QTest::keyClick(select.File1, Qt::Key_Down);
-    else if (action == QLatin1StringView("home"))
+        break;
+    case ListAction::Home:
         QTest::keyClick(select.File1, Qt::Key_Home);
-    else if (action == QLatin1StringView("ctrl-down"))
+        break;
+    case ListAction::CtrlDown:
         QTest::keyClick(select.File1, Qt::Key_Down, Qt::ControlModifier);
-    else if (action == QLatin1StringView("ctrl-down-ctrl-space")) {
+        break;
+    case ListAction::CtrlDownCtrlSpace:
         QTest::keyClick(select.File1, Qt::Key_Down, Qt::ControlModifier);
         QTest::keyClick(select.File1, Qt::Key_Space, Qt::ControlModifier);
-    } else if (action == QLatin1StringView("letter"))
+        break;
+    case ListAction::Letter:
         QTest::keyClick(select.File1, Qt::Key_C);
+        break;
+    }
 
-    QCOMPARE(select.File1->CurrentText(), textAfter);
-    QCOMPARE(select.Text1->text(), textAfter);
+    QCOMPARE(select.File1->CurrentText(), textAfter.value_or(QString()));
+    QCOMPARE(select.Text1->text(), textAfter.value_or(QString()));
     Click(select.Command1);
-    if (textAfter.isEmpty()) {
+    if (!textAfter) {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
         QCOMPARE(fixture.State().RecipePath, QString());
     } else {
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-        QCOMPARE(fixture.State().RecipePath, textAfter);
+        QCOMPARE(fixture.State().RecipePath, *textAfter);
     }
 }
 
@@ -652,21 +714,28 @@ void TestSelect::startedInAFolderOfAnyName()
     QCOMPARE(NamesAt(lookAlike), QList<QByteArray>{"Decoy.des"});
 }
 
+namespace {
+// How a held read of the list ends.
+enum class HeldRead { Listed, Failed, ClosedFirst };
+} // namespace
+
+Q_DECLARE_METATYPE(HeldRead)
+
 void TestSelect::busyWhileReading_data()
 {
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("the list comes in") << "listed";
-    QTest::newRow("the read fails") << "failed";
-    QTest::newRow("the window is closed first") << "closed";
+    QTest::addColumn<HeldRead>("outcome");
+    QTest::newRow("the list comes in") << HeldRead::Listed;
+    QTest::newRow("the read fails") << HeldRead::Failed;
+    QTest::newRow("the window is closed first") << HeldRead::ClosedFirst;
 }
 
 void TestSelect::busyWhileReading()
 {
-    QFETCH(QString, outcome);
+    QFETCH(HeldRead, outcome);
     const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
     ShellFixture fixture;
     FillDirectory(fixture);
-    HeldListings held(outcome == QLatin1StringView("failed") ? failure : QString());
+    HeldListings held(outcome == HeldRead::Failed ? failure : QString());
     fixture.Start();
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2", false));
     const SelectWindow select = Controls(fixture);
@@ -682,7 +751,7 @@ void TestSelect::busyWhileReading()
     QCOMPARE(CursorOver(select.Command2), Qt::ArrowCursor);
     QVERIFY(!QGuiApplication::overrideCursor());
 
-    if (outcome == QLatin1StringView("closed")) {
+    if (outcome == HeldRead::ClosedFirst) {
         QTest::mouseClick(select.Command2, Qt::LeftButton);
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
         held.Open();
@@ -694,7 +763,7 @@ void TestSelect::busyWhileReading()
     held.Open();
     QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
     ShellFixture::Settle();
-    if (outcome == QLatin1StringView("listed")) {
+    if (outcome == HeldRead::Listed) {
         QCOMPARE(select.File1->FileNames(), (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
                                                          QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")}));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});

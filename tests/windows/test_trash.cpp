@@ -86,50 +86,59 @@ private Q_SLOTS:
     void failedMoveIsReported();
 };
 
+namespace {
+// Which window puts the earlier file away.
+enum class Way { Delete, Add, Edit };
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
 void TestTrash::earlierFileGoesToTrash_data()
 {
-    QTest::addColumn<QString>("way");
+    QTest::addColumn<Way>("way");
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QList<WindowName>>("windowsAfter");
-    QTest::newRow("Delete") << "delete" << QStringList{"Apple Tart.des"} << QList<WindowName>{WindowName::Form6};
+    QTest::newRow("Delete") << Way::Delete << QStringList{"Apple Tart.des"} << QList<WindowName>{WindowName::Form6};
     QTest::newRow("Add under the name of a stored recipe")
-        << "add" << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form2};
+        << Way::Add << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form2};
     QTest::newRow("Edit saved under the name of another recipe")
-        << "edit" << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form4};
+        << Way::Edit << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form4};
 }
 
 void TestTrash::earlierFileGoesToTrash()
 {
-    QFETCH(QString, way);
+    QFETCH(Way, way);
     QFETCH(QStringList, filesAfter);
     QFETCH(QList<WindowName>, windowsAfter);
 
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), AppleTart);
-    if (way == QLatin1StringView("delete")) {
+    switch (way) {
+    case Way::Delete:
         QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
         Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
         Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
-    } else if (way == QLatin1StringView("add")) {
+        break;
+    case Way::Add:
         QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
         Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
         Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
         Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"), QStringLiteral("Bake"));
         Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
-    } else {
+        break;
+    case Way::Edit:
         QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Tart.des")));
         TypeOver(fixture.Find<QLineEdit>(WindowName::Form4, "Text1"), QStringLiteral("Apple Pie"));
         Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+        break;
     }
     ShellFixture::Settle();
 
     QCOMPARE(fixture.Files(), filesAfter);
     QCOMPARE(fixture.OpenWindows(), windowsAfter);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Tart.des")), AppleTart);
-    if (way == QLatin1StringView("add"))
-        QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
-    if (way == QLatin1StringView("edit"))
+    if (way == Way::Add || way == Way::Edit)
         QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
     CheckOldApplePieInTrash(fixture);
 }
