@@ -283,7 +283,12 @@ void ProgramTest::recipeLifeCycle()
     QCOMPARE(QFile(home_->filePath(QStringLiteral("share/Trash/files/Apple Pie.des"))).size(), changed.size());
     QVERIFY(OnlyWindowIs(Delete::Caption, Delete::Client));
 
-    // Delete with no name shows the file notice beside the window.
+    // Delete with no name shows the file notice beside the window. The box
+    // is emptied by hand: the list's re-read after the delete empties it too,
+    // but a press that came before the re-read is in would find the old name.
+    desktop_.Click(CentreOf(Delete::Client, Delete::NameBox));
+    desktop_.Key(QStringLiteral("ctrl+a"));
+    desktop_.Key(QStringLiteral("BackSpace"));
     desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
     const QRect fileNotice = ScreenRect(FileNotice::Client);
     QVERIFY2(Desktop::WaitUntil([&] { return desktop_.At(fileNotice).has_value(); }),
