@@ -7,6 +7,8 @@
 #include "RecipeFixtures.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QTest>
 
@@ -87,5 +89,50 @@ inline QString CodePageCharacters()
     }
     return all;
 }
+
+// Records drawn at random from the code page, line breaks and blanks far
+// more often than an even draw would give them, for round-trip properties.
+class RandomRecords {
+public:
+    explicit RandomRecords(quint32 seed) : random_(seed) {}
+
+    RecipeRecord Next()
+    {
+        return RecipeRecord{.RecipeName = Text(), .Ingredients = Text(), .Directions = Text(), .TypeOfDish = Text()};
+    }
+
+    // What a recipe file keeps of a record: a line break in a field is a bare LF.
+    static RecipeRecord Stored(const RecipeRecord& record)
+    {
+        static const QRegularExpression crBeforeLf(QStringLiteral("\r+\n"));
+        const auto stored = [](QString t) { return t.replace(crBeforeLf, QStringLiteral("\n")); };
+        return RecipeRecord{.RecipeName = stored(record.RecipeName),
+                            .Ingredients = stored(record.Ingredients),
+                            .Directions = stored(record.Directions),
+                            .TypeOfDish = stored(record.TypeOfDish)};
+    }
+
+    // The file's size for such a record: its stored fields and four CR LFs.
+    static qsizetype FileSize(const RecipeRecord& stored)
+    {
+        return stored.RecipeName.size() + stored.Ingredients.size() + stored.Directions.size()
+               + stored.TypeOfDish.size() + 8;
+    }
+
+private:
+    QString Text()
+    {
+        const int length = int(random_.bounded(random_.bounded(8) == 0 ? 300 : 24));
+        QString t;
+        for (int i = 0; i < length; ++i)
+            t.append(random_.bounded(3) == 0 ? frequent_[random_.bounded(int(frequent_.size()))]
+                                             : alphabet_[random_.bounded(int(alphabet_.size()))]);
+        return t;
+    }
+
+    QRandomGenerator random_;
+    const QString alphabet_ = CodePageCharacters();
+    const QString frequent_ = QStringLiteral("\r\n \t\r\n  ,\"");
+};
 
 } // namespace larderwick::testing

@@ -3,8 +3,6 @@
 #include "RecipeFormat.h"
 #include "RecipeFormatCases.h"
 
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
@@ -15,6 +13,7 @@ using larderwick::EncodeRecipe;
 using larderwick::RecipeRecord;
 using larderwick::testing::ApplePieBytes;
 using larderwick::testing::CodePageCharacters;
+using larderwick::testing::RandomRecords;
 using larderwick::testing::RecipeFileOfSize;
 using larderwick::testing::RecordOf;
 
@@ -264,33 +263,14 @@ void RecipeFormatTest::sizeLimit()
 
 void RecipeFormatTest::roundTripProperty()
 {
-    const QString alphabet = CodePageCharacters();
-    // Line breaks and blanks far more often than an even draw would give them.
-    const QString frequent = u"\r\n \t\r\n  ,\""_s;
-    QRandomGenerator random(20241220);
-    const auto text = [&] {
-        const int length = int(random.bounded(random.bounded(8) == 0 ? 300 : 24));
-        QString t;
-        for (int i = 0; i < length; ++i)
-            t.append(random.bounded(3) == 0 ? frequent[random.bounded(int(frequent.size()))]
-                                            : alphabet[random.bounded(int(alphabet.size()))]);
-        return t;
-    };
-    // What the file keeps of a field: a line break is a bare LF.
-    static const QRegularExpression crBeforeLf(u"\r+\n"_s);
-    const auto stored = [](QString t) { return t.replace(crBeforeLf, u"\n"_s); };
-
+    RandomRecords records(20241220);
     for (int round = 0; round < 3000; ++round) {
-        const RecipeRecord record{.RecipeName = text(), .Ingredients = text(), .Directions = text(), .TypeOfDish = text()};
+        const RecipeRecord record = records.Next();
         const auto encoded = EncodeRecipe(record, Shown);
         QVERIFY2(encoded.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(encoded.Reason())));
-        const RecipeRecord expected{.RecipeName = stored(record.RecipeName),
-                                    .Ingredients = stored(record.Ingredients),
-                                    .Directions = stored(record.Directions),
-                                    .TypeOfDish = stored(record.TypeOfDish)};
+        const RecipeRecord expected = RandomRecords::Stored(record);
         const QByteArray& bytes = encoded.Value();
-        QCOMPARE(bytes.size(), expected.RecipeName.size() + expected.Ingredients.size() + expected.Directions.size()
-                                   + expected.TypeOfDish.size() + 8);
+        QCOMPARE(bytes.size(), RandomRecords::FileSize(expected));
         QVERIFY(bytes.endsWith("\r\n"));
         const auto decoded = DecodeRecipe(bytes, Shown);
         QVERIFY2(decoded.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(decoded.Reason())));

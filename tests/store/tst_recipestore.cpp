@@ -6,8 +6,6 @@
 #include "TrashHome.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +26,7 @@ using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
 using larderwick::testing::ApplePieBytes;
 using larderwick::testing::CodePageCharacters;
+using larderwick::testing::RandomRecords;
 using larderwick::testing::RecipeFileOfSize;
 using larderwick::testing::RecordOf;
 using larderwick::testing::SyncFault;
@@ -1284,36 +1283,16 @@ void RecipeStoreTest::folderUnreadable()
 // beside the one file.
 void RecipeStoreTest::roundTripThroughTheFolder()
 {
-    const QString alphabet = CodePageCharacters();
-    // Line breaks and blanks far more often than an even draw would give them.
-    const QString frequent = u"\r\n \t\r\n  ,\""_s;
-    QRandomGenerator random(20241220);
-    const auto text = [&] {
-        const int length = int(random.bounded(random.bounded(8) == 0 ? 300 : 24));
-        QString t;
-        for (int i = 0; i < length; ++i)
-            t.append(random.bounded(3) == 0 ? frequent[random.bounded(int(frequent.size()))]
-                                            : alphabet[random.bounded(int(alphabet.size()))]);
-        return t;
-    };
-    // What the file keeps of a field: a line break is a bare LF.
-    static const QRegularExpression crBeforeLf(u"\r+\n"_s);
-    const auto stored = [](QString t) { return t.replace(crBeforeLf, u"\n"_s); };
-
+    RandomRecords records(20241220);
     const RecipeStore store = Store();
     const QString name = u"Generated.des"_s;
     for (int round = 0; round < 3000; ++round) {
-        const RecipeRecord record{
-            .RecipeName = text(), .Ingredients = text(), .Directions = text(), .TypeOfDish = text()};
+        const RecipeRecord record = records.Next();
         const auto written = store.WriteRecipe(name, record);
         QVERIFY2(written.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(written.Reason())));
-        const RecipeRecord expected{.RecipeName = stored(record.RecipeName),
-                                    .Ingredients = stored(record.Ingredients),
-                                    .Directions = stored(record.Directions),
-                                    .TypeOfDish = stored(record.TypeOfDish)};
+        const RecipeRecord expected = RandomRecords::Stored(record);
         const QByteArray bytes = Bytes(Path(name));
-        QCOMPARE(bytes.size(), expected.RecipeName.size() + expected.Ingredients.size() + expected.Directions.size()
-                                   + expected.TypeOfDish.size() + 8);
+        QCOMPARE(bytes.size(), RandomRecords::FileSize(expected));
         QVERIFY(bytes.endsWith("\r\n"));
         const auto read = store.ReadRecipe(name);
         QVERIFY2(read.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(read.Reason())));
