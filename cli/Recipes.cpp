@@ -13,17 +13,18 @@ Outcome<QList<RecipeFile>> ListFiles(const RecipeStore& store, const DishType* t
     for (const DishType& row : DishTypeTable) {
         if (type && type != &row)
             continue;
-        const Outcome<QStringList> listed = store.ListRecipeFiles(row.ListPattern);
+        const Outcome<RecipeFileList> listed = store.ListRecipeFilesCompactly(row.ListPattern);
         if (!listed)
             return Outcome<QList<RecipeFile>>::Failure(listed.Reason());
-        for (const QString& name : listed.Value())
-            files.append({&row, name});
+        const RecipeFileList& list = listed.Value();
+        files.reserve(files.size() + list.Count());
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            files.append({&row, list.Name(i), list, i});
     }
     return files;
 }
 
-void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
-              const std::function<void(qsizetype, Outcome<RecipeRecord>)>& take)
+void InParallel(qsizetype count, const std::function<std::function<void(qsizetype)>()>& start)
 {
     // Reading is mostly waiting on the kernel for small files, so a few
     // threads take turns well even on two cores; more gain little.
@@ -31,16 +32,17 @@ void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
+        const std::function<void(qsizetype)> one = start();
         for (;;) {
             const qsizetype first = next.fetch_add(Batch);
-            if (first >= files.size())
+            if (first >= count)
                 return;
-            const qsizetype last = std::min(first + Batch, files.size());
+            const qsizetype last = std::min(first + Batch, count);
             for (qsizetype i = first; i < last; ++i)
-                take(i, store.ReadRecipe(files[i].FileName));
+                one(i);
         }
     };
-    if (files.size() <= Batch || threads == 1) {
+    if (count <= Batch || threads == 1) {
         work();
         return;
     }
@@ -50,6 +52,19 @@ void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
     work();
     for (std::thread& thread : pool)
         thread.join();
+}
+
+Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file)
+{
+    return reader.Read(file.Listing, file.Row);
+}
+
+void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
+              const std::function<void(qsizetype, Outcome<RecipeRecord>)>& take)
+{
+    InParallel(files.size(), [&]() -> std::function<void(qsizetype)> {
+        return [&, reader = RecipeFileReader(store)](qsizetype i) mutable { take(i, Read(reader, files[i])); };
+    });
 }
 
 } // namespace larderwick::cli
