@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -9,17 +10,30 @@ namespace larderwick::cli {
 
 Outcome<QList<RecipeFile>> ListFiles(const RecipeStore& store, const DishType* type)
 {
+    // Each dish type's listing reads the whole folder; on threads of their
+    // own, eight take about as long as one.
+    std::vector<const DishType*> rows;
+    for (const DishType& row : DishTypeTable)
+        if (!type || type == &row)
+            rows.push_back(&row);
+    std::vector<std::optional<Outcome<RecipeFileList>>> listings(rows.size());
+    std::vector<std::thread> pool;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        pool.emplace_back([&, i] { listings[i] = store.ListRecipeFilesCompactly(rows[i]->ListPattern); });
+    if (!rows.empty())
+        listings[0] = store.ListRecipeFilesCompactly(rows[0]->ListPattern);
+    for (std::thread& thread : pool)
+        thread.join();
+
     QList<RecipeFile> files;
-    for (const DishType& row : DishTypeTable) {
-        if (type && type != &row)
-            continue;
-        const Outcome<RecipeFileList> listed = store.ListRecipeFilesCompactly(row.ListPattern);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Outcome<RecipeFileList>& listed = *listings[r];
         if (!listed)
             return Outcome<QList<RecipeFile>>::Failure(listed.Reason());
         const RecipeFileList& list = listed.Value();
         files.reserve(files.size() + list.Count());
         for (qsizetype i = 0; i < list.Count(); ++i)
-            files.append({&row, list.Name(i), list, i});
+            files.append({rows[r], list.Name(i), list, i});
     }
     return files;
 }
