@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace larderwick::cli {
 
@@ -46,6 +48,29 @@ const CodePageFolds& Folds()
     return folds;
 }
 
+// Each byte of the code page's fold in UTF-8, from the fold of its text.
+struct ByteFold {
+    unsigned char Size = 0;
+    char Bytes[15] = {};
+};
+
+const std::array<ByteFold, 256>& ByteFolds()
+{
+    static const std::array<ByteFold, 256> table = [] {
+        std::array<ByteFold, 256> made{};
+        for (int byte = 0; byte <= 0xFF; ++byte) {
+            const char raw = char(byte);
+            const QByteArray folded = FoldRecipeText(Windows1252::Decode(QByteArrayView(&raw, 1))).toUtf8();
+            // The code page's folds are a few characters at most.
+            Q_ASSERT(folded.size() <= qsizetype(sizeof(ByteFold::Bytes)));
+            made[byte].Size = static_cast<unsigned char>(folded.size());
+            std::copy(folded.begin(), folded.end(), made[byte].Bytes);
+        }
+        return made;
+    }();
+    return table;
+}
+
 } // namespace
 
 QString FoldForSearch(QStringView text)
@@ -82,12 +107,25 @@ QString FoldRecipeText(QStringView text)
     return folded;
 }
 
-bool HoldsEveryWord(QStringView folded, const QStringList& words)
+std::size_t FoldRecipeBytes(QByteArrayView bytes, std::string& out, std::size_t at)
 {
-    for (const QString& word : words)
-        if (!folded.contains(word))
-            return false;
-    return true;
+    const std::array<ByteFold, 256>& folds = ByteFolds();
+    const std::size_t most = at + std::size_t(bytes.size()) * sizeof(ByteFold::Bytes);
+    if (out.size() < most)
+        out.resize(std::max(most, out.size() * 2));
+    char* const begin = out.data() + at;
+    char* end = begin;
+    for (const char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *end++ = char(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+            continue;
+        }
+        const ByteFold& fold = folds[byte];
+        std::memcpy(end, fold.Bytes, fold.Size);
+        end += fold.Size;
+    }
+    return at + std::size_t(end - begin);
 }
 
 } // namespace larderwick::cli

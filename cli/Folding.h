@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string>
+
 namespace larderwick::cli {
 
 // Text as a search compares it: compatibility decomposition (NFKD), every
@@ -16,7 +18,11 @@ QString FoldForSearch(QStringView text);
 // itself fills, and ASCII is only lowered.
 QString FoldRecipeText(QStringView text);
 
-// Whether `folded` holds every one of the (folded) words.
-bool HoldsEveryWord(QStringView folded, const QStringList& words);
+// Writes the fold of recipe file bytes (Windows-1252) into `out` from `at`
+// on, as UTF-8, and gives where it ends: the bytes of FoldRecipeText of
+// their text, made byte by byte from a table with no text in between. A
+// folded word in UTF-8 is found in it where the folded text holds the word.
+// `out` grows as needed and never shrinks, so one buffer serves many files.
+std::size_t FoldRecipeBytes(QByteArrayView bytes, std::string& out, std::size_t at);
 
 } // namespace larderwick::cli

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "OutputFile.h"
 #include "Recipes.h"
+#include "Windows1252.h"
 
 #include <QSet>
 
@@ -12,9 +13,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,24 +300,50 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     std::vector<Match> matches(static_cast<size_t>(count), None);
     std::vector<QString> names(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
-    ReadEach(store, files.Value(), [&](qsizetype i, Outcome<RecipeRecord> read) {
-        if (!read) {
-            failures[size_t(i)] = read.Reason();
-            return;
-        }
-        const RecipeRecord& record = read.Value();
-        const QString name = FoldRecipeText(record.RecipeName);
-        if (HoldsEveryWord(name, words)) {
-            matches[size_t(i)] = Name;
-        } else {
-            const QString ingredients = FoldRecipeText(record.Ingredients);
-            const QString directions = FoldRecipeText(record.Directions);
-            for (const QString& word : words)
-                if (!name.contains(word) && !ingredients.contains(word) && !directions.contains(word))
+    // The words in UTF-8, sought in each file's bytes folded to UTF-8. A word
+    // with a lone surrogate in it is in no file's text.
+    std::vector<QByteArray> sought;
+    bool findable = true;
+    for (const QString& word : words) {
+        findable = findable && word.isValidUtf16();
+        sought.push_back(word.toUtf8());
+    }
+    const auto holds = [](std::string_view text, const QByteArray& word) {
+        return ::memmem(text.data(), text.size(), word.constData(), size_t(word.size())) != nullptr;
+    };
+    InParallel(count, [&]() -> std::function<void(qsizetype)> {
+        return [&, reader = RecipeFileReader(store), folded = std::string()](qsizetype i) mutable {
+            const RecipeFile& file = files.Value()[i];
+            const Outcome<RecipeItemBytes> read = reader.ReadItems(file.Listing, file.Row);
+            if (!read) {
+                failures[size_t(i)] = read.Reason();
+                return;
+            }
+            if (!findable)
+                return;
+            const RecipeItemBytes& items = read.Value();
+            // The name folded first; the ingredients and directions after it
+            // only when a word is not in the name, each after a NUL, which no
+            // word holds, so no word is found across two items.
+            const std::size_t nameEnd = FoldRecipeBytes(items[0], folded, 0);
+            std::size_t textEnd = nameEnd;
+            Match match = Name;
+            for (const QByteArray& word : sought) {
+                if (holds(std::string_view(folded.data(), nameEnd), word))
+                    continue;
+                if (textEnd == nameEnd) {
+                    for (const QByteArrayView item : {items[1], items[2]}) {
+                        textEnd = FoldRecipeBytes(QByteArrayView("\0", 1), folded, textEnd);
+                        textEnd = FoldRecipeBytes(item, folded, textEnd);
+                    }
+                }
+                if (!holds(std::string_view(folded.data(), textEnd), word))
                     return;
-            matches[size_t(i)] = Text;
-        }
-        names[size_t(i)] = record.RecipeName;
+                match = Text;
+            }
+            matches[size_t(i)] = match;
+            names[size_t(i)] = Windows1252::Decode(items[0]);
+        };
     });
 
     bool allRead = true;

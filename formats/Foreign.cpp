@@ -78,9 +78,12 @@ std::optional<QString> Storable(const QString& candidate, bool dropMarks)
     return result;
 }
 
+// The control characters (category Cc) are exactly U+0000..U+001F and
+// U+007F..U+009F, so no table lookup is needed.
 bool IsBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c.category() == QChar::Other_Control;
+    const char16_t u = c.unicode();
+    return u <= u' ' || (u >= 0x7F && u <= 0x9F);
 }
 
 // Course words onto the dish types; see README.md for the reasons.
@@ -359,19 +362,21 @@ QString PlainForWindows1252(QStringView text, QStringView item, Notes& notes)
 
 QString TidyBlanks(QStringView line)
 {
-    QString out;
-    out.reserve(line.size());
+    QString out(line.size(), Qt::Uninitialized);
+    QChar* const begin = out.data();
+    QChar* end = begin;
     bool pendingBlank = false;
     for (const QChar c : line) {
         if (IsBlank(c)) {
-            pendingBlank = !out.isEmpty();
+            pendingBlank = end != begin;
             continue;
         }
         if (pendingBlank)
-            out.append(u' ');
+            *end++ = u' ';
         pendingBlank = false;
-        out.append(c);
+        *end++ = c;
     }
+    out.truncate(end - begin);
     return out;
 }
 

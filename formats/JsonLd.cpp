@@ -1,6 +1,7 @@
 #include "Foreign.h"
 #include "Formats.h"
 #include "Html.h"
+#include "Pieces.h"
 #include "Windows1252.h"
 
 #include <QHash>
@@ -297,8 +298,11 @@ QByteArray Unwrapped(QByteArray text)
 
 QByteArray ExportJson(const QList<ExportItem>& items)
 {
-    QJsonArray recipes;
-    for (const ExportItem& item : items) {
+    // The text QJsonDocument gives for one array of all the recipes, made a
+    // recipe at a time: each object's own indented text, every line of it
+    // one level deeper, joined as the array joins its items.
+    const auto recipeText = [&](qsizetype i) {
+        const ExportItem& item = items[i];
         const RecipeRecord& record = item.Record;
         QJsonArray ingredients;
         for (const QString& line : LinesOf(record.Ingredients))
@@ -306,7 +310,7 @@ QByteArray ExportJson(const QList<ExportItem>& items)
         QJsonArray steps;
         for (const QString& line : LinesOf(record.Directions))
             steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
-        recipes.append(QJsonObject{
+        const QJsonObject recipe{
             {u"@context"_s, u"https://schema.org"_s},
             {u"@type"_s, u"Recipe"_s},
             {u"name"_s, record.RecipeName},
@@ -318,9 +322,23 @@ QByteArray ExportJson(const QList<ExportItem>& items)
                                     {u"directions"_s, record.Directions},
                                     {u"typeOfDish"_s, record.TypeOfDish},
                                     {u"fileName"_s, item.FileName}}},
-        });
-    }
-    return QJsonDocument(recipes).toJson(QJsonDocument::Indented);
+        };
+        // Every line break in it is the layout's: a string's own is "\n".
+        const QByteArray text = QJsonDocument(recipe).toJson(QJsonDocument::Indented);
+        const QByteArrayView object = QByteArrayView(text).chopped(1);
+        QByteArray indented;
+        indented.reserve(text.size() + 4 * (object.count('\n') + 1));
+        for (qsizetype start = 0; start <= object.size();) {
+            qsizetype end = object.indexOf('\n', start);
+            if (end < 0)
+                end = object.size();
+            indented += "    ";
+            indented += object.sliced(start, std::min(end + 1, object.size()) - start);
+            start = end + 1;
+        }
+        return indented;
+    };
+    return JoinedPieces("[\n", items.size(), ",\n", items.isEmpty() ? "]\n" : "\n]\n", recipeText);
 }
 
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options)

@@ -1,5 +1,6 @@
 #include "Foreign.h"
 #include "Formats.h"
+#include "Pieces.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,11 +12,17 @@ namespace {
 // escaped, and so is what would start a list or heading at a line's start.
 QString Escaped(const QString& text)
 {
-    static const QString special = u"\\`*_[]<>#|~&"_s;
     QString out;
+    out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (special.contains(c))
+        switch (c.unicode()) {
+        case u'\\': case u'`': case u'*': case u'_': case u'[': case u']':
+        case u'<': case u'>': case u'#': case u'|': case u'~': case u'&':
             out += u'\\';
+            break;
+        default:
+            break;
+        }
         out += c;
     }
     if (out.startsWith(u'-') || out.startsWith(u'+') || out.startsWith(u'='))
@@ -46,11 +53,11 @@ QStringList Lines(const QString& field)
 
 QByteArray ExportMarkdown(const QList<ExportItem>& items)
 {
-    QString text;
-    for (const ExportItem& item : items) {
+    // A recipe's text on its own; a blank line between two.
+    const auto recipeText = [&](qsizetype index) {
+        const ExportItem& item = items[index];
         const RecipeRecord& record = item.Record;
-        if (!text.isEmpty())
-            text += u'\n';
+        QString text;
         const QString name = Lines(record.RecipeName).join(u' ');
         text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
         text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
@@ -62,10 +69,11 @@ QByteArray ExportMarkdown(const QList<ExportItem>& items)
         if (const QStringList directions = Lines(record.Directions); !directions.isEmpty()) {
             text += u"\n## Directions\n\n"_s;
             for (qsizetype i = 0; i < directions.size(); ++i)
-                text += u"%1. %2\n"_s.arg(i + 1).arg(Escaped(directions[i]));
+                text += QString::number(i + 1) + u". "_s + Escaped(directions[i]) + u'\n';
         }
-    }
-    return text.toUtf8();
+        return text.toUtf8();
+    };
+    return JoinedPieces({}, items.size(), "\n", {}, recipeText);
 }
 
 } // namespace larderwick::formats

@@ -1,11 +1,14 @@
 #include "Foreign.h"
 #include "Formats.h"
+#include "Pieces.h"
 #include "Windows1252.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -455,9 +458,11 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
 
 Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
 {
-    QByteArray bytes;
-    for (const ExportItem& item : items) {
-        const RecipeRecord& record = item.Record;
+    // Each recipe on its own; the first that the code page cannot hold, in
+    // the items' order, refuses the export.
+    std::vector<std::optional<QString>> refusals(std::size_t(items.size()));
+    const auto recipeText = [&](qsizetype index) {
+        const RecipeRecord& record = items[index].Record;
         QStringList directions = FieldLines(record.Directions);
         QString yield;
         for (qsizetype i = 0; i < directions.size(); ++i) {
@@ -472,7 +477,7 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
         }
         QString text = u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
         text += u"      Title: "_s + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
-        text += u" Categories: "_s + QString(item.Type->DisplayName) + u'\n';
+        text += u" Categories: "_s + QString(items[index].Type->DisplayName) + u'\n';
         if (!yield.isEmpty())
             text += u"      Yield: "_s + yield + u'\n';
         text += u'\n';
@@ -486,11 +491,19 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
         }
         text += u"MMMMM\n\n"_s;
         text.replace(u'\n', u"\r\n"_s);
-        if (const std::optional<char32_t> refused = Windows1252::Encode(text, bytes))
-            return Outcome<QByteArray>::Failure(
+        QByteArray bytes;
+        if (const std::optional<char32_t> refused = Windows1252::Encode(text, bytes)) {
+            refusals[std::size_t(index)] =
                 u"The recipe \"%1\" holds %2, which Meal-Master text in Windows-1252 cannot store."_s.arg(
-                    record.RecipeName, Windows1252::DescribeCharacter(*refused)));
-    }
+                    record.RecipeName, Windows1252::DescribeCharacter(*refused));
+            return QByteArray();
+        }
+        return bytes;
+    };
+    QByteArray bytes = JoinedPieces({}, items.size(), {}, {}, recipeText);
+    for (const std::optional<QString>& refusal : refusals)
+        if (refusal)
+            return Outcome<QByteArray>::Failure(*refusal);
     return bytes;
 }
 

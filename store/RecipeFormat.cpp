@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,26 +66,6 @@ QString WithBareLineFeeds(const QString& text)
     return result;
 }
 
-// Splits on CR LF when the file holds one (the items may then hold bare LFs),
-// otherwise on LF, as a Unix editor writes it. The last line end is optional.
-std::vector<QByteArrayView> SplitItems(QByteArrayView bytes)
-{
-    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
-    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
-    std::vector<QByteArrayView> items;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf(separator, start);
-        if (end < 0) {
-            items.push_back(bytes.sliced(start));
-            break;
-        }
-        items.push_back(bytes.sliced(start, end - start));
-        start = end + separator.size();
-    }
-    return items;
-}
-
 } // namespace
 
 QString MaxRecipeFileText()
@@ -121,27 +100,69 @@ Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& show
     return bytes;
 }
 
+std::optional<RecipeItemBytes> SplitRecipe(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > MaxRecipeFileBytes)
+        return std::nullopt;
+    // On CR LF when the file holds one (the items may then hold bare LFs),
+    // otherwise on LF, as a Unix editor writes it. The last line end is
+    // optional.
+    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
+    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    RecipeItemBytes items;
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = bytes.indexOf(separator, start);
+        const QByteArrayView item = end < 0 ? bytes.sliced(start) : bytes.sliced(start, end - start);
+        // A text editor may end the file with one more line end; the empty
+        // lines after the last item hold nothing of the recipe. The last item
+        // itself stays, empty or not, and any text after it refuses the file.
+        if (count < ItemCount)
+            items[std::size_t(count)] = item;
+        else if (!item.isEmpty())
+            return std::nullopt;
+        ++count;
+        if (end < 0)
+            break;
+        start = end + separator.size();
+    }
+    if (count < ItemCount)
+        return std::nullopt;
+    return items;
+}
+
 Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs)
 {
     using Result = Outcome<RecipeRecord>;
+    if (const std::optional<RecipeItemBytes> items = SplitRecipe(bytes)) {
+        RecipeRecord record;
+        for (std::size_t i = 0; i < RecipeItems.size(); ++i)
+            record.*RecipeItems[i].Field = Windows1252::Decode((*items)[i]);
+        return record;
+    }
+    // Refused; the reason.
     if (Outcome<void> fits = CheckRecipeFileSize(bytes.size(), shownAs); !fits)
         return Result::Failure(fits.Reason());
     if (bytes.isEmpty())
         return Result::Failure(u"%1 is empty; %2."_s.arg(shownAs, ItemsAFileHas()));
-    std::vector<QByteArrayView> items = SplitItems(bytes);
-    // A text editor may end the file with one more line end; the empty lines
-    // after the last item hold nothing of the recipe. The last item itself
-    // stays, empty or not, and any text after it still refuses the file.
-    while (qsizetype(items.size()) > ItemCount && items.back().isEmpty())
-        items.pop_back();
-    if (qsizetype(items.size()) != ItemCount)
-        return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(shownAs)
-                                   .arg(items.size())
-                                   .arg(items.size() == 1 ? u"line"_s : u"lines"_s, ItemsAFileHas()));
-    RecipeRecord record;
-    for (std::size_t i = 0; i < RecipeItems.size(); ++i)
-        record.*RecipeItems[i].Field = Windows1252::Decode(items[i]);
-    return record;
+    // Lines as the split counts them, the empty ones after the last item
+    // left out.
+    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
+    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    qsizetype lines = 0;
+    qsizetype counted = 0;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = bytes.indexOf(separator, start);
+        ++lines;
+        if (lines <= ItemCount || end != start)
+            counted = lines;
+        if (end < 0)
+            break;
+        start = end + separator.size();
+    }
+    return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(shownAs)
+                               .arg(counted)
+                               .arg(counted == 1 ? u"line"_s : u"lines"_s, ItemsAFileHas()));
 }
 
 } // namespace larderwick

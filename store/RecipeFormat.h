@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace larderwick {
 
@@ -60,6 +61,14 @@ Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& show
 // item are an editor's, not the recipe's. Any other number of items, or more
 // than MaxRecipeFileBytes, is refused with the reason.
 Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs);
+
+// The bytes of a file's four items, in file order, in the code page.
+using RecipeItemBytes = std::array<QByteArrayView, 4>;
+
+// The items of a file DecodeRecipe reads, split as it splits them, with no
+// text made; nothing for a file it refuses, whose reason DecodeRecipe gives.
+// For reading many files, most of which need no text at all.
+std::optional<RecipeItemBytes> SplitRecipe(QByteArrayView bytes);
 
 // Whether a file of `size` bytes may be read at all, before it is read.
 Outcome<void> CheckRecipeFileSize(qint64 size, const QString& shownAs);

@@ -532,50 +532,59 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
     return WriteReport{};
 }
 
-Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
+namespace {
+
+enum class Look { BeforeOpening, AfterOpeningOnly };
+
+// The bytes of the folder's file `name` (NUL-terminated), read into
+// `buffer`: a regular file only, never through a link, none larger than a
+// recipe file may be. `fileName()` gives the name for messages; it is made
+// only for one.
+template <typename FileName>
+Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look, QByteArray& buffer,
+                                      const FileName& fileName)
 {
-    using Result = Outcome<RecipeRecord>;
-    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
-    if (!reached)
-        return Result::Failure(reached.Reason());
-    const HeldFolder& directory = reached.Value().Directory;
-    const QByteArray& name = reached.Value().Name;
+    using Result = Outcome<QByteArrayView>;
     const auto failure = [&](int error) {
         if (error == ENOENT)
-            return Result::Failure(NoSuchFile(fileName));
-        return Result::Failure(u"%1 cannot be read: %2."_s.arg(Quoted(fileName), ErrorText(error)));
+            return Result::Failure(NoSuchFile(fileName()));
+        return Result::Failure(u"%1 cannot be read: %2."_s.arg(Quoted(fileName()), ErrorText(error)));
     };
 
-    // Looked at before opening, so no device or pipe is ever opened.
     struct stat status {};
-    if (::fstatat(directory.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return failure(errno);
-    if (!S_ISREG(status.st_mode))
-        return Result::Failure(NotARecipeFile(fileName, status.st_mode));
+    // Looked at before opening, so no device or pipe is ever opened.
+    if (look == Look::BeforeOpening) {
+        if (::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return failure(errno);
+        if (!S_ISREG(status.st_mode))
+            return Result::Failure(NotARecipeFile(fileName(), status.st_mode));
+    }
     // O_NOFOLLOW and O_NONBLOCK in case the entry was swapped since.
-    FileDescriptor file(
-        ::openat(directory.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor file(::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
         if (errno == ELOOP)
-            return Result::Failure(NotARecipeFile(fileName, S_IFLNK));
+            return Result::Failure(NotARecipeFile(fileName(), S_IFLNK));
         return failure(errno);
     }
     if (::fstat(file.Get(), &status) != 0)
         return failure(errno);
     if (!S_ISREG(status.st_mode))
-        return Result::Failure(NotARecipeFile(fileName, status.st_mode));
+        return Result::Failure(NotARecipeFile(fileName(), status.st_mode));
+    if (status.st_size > MaxRecipeFileBytes)
+        return Result::Failure(CheckRecipeFileSize(status.st_size, Quoted(fileName())).Reason());
 
-    if (Outcome<void> fits = CheckRecipeFileSize(status.st_size, Quoted(fileName)); !fits)
-        return Result::Failure(fits.Reason());
-
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    char buffer[65536];
+    // Never more than one byte past the limit, so a file that grows while it
+    // is read is caught as well.
+    constexpr qsizetype limit = qsizetype(MaxRecipeFileBytes) + 1;
+    const qsizetype expected = qsizetype(status.st_size);
+    if (buffer.size() < expected + 1)
+        buffer.resize(expected + 1);
+    qsizetype have = 0;
     for (;;) {
-        // Never more than one byte past the limit, so a file that grows while
-        // it is read is caught as well.
-        const qsizetype room = qsizetype(MaxRecipeFileBytes) + 1 - bytes.size();
-        const ssize_t got = ::read(file.Get(), buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), room)));
+        if (have == buffer.size())
+            buffer.resize(std::min(limit, have * 2));
+        const qsizetype room = std::min(buffer.size(), limit) - have;
+        const ssize_t got = ::read(file.Get(), buffer.data() + have, size_t(room));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -583,14 +592,42 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
         }
         if (got == 0)
             break;
-        bytes.append(buffer, got);
-        if (bytes.size() > MaxRecipeFileBytes)
+        have += got;
+        if (have > MaxRecipeFileBytes)
             return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
-                                   "not opened."_s.arg(Quoted(fileName), MaxRecipeFileText()));
+                                   "not opened."_s.arg(Quoted(fileName()), MaxRecipeFileText()));
+        // A read that stops short where fstat put the end is at the end;
+        // asking again would only give nothing.
+        if (got < room && have == expected)
+            break;
     }
-    file = FileDescriptor();
+    return QByteArrayView(buffer.constData(), have);
+}
 
-    return DecodeRecipe(bytes, Quoted(fileName));
+// What a listing gives, checked on its bytes as CheckListedName checks its
+// text: not empty, no leading dot (so neither "." nor ".."), no "/" or NUL,
+// a length the file system takes.
+bool IsListedName(QByteArrayView name)
+{
+    return !name.isEmpty() && name.front() != '.' && name.size() <= NameMaxBytes && !name.contains('/')
+        && !name.contains('\0');
+}
+
+} // namespace
+
+Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
+{
+    using Result = Outcome<RecipeRecord>;
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
+    if (!reached)
+        return Result::Failure(reached.Reason());
+    QByteArray buffer;
+    const Outcome<QByteArrayView> bytes = ReadFileBytes(reached.Value().Directory.Get(),
+                                                        reached.Value().Name.constData(), Look::BeforeOpening,
+                                                        buffer, [&] { return fileName; });
+    if (!bytes)
+        return Result::Failure(bytes.Reason());
+    return DecodeRecipe(bytes.Value(), Quoted(fileName));
 }
 
 Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
@@ -916,6 +953,8 @@ namespace detail {
 
 // The names' block and, in listing order, where each name starts in it.
 struct ListedNames {
+    // The folder listed, so a reader knows its own listings.
+    std::weak_ptr<const RecipeFolder> folder;
     MappedBytes names;
     MappedBytes rows;
     qsizetype count = 0;
@@ -1005,6 +1044,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     // which then becomes the rows in place. No allocation per name but for
     // the sort key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
+    listed->folder = folder_;
     MappedBytes& names = listed->names;
     MappedBytes sorting;
     const NameMatcher matcher(NameToBytes(pattern));
@@ -1110,6 +1150,55 @@ Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
         return Result::Failure(u"%1 cannot be deleted: %2."_s.arg(Quoted(fileName), ErrorText(errno)));
     }
     return {};
+}
+
+RecipeFileReader::RecipeFileReader(const RecipeStore& store) : store_(store) {}
+
+Outcome<RecipeItemBytes> RecipeFileReader::ReadItems(const RecipeFileList& list, qsizetype row)
+{
+    using Result = Outcome<RecipeItemBytes>;
+    const detail::RecipeFolder& folder = *store_.folder_;
+    const QByteArrayView listed = list.Bytes(row);
+    const auto fileName = [&] { return list.Name(row); };
+    const std::weak_ptr<const detail::RecipeFolder>& from = list.names_->folder;
+    const bool ownListing = !from.owner_before(store_.folder_) && !store_.folder_.owner_before(from)
+        && folder.fd >= 0 && IsListedName(listed);
+
+    Outcome<QByteArrayView> bytes = QByteArrayView();
+    if (ownListing) {
+        char name[NameMaxBytes + 1];
+        std::memcpy(name, listed.data(), size_t(listed.size()));
+        name[listed.size()] = '\0';
+        bytes = ReadFileBytes(folder.fd, name, Look::AfterOpeningOnly, buffer_, fileName);
+        // What ReadRecipe says first, once a file of the folder is missing.
+        if (!bytes) {
+            if (Outcome<HeldFolder> opened = OpenDirectory(folder); !opened)
+                return Result::Failure(opened.Reason());
+        }
+    } else {
+        const QString text = fileName();
+        Outcome<FolderEntry> reached = Reach(folder, text, NameFrom::Listing);
+        if (!reached)
+            return Result::Failure(reached.Reason());
+        bytes = ReadFileBytes(reached.Value().Directory.Get(), reached.Value().Name.constData(),
+                              Look::BeforeOpening, buffer_, fileName);
+    }
+    if (!bytes)
+        return Result::Failure(bytes.Reason());
+    if (const std::optional<RecipeItemBytes> items = SplitRecipe(bytes.Value()))
+        return *items;
+    return Result::Failure(DecodeRecipe(bytes.Value(), Quoted(fileName())).Reason());
+}
+
+Outcome<RecipeRecord> RecipeFileReader::Read(const RecipeFileList& list, qsizetype row)
+{
+    const Outcome<RecipeItemBytes> items = ReadItems(list, row);
+    if (!items)
+        return Outcome<RecipeRecord>::Failure(items.Reason());
+    RecipeRecord record;
+    for (std::size_t i = 0; i < RecipeItems.size(); ++i)
+        record.*RecipeItems[i].Field = Windows1252::Decode(items.Value()[i]);
+    return record;
 }
 
 } // namespace larderwick

@@ -45,6 +45,7 @@ public:
 
 private:
     friend class RecipeStore;
+    friend class RecipeFileReader;
     std::shared_ptr<const detail::ListedNames> names_;
 };
 
@@ -157,7 +158,31 @@ public:
     static void SetSyncFunctionForTesting(SyncFunction sync);
 
 private:
+    friend class RecipeFileReader;
     std::shared_ptr<const detail::RecipeFolder> folder_;
+};
+
+// Reads the files of the store's listings one after another, for reading a
+// whole collection: each as ReadRecipe reads it, with the same checks and
+// the same reasons, at the cost of open, fstat, read and close. The
+// listing's own look at each entry (a regular file, not a link) stands for
+// the look ReadRecipe takes before it opens one, so no device or pipe that
+// was in the folder is ever opened; one swapped in since is caught after
+// opening, as ReadRecipe catches one swapped in between its look and its
+// open. One buffer serves every file, so a reader belongs to one thread.
+class RecipeFileReader {
+public:
+    explicit RecipeFileReader(const RecipeStore& store);
+
+    // The row's file, as ReadRecipe(list.Name(row)) gives it. A row of a
+    // listing of another folder is read by ReadRecipe itself.
+    Outcome<RecipeRecord> Read(const RecipeFileList& list, qsizetype row);
+    // The same file's items as bytes, valid until the next read.
+    Outcome<RecipeItemBytes> ReadItems(const RecipeFileList& list, qsizetype row);
+
+private:
+    RecipeStore store_;
+    QByteArray buffer_;
 };
 
 } // namespace larderwick

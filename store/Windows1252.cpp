@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,11 @@ QString Decode(QByteArrayView bytes)
 
 std::optional<char32_t> Encode(QStringView text, QByteArray& out)
 {
-    out.reserve(out.size() + text.size());
+    // Room made only when short, and then twice what is held: a reserve of
+    // just enough, on every call, would copy all of `out` each time text is
+    // appended to it.
+    if (out.capacity() - out.size() < text.size())
+        out.reserve(std::max(out.size() + text.size(), 2 * out.capacity()));
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void namesThatAreNotUtf8();
     void listedNamesOpenAndDelete_data();
     void listedNamesOpenAndDelete();
+    void readerReadsAsReadRecipe_data();
+    void readerReadsAsReadRecipe();
     void checkListedName_data();
     void checkListedName();
     void extensionInAnyLetterCase();
@@ -1119,6 +1121,130 @@ void RecipeStoreTest::listedNamesOpenAndDelete()
     const auto deleted = store.DeleteRecipeFile(name);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Other.des"_s});
+}
+
+// What may become of a listed file before a reader reaches it.
+enum class Since { Nothing, Emptied, GotFiveLines, Deleted, Folder, Link, Pipe, TooLarge, FolderDeleted,
+                   OtherListing };
+
+void RecipeStoreTest::readerReadsAsReadRecipe_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("since");
+    QTest::addColumn<QString>("reason"); // empty: read as the bytes decode
+
+    const QString four = u"a recipe file has four: name, ingredients, directions and type of dish."_s;
+    const QByteArray limit = RecipeFileOfSize(RecipeStore::MaxRecipeFileBytes);
+    QTest::newRow("as listed") << ApplePieBytes << int(Since::Nothing) << QString();
+    QTest::newRow("Unix line ends") << QByteArray("Pie\napples\nbake\nDessert\n") << int(Since::Nothing) << QString();
+    QTest::newRow("exactly the limit") << limit << int(Since::Nothing) << QString();
+    QTest::newRow("empty") << QByteArray() << int(Since::Nothing) << u"\"Pie.des\" is empty; "_s + four;
+    QTest::newRow("emptied since") << ApplePieBytes << int(Since::Emptied) << u"\"Pie.des\" is empty; "_s + four;
+    QTest::newRow("five lines since") << ApplePieBytes << int(Since::GotFiveLines)
+                                      << u"\"Pie.des\" holds 5 lines; "_s + four;
+    QTest::newRow("deleted since") << ApplePieBytes << int(Since::Deleted)
+                                   << u"There is no recipe file \"Pie.des\" in the recipe folder; it may have been "
+                                      "deleted or renamed."_s;
+    QTest::newRow("a folder since") << ApplePieBytes << int(Since::Folder)
+                                    << u"\"Pie.des\" is a folder, not a recipe file."_s;
+    QTest::newRow("a link since") << ApplePieBytes << int(Since::Link)
+                                  << u"\"Pie.des\" is a symbolic link, not a recipe file."_s;
+    QTest::newRow("a named pipe since, no one writing")
+        << ApplePieBytes << int(Since::Pipe) << u"\"Pie.des\" is a named pipe, not a recipe file."_s;
+    QTest::newRow("past the limit since")
+        << ApplePieBytes << int(Since::TooLarge)
+        << u"\"Pie.des\" is 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes), so "
+           "it was left unread."_s;
+    QTest::newRow("the folder deleted since") << ApplePieBytes << int(Since::FolderDeleted)
+                                              << u"The recipe folder \"%1\" has been deleted."_s;
+    QTest::newRow("a listing of another folder") << ApplePieBytes << int(Since::OtherListing) << QString();
+}
+
+// A reader reads a listed file as ReadRecipe does, whatever became of it
+// since the listing, with one buffer for many files: a file of the largest
+// size is read first each time.
+void RecipeStoreTest::readerReadsAsReadRecipe()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, since);
+    QFETCH(QString, reason);
+
+    const QString folder = Path(u"Recipes"_s);
+    QVERIFY(QDir(dir_->path()).mkdir(u"Recipes"_s));
+    const QString pie = folder + u"/Pie.des"_s;
+    const QByteArray big = RecipeFileOfSize(RecipeStore::MaxRecipeFileBytes);
+    QVERIFY(PutBytes(folder + u"/Big.des"_s, big));
+    QVERIFY(PutBytes(pie, bytes));
+    const RecipeStore store(folder);
+    // Another store of the same folder, whose listing the reader takes for a
+    // stranger's.
+    const RecipeStore other(folder);
+    const auto listed = (Since(since) == Since::OtherListing ? other : store).ListRecipeFilesCompactly(u"*.des"_s);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    const larderwick::RecipeFileList& list = listed.Value();
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.Name(1), u"Pie.des"_s);
+
+    const QByteArray path = QFile::encodeName(pie);
+    switch (Since(since)) {
+    case Since::Emptied:
+        QVERIFY(PutBytes(pie, QByteArray()));
+        break;
+    case Since::GotFiveLines:
+        QVERIFY(PutBytes(pie, bytes + "More\r\n"));
+        break;
+    case Since::Deleted:
+        QVERIFY(QFile::remove(pie));
+        break;
+    case Since::Folder:
+        QVERIFY(QFile::remove(pie) && QDir(folder).mkdir(u"Pie.des"_s));
+        break;
+    case Since::Link:
+        QVERIFY(QFile::remove(pie) && QFile::link(folder + u"/Big.des"_s, pie));
+        break;
+    case Since::Pipe:
+        QVERIFY(QFile::remove(pie));
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        break;
+    case Since::TooLarge:
+        QVERIFY(PutBytes(pie, RecipeFileOfSize(RecipeStore::MaxRecipeFileBytes + 1)));
+        break;
+    case Since::FolderDeleted:
+        QVERIFY(QDir(folder).removeRecursively());
+        reason = reason.arg(folder);
+        break;
+    case Since::Nothing:
+    case Since::OtherListing:
+        break;
+    }
+
+    larderwick::RecipeFileReader reader(store);
+    const auto first = reader.Read(list, 0);
+    const auto read = reader.Read(list, 1);
+    const auto expected = store.ReadRecipe(u"Pie.des"_s);
+    if (Since(since) != Since::FolderDeleted) {
+        QVERIFY2(first.Ok(), qPrintable(first.Reason()));
+        QCOMPARE(first.Value(), RecordOf(big));
+    }
+    if (reason.isEmpty()) {
+        QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+        const auto decoded = larderwick::DecodeRecipe(bytes, u"\"Pie.des\""_s);
+        QVERIFY2(decoded.Ok(), qPrintable(decoded.Reason()));
+        QCOMPARE(read.Value(), decoded.Value());
+        QVERIFY2(expected.Ok(), qPrintable(expected.Reason()));
+        QCOMPARE(expected.Value(), read.Value());
+        const auto items = reader.ReadItems(list, 1);
+        QVERIFY2(items.Ok(), qPrintable(items.Reason()));
+        QCOMPARE(items.Value()[0].toByteArray(), bytes.first(bytes.indexOf(bytes.contains('\r') ? '\r' : '\n')));
+        return;
+    }
+    QVERIFY(!read.Ok());
+    QCOMPARE(read.Reason(), reason);
+    QVERIFY(!expected.Ok());
+    QCOMPARE(expected.Reason(), reason);
+    const auto items = reader.ReadItems(list, 1);
+    QVERIFY(!items.Ok());
+    QCOMPARE(items.Reason(), reason);
 }
 
 void RecipeStoreTest::checkListedName_data()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace larderwick::formats {
+
+// An export of a whole folder is a hundred thousand small documents made
+// one from each recipe, each alone: made on several threads at once, then
+// joined in the items' order with `separator` between two, after `head`
+// and before `tail`. `piece(i)` gives item i's bytes and may be called from
+// any thread.
+template <typename Piece>
+QByteArray JoinedPieces(QByteArrayView head, qsizetype count, QByteArrayView separator, QByteArrayView tail,
+                        const Piece& piece)
+{
+    constexpr qsizetype Batch = 256;
+    std::vector<QByteArray> batches(std::size_t((count + Batch - 1) / Batch));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype b; (b = next.fetch_add(1)) < qsizetype(batches.size());) {
+            QByteArray& out = batches[std::size_t(b)];
+            const qsizetype first = b * Batch;
+            for (qsizetype i = first; i < std::min(count, first + Batch); ++i) {
+                if (i > first)
+                    out += separator;
+                out += piece(i);
+            }
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads && i < batches.size(); ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+
+    qsizetype size = head.size() + tail.size();
+    for (const QByteArray& batch : batches)
+        size += batch.size() + separator.size();
+    QByteArray joined;
+    joined.reserve(size);
+    joined += head;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        if (b > 0)
+            joined += separator;
+        joined += batches[b];
+        batches[b] = QByteArray();
+    }
+    joined += tail;
+    return joined;
+}
+
+} // namespace larderwick::formats
