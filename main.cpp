@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     std::vector<larderwick::Subcommand> subcommands;
     for (const larderwick::cli::Subcommand& subcommand : larderwick::cli::Subcommands())
         subcommands.push_back({subcommand.Name, subcommand.Summary, subcommand.Run});
-    if (const std::optional<int> exitCode = larderwick::RunCommandLine(argc, argv, stdout, stderr, subcommands))
+    if (const std::optional<int> exitCode =
+            larderwick::RunCommandLine(argc, argv, stdout, stderr, subcommands))
         return *exitCode;
     // Qt would abort with a message about its platform plugin instead.
     if (const QString reason = larderwick::DisplayUnavailable(); !reason.isEmpty()) {
@@ -44,8 +45,7 @@ int main(int argc, char* argv[])
     (void)store.RemoveStaleSaves(larderwick::RecipeStore::StaleSaveAge);
     larderwick::Shell shell(state, std::move(store));
     larderwick::RegisterWindows(shell);
-    QObject::connect(&shell, &larderwick::Shell::Ended, &application,
-                     [] { QCoreApplication::exit(0); });
+    QObject::connect(&shell, &larderwick::Shell::Ended, &application, [] { QCoreApplication::exit(0); });
     shell.Show(larderwick::WindowName::Form2);
     return application.exec();
 }

@@ -146,8 +146,8 @@ QString DisplayUnavailable()
 {
     const QStringList platforms = RequestedPlatforms();
     const bool x11 = platforms.isEmpty() || platforms.contains("xcb"_L1);
-    const bool wayland = platforms.isEmpty() || platforms.contains("wayland"_L1)
-                         || platforms.contains("wayland-egl"_L1);
+    const bool wayland =
+        platforms.isEmpty() || platforms.contains("wayland"_L1) || platforms.contains("wayland-egl"_L1);
     if (!x11 && !wayland)
         return QString();
 

@@ -94,7 +94,8 @@ Outcome<std::optional<QByteArray>> ReadSettingsFile(const QByteArray& path)
     if (file.Get() < 0) {
         const int error = errno;
         if (link && error == ENOENT)
-            return Outcome<std::optional<QByteArray>>::Failure(QStringLiteral("it is a symbolic link to nothing"));
+            return Outcome<std::optional<QByteArray>>::Failure(
+                QStringLiteral("it is a symbolic link to nothing"));
         return Outcome<std::optional<QByteArray>>::Failure(ErrorText(error));
     }
     struct stat opened {};
@@ -102,11 +103,12 @@ Outcome<std::optional<QByteArray>> ReadSettingsFile(const QByteArray& path)
         return Outcome<std::optional<QByteArray>>::Failure(ErrorText(errno));
     if (!S_ISREG(opened.st_mode))
         return Outcome<std::optional<QByteArray>>::Failure(
-            link ? QStringLiteral("it is a symbolic link to %1, not to a regular file").arg(KindOf(opened.st_mode))
+            link ? QStringLiteral("it is a symbolic link to %1, not to a regular file")
+                       .arg(KindOf(opened.st_mode))
                  : QStringLiteral("it is %1, not a regular file").arg(KindOf(opened.st_mode)));
 
-    const QString tooLarge = QStringLiteral("it is larger than %1 bytes, too large for a settings file")
-                                 .arg(LargestSettingsFile);
+    const QString tooLarge =
+        QStringLiteral("it is larger than %1 bytes, too large for a settings file").arg(LargestSettingsFile);
     if (opened.st_size > LargestSettingsFile)
         return Outcome<std::optional<QByteArray>>::Failure(tooLarge);
     QByteArray bytes;
@@ -163,7 +165,7 @@ std::optional<QString> Unquoted(const QString& value)
             continue;
         }
         if (i + 1 == end)
-            return std::nullopt;  // the last quote is escaped: no closing quote
+            return std::nullopt; // the last quote is escaped: no closing quote
         const QChar next = value.at(i + 1);
         static const QString simple = QStringLiteral("abfnrtv\"'?\\");
         static const QString meant = QStringLiteral("\a\b\f\n\r\t\v\"'?\\");
@@ -250,7 +252,7 @@ QByteArray EncodedValue(const QString& name)
 {
     static const QString special = QStringLiteral("\"\\,;#=");
     bool bare = !name.startsWith(u'@') && !(name.size() && (name.front().isSpace() || name.back().isSpace()))
-                && QStringView(name).isValidUtf16();
+        && QStringView(name).isValidUtf16();
     for (QChar c : name)
         bare = bare && !special.contains(c) && c.category() != QChar::Other_Control;
     if (bare)
@@ -259,7 +261,7 @@ QByteArray EncodedValue(const QString& name)
     QString quoted = QStringLiteral("\"");
     if (name.startsWith(u'@'))
         quoted += u'@';
-    bool afterHex = false;  // a hex digit after a "\x" escape would join it
+    bool afterHex = false; // a hex digit after a "\x" escape would join it
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
@@ -269,9 +271,12 @@ QByteArray EncodedValue(const QString& name)
             quoted += c;
             afterHex = false;
         } else if (c == u'\t' || c == u'\n' || c == u'\r') {
-            quoted += c == u'\t' ? QStringLiteral("\\t") : c == u'\n' ? QStringLiteral("\\n") : QStringLiteral("\\r");
+            quoted += c == u'\t' ? QStringLiteral("\\t")
+                : c == u'\n'     ? QStringLiteral("\\n")
+                                 : QStringLiteral("\\r");
             afterHex = false;
-        } else if ((c.category() == QChar::Other_Control || (c.isSurrogate() && !pair)) || (afterHex && hexDigit)) {
+        } else if ((c.category() == QChar::Other_Control || (c.isSurrogate() && !pair))
+                   || (afterHex && hexDigit)) {
             quoted += QStringLiteral("\\x") + QString::number(c.unicode(), 16);
             afterHex = true;
         } else if (pair) {
@@ -367,7 +372,7 @@ QString AccountName()
 QString SettingsFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/larderwick/larderwick.ini");
+        + QStringLiteral("/larderwick/larderwick.ini");
 }
 
 OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName)
@@ -375,26 +380,29 @@ OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& acc
     const Outcome<std::optional<QByteArray>> read = ReadSettingsFile(QFile::encodeName(path));
     if (!read) {
         const QString name = accountName();
-        return {name, QStringLiteral("The settings file \"%1\" is not read: %2. It is left as it is, and the "
-                                     "owner's name is the account's, \"%3\".")
-                          .arg(path, read.Reason(), name)};
+        return {name,
+                QStringLiteral("The settings file \"%1\" is not read: %2. It is left as it is, and the "
+                               "owner's name is the account's, \"%3\".")
+                    .arg(path, read.Reason(), name)};
     }
     if (!read.Value()) {
         const QString name = accountName();
         const QByteArray bytes = "[General]\n" + OwnerNameKey + '=' + EncodedValue(name) + '\n';
         if (const Outcome<void> written = WriteNewSettingsFile(path, bytes); !written)
-            return {name, QStringLiteral("The settings file \"%1\" could not be written: %2. The owner's name is "
-                                         "the account's, \"%3\", for this run.")
-                              .arg(path, written.Reason(), name)};
+            return {name,
+                    QStringLiteral("The settings file \"%1\" could not be written: %2. The owner's name is "
+                                   "the account's, \"%3\", for this run.")
+                        .arg(path, written.Reason(), name)};
         return {name, QString()};
     }
     const std::optional<StoredName> stored = FindOwnerName(*read.Value());
     if (!stored)
         return {accountName(), QString()};
     if (!stored->Utf8)
-        return {stored->Name, QStringLiteral("The settings file \"%1\" gives OwnerName in bytes that are not UTF-8; "
-                                             "they are read as Windows-1252: \"%2\".")
-                                  .arg(path, stored->Name)};
+        return {stored->Name,
+                QStringLiteral("The settings file \"%1\" gives OwnerName in bytes that are not UTF-8; "
+                               "they are read as Windows-1252: \"%2\".")
+                    .arg(path, stored->Name)};
     return {stored->Name, QString()};
 }
 

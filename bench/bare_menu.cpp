@@ -26,8 +26,9 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
 
-    QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QWidget window(nullptr,
+                   Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
     window.setWindowTitle(QStringLiteral("Larderwick Recipe File Menu"));
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -52,8 +53,8 @@ int main(int argc, char* argv[])
     QGroupBox dishTypes(QStringLiteral("Dish Type"), &window);
     dishTypes.setGeometry(320, 8, 145, 225);
     dishTypes.setFont(CourierBold(12));
-    const char* dishCaptions[] = {"Appetizer", "Breads", "Dessert", "Drinks",
-                                  "Entrees", "Ethnic", "Side Dish", "Vegetable"};
+    const char* dishCaptions[] = {"Appetizer", "Breads", "Dessert",   "Drinks",
+                                  "Entrees",   "Ethnic", "Side Dish", "Vegetable"};
     for (int i = 0; i < 8; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(dishCaptions[i]), &dishTypes);
         option->setGeometry(8, 24 + 24 * i, 129, 25);

@@ -22,9 +22,13 @@
 class BareSelectWindow : public QWidget {
 public:
     explicit BareSelectWindow(const std::string& directory)
-        : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                               | Qt::WindowCloseButtonHint),
-          text_(this), list_(this), select_(QStringLiteral("Select"), this), close_(QStringLiteral("Close"), this)
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowCloseButtonHint),
+          text_(this),
+          list_(this),
+          select_(QStringLiteral("Select"), this),
+          close_(QStringLiteral("Close"), this)
     {
         setWindowTitle(QStringLiteral("Select A Recipe"));
         QPalette palette = this->palette();

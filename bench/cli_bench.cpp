@@ -62,9 +62,10 @@ double MedianOf(int runs, const std::function<void()>& work)
     return Median(times);
 }
 
-const char* const Words[] = {"flour",  "sugar", "butter", "onion",  "garlic", "salt",   "pepper", "cream",
-                             "tomato", "basil", "lemon",  "ginger", "rice",   "chicken", "beans", "honey",
-                             "Crème",  "brûlée", "Jalapeño", "Sauté", "slowly", "until", "golden", "simmer"};
+const char* const Words[] = {"flour",    "sugar",   "butter", "onion", "garlic", "salt",
+                             "pepper",   "cream",   "tomato", "basil", "lemon",  "ginger",
+                             "rice",     "chicken", "beans",  "honey", "Crème",  "brûlée",
+                             "Jalapeño", "Sauté",   "slowly", "until", "golden", "simmer"};
 
 // A recipe of 0.5 to 2 KB: a name, ingredient lines, direction steps.
 QByteArray RecipeBytes(int i, QRandomGenerator& random, const char* type)
@@ -80,26 +81,29 @@ QByteArray RecipeBytes(int i, QRandomGenerator& random, const char* type)
         ingredients += QByteArray::number(1 + random.bounded(4)) + " cups " + word();
         if (!directions.isEmpty())
             directions += '\n';
-        directions += "Stir the " + word() + " into the " + word() + " and bake it " + word() + " for " +
-                      QByteArray::number(5 + random.bounded(60)) + " minutes.";
+        directions += "Stir the " + word() + " into the " + word() + " and bake it " + word() + " for "
+            + QByteArray::number(5 + random.bounded(60)) + " minutes.";
     }
     // The collection is Windows-1252, as recipe files are.
-    return QString::fromUtf8(name + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n").toLatin1();
+    return QString::fromUtf8(name + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n")
+        .toLatin1();
 }
 
 bool MakeCollection(const QString& directory, int files)
 {
     QRandomGenerator random(1234);
-    static const std::pair<const char*, const char*> types[] = {{"des", "Dessert"}, {"ent", "Entrees"},
-                                                                {"sid", "Side Dish"}, {"veg", "Vegetable"}};
+    static const std::pair<const char*, const char*> types[] = {
+        {"des", "Dessert"}, {"ent", "Entrees"}, {"sid", "Side Dish"}, {"veg", "Vegetable"}};
     const QByteArray base = QFile::encodeName(directory) + '/';
     for (int i = 0; i < files; ++i) {
         const auto& [extension, type] = types[i % 4];
         const QByteArray bytes = RecipeBytes(i, random, type);
         // Named in UTF-8, as a save names a file.
-        const QByteArray path = base + QString::fromLatin1(bytes.first(bytes.indexOf('\r'))).toUtf8() + '.' + extension;
+        const QByteArray path =
+            base + QString::fromLatin1(bytes.first(bytes.indexOf('\r'))).toUtf8() + '.' + extension;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0)
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
+            || ::close(fd) != 0)
             return false;
     }
     return true;
@@ -228,7 +232,8 @@ int main(int argc, char* argv[])
     QTemporaryDir exports;
     int exported = 0;
     const double exportTime = MedianOf(runs, [&] {
-        const QByteArray path = QFile::encodeName(exports.filePath(QStringLiteral("all-%1.json").arg(exported++)));
+        const QByteArray path =
+            QFile::encodeName(exports.filePath(QStringLiteral("all-%1.json").arg(exported++)));
         if (RunIn(collection.path(), {"export", "--format", "json", "--output", path.constData()}) != 0)
             std::abort();
     });

@@ -229,8 +229,7 @@ int main(int argc, char* argv[])
         else if (argument.startsWith(QLatin1StringView("--benchmark_out=")))
             out = argument.mid(16);
         else if (!argument.startsWith(QLatin1StringView("--benchmark_"))) {
-            std::fprintf(stderr, "usage: %s [--files=N] [--runs=N] [--benchmark_out=FILE]\n",
-                         argv[0]);
+            std::fprintf(stderr, "usage: %s [--files=N] [--runs=N] [--benchmark_out=FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -325,8 +324,7 @@ int main(int argc, char* argv[])
                 "%d runs, medians\n",
                 files, files, qPrintable(QGuiApplication::platformName()), runs);
     std::printf("%-44s %10s %8s %14s\n", "measure", "ms", "ratio", "longest gap ms");
-    std::printf("%-44s %10.1f %8s %14s\n", "RecipeStore::ListRecipeFiles(\"*.des\")", floor, "1.00",
-                "-");
+    std::printf("%-44s %10.1f %8s %14s\n", "RecipeStore::ListRecipeFiles(\"*.des\")", floor, "1.00", "-");
     bool within = true;
     struct Row {
         const char* Name;

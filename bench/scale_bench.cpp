@@ -74,7 +74,8 @@ double NowMs(const QElapsedTimer& clock)
 // Names of mixed letter case and a scrambled number, so the sort has work.
 std::string NameOf(int i, const char* extension)
 {
-    static const char* const words[] = {"apple", "Banana", "cherry", "Damson", "elder", "FIG", "grape", "Hazel"};
+    static const char* const words[] = {"apple", "Banana", "cherry", "Damson",
+                                        "elder", "FIG",    "grape",  "Hazel"};
     const unsigned n = unsigned(i) * 2654435761u % 10000019u;
     return std::string(words[i % 8]) + " pie " + std::to_string(n) + '.' + extension;
 }
@@ -90,7 +91,8 @@ bool MakeFolder(const std::string& directory, int files)
     for (int i = 0; i < files && ok; ++i) {
         for (const char* extension : {"des", "app"}) {
             // Empty files: the listing never reads a file's content.
-            const int fd = ::openat(folder, NameOf(i, extension).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd =
+                ::openat(folder, NameOf(i, extension).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             ok = ok && fd >= 0 && ::close(fd) == 0;
         }
     }
@@ -218,7 +220,8 @@ public:
                 view_ = view;
             }
         }
-        if (viewport_ && watched == viewport_ && event->type() == QEvent::Paint && !painted && ready && ready()) {
+        if (viewport_ && watched == viewport_ && event->type() == QEvent::Paint && !painted && ready
+            && ready()) {
             painted = true;
             paintedAt = NowMs(*clock);
         }
@@ -240,8 +243,8 @@ struct Timing {
 
 // Shows a window with `show`, until `list` is painted with `ready`; the
 // window is left open for `close`.
-Timing TimeWindow(const char* list, const std::function<bool()>& show, const std::function<bool(QAbstractItemView*)>& ready,
-                  int timeoutMs)
+Timing TimeWindow(const char* list, const std::function<bool()>& show,
+                  const std::function<bool(QAbstractItemView*)>& ready, int timeoutMs)
 {
     PaintWatch watch;
     QElapsedTimer clock;
@@ -304,7 +307,8 @@ int main(int argc, char* argv[])
         } else if (argument.rfind("--benchmark_out=", 0) == 0) {
             out = argument.substr(16);
         } else if (argument.rfind("--benchmark_", 0) != 0) {
-            std::fprintf(stderr, "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -329,14 +333,16 @@ int main(int argc, char* argv[])
         // Two files a name (the dish type and another), one inode each.
         struct statvfs space {};
         if (::statvfs(root.c_str(), &space) == 0 && space.f_favail < fsfilcnt_t(files) * 2 + 10000) {
-            std::printf("%d files: skipped, /tmp has %llu free inodes\n", files, (unsigned long long)space.f_favail);
+            std::printf("%d files: skipped, /tmp has %llu free inodes\n", files,
+                        (unsigned long long)space.f_favail);
             continue;
         }
         const std::string directory = root + '/' + std::to_string(files);
         QElapsedTimer making;
         making.start();
         if (!MakeFolder(directory, files)) {
-            std::fprintf(stderr, "scale_bench: cannot make %d files in %s: %s\n", files, directory.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "scale_bench: cannot make %d files in %s: %s\n", files, directory.c_str(),
+                         std::strerror(errno));
             failed = true;
             break;
         }
@@ -354,8 +360,8 @@ int main(int argc, char* argv[])
 
         const auto openList = [&](WindowName name, const char* list) {
             const Timing timing = TimeWindow(
-                list, [&] { return shell.Show(name); }, [&](QAbstractItemView* view) { return ListIn(view, files); },
-                timeout);
+                list, [&] { return shell.Show(name); },
+                [&](QAbstractItemView* view) { return ListIn(view, files); }, timeout);
             shell.Unload(name);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return timing;
@@ -402,7 +408,8 @@ int main(int argc, char* argv[])
             malloc_trim(0);
             const double before = StatusMiB("VmRSS:");
             if (ResetPeak()) {
-                const Outcome<RecipeFileList> listed = store.ListRecipeFilesCompactly(QStringLiteral("*.des"));
+                const Outcome<RecipeFileList> listed =
+                    store.ListRecipeFilesCompactly(QStringLiteral("*.des"));
                 result.PeakMiB = StatusMiB("VmHWM:") - before;
                 double bytes = 0;
                 for (qsizetype row = 0; listed && row < listed.Value().Count(); ++row)
@@ -454,7 +461,8 @@ int main(int argc, char* argv[])
                 ratio.push_back(r.Ms / b.Ms);
             }
             const Spread sr = SpreadOf(real), sb = SpreadOf(bare), q = SpreadOf(ratio);
-            std::printf("%d files: Select window %.1f ms (min %.1f, max %.1f), bare Qt window %.1f ms (min %.1f, max %.1f); "
+            std::printf("%d files: Select window %.1f ms (min %.1f, max %.1f), bare Qt window %.1f ms (min "
+                        "%.1f, max %.1f); "
                         "ratio min/median/max %.2f/%.2f/%.2f (goal: 1.20 or less) -> %s\n",
                         files, sr.Median, sr.Min, sr.Max, sb.Median, sb.Min, sb.Max, q.Min, q.Median, q.Max,
                         q.Median <= 1.20 ? "within the goal" : "OVER the goal");
@@ -467,9 +475,10 @@ int main(int argc, char* argv[])
     if (failed)
         return 1;
 
-    std::printf("\nlistings of N files of the dish type (and N of another), platform %s, medians; ratios per run "
-                "against the C floor (readdir + fnmatch + sort), min/median/max\n",
-                qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "\nlistings of N files of the dish type (and N of another), platform %s, medians; ratios per run "
+        "against the C floor (readdir + fnmatch + sort), min/median/max\n",
+        qPrintable(QGuiApplication::platformName()));
     std::printf("%9s %9s %8s %16s %9s %16s %9s %16s %9s %8s\n", "files", "floor ms", "us/file", "store ratio",
                 "Select ms", "Select ratio", "Delete ms", "Delete ratio", "us/file", "gap ms");
     std::ofstream json;
@@ -480,8 +489,8 @@ int main(int argc, char* argv[])
     bool within = true;
     for (size_t k = 0; k < results.size(); ++k) {
         const SizeResult& r = results[k];
-        const Spread floor = SpreadOf(r.Floor), store = SpreadOf(r.StoreRatio), select = SpreadOf(r.SelectRatio),
-                     del = SpreadOf(r.DeleteRatio);
+        const Spread floor = SpreadOf(r.Floor), store = SpreadOf(r.StoreRatio),
+                     select = SpreadOf(r.SelectRatio), del = SpreadOf(r.DeleteRatio);
         const double selectMs = SpreadOf(r.Select).Median, deleteMs = SpreadOf(r.Delete).Median;
         char storeText[32], selectText[32], deleteText[32];
         std::snprintf(storeText, sizeof storeText, "%.2f/%.2f/%.2f", store.Min, store.Median, store.Max);
@@ -503,14 +512,16 @@ int main(int argc, char* argv[])
                  << ", \"peak_mib\": " << r.PeakMiB << ", \"name_mib\": " << r.NameMiB
                  << ", \"rss_first_mib\": " << r.RssFirst << ", \"rss_last_mib\": " << r.RssLast << "}";
     }
-    std::printf("goal: Select and Delete within 1.25 of the floor at 100k, 1.35 at 1M (medians); no gap over 50 ms "
-                "at 1M -> %s\n",
-                within ? "within the goal" : "OVER the goal");
+    std::printf(
+        "goal: Select and Delete within 1.25 of the floor at 100k, 1.35 at 1M (medians); no gap over 50 ms "
+        "at 1M -> %s\n",
+        within ? "within the goal" : "OVER the goal");
 
     // The fixed amount: a listing's two blocks start at 64 KiB, and a page
     // or two of stack and small allocations come on top.
     constexpr double FixedMiB = 2;
-    std::printf("\n%9s %12s %14s %12s %22s\n", "files", "names MiB", "listing peak", "peak/names", "RSS 1st -> 20th MiB");
+    std::printf("\n%9s %12s %14s %12s %22s\n", "files", "names MiB", "listing peak", "peak/names",
+                "RSS 1st -> 20th MiB");
     bool memoryWithin = true;
     for (const SizeResult& r : results) {
         char rss[48] = "-";
@@ -524,7 +535,8 @@ int main(int argc, char* argv[])
         std::printf("%9d %12.2f %14.2f %12.2f %22s\n", r.Files, r.NameMiB, r.PeakMiB,
                     r.NameMiB > 0 ? r.PeakMiB / r.NameMiB : 0, rss);
     }
-    std::printf("goal: a listing's peak within 2 x its names' bytes + %.0f MiB, resident size after %d openings within "
+    std::printf("goal: a listing's peak within 2 x its names' bytes + %.0f MiB, resident size after %d "
+                "openings within "
                 "10%% of after the first (100k, 1M) -> %s\n",
                 FixedMiB, cycles, memoryWithin ? "within the goal" : "OVER the goal");
     std::printf("scale_bench took %.1f s\n", whole.elapsed() / 1000.0);

@@ -108,8 +108,7 @@ private:
         if (attributes.width != MenuWidth || attributes.height != MenuHeight)
             return false;
         char* name = nullptr;
-        const bool named = XFetchName(display_, window, &name) && name
-                           && std::strcmp(name, Caption) == 0;
+        const bool named = XFetchName(display_, window, &name) && name && std::strcmp(name, Caption) == 0;
         if (name)
             XFree(name);
         return named;
@@ -142,13 +141,11 @@ std::optional<Run> StartOnce(Watcher& watcher, const std::string& program,
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     if (!mapped)
         return std::nullopt;
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return Run{*mapped - start, usage.ru_maxrss / 1024.0,
-               ms(usage.ru_utime) + ms(usage.ru_stime)};
+    return Run{*mapped - start, usage.ru_maxrss / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values)
@@ -176,8 +173,9 @@ int main(int argc, char* argv[])
         }
     }
     if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "startup_bench: DISPLAY is not set; run it under "
-                             "scripts/with-test-services (make bench does)\n");
+        std::fprintf(stderr,
+                     "startup_bench: DISPLAY is not set; run it under "
+                     "scripts/with-test-services (make bench does)\n");
         return 2;
     }
     Watcher watcher;
@@ -188,8 +186,8 @@ int main(int argc, char* argv[])
 
     // Both run on the real X server, in an empty recipe directory, with a
     // settings file of their own (larderwick writes it on its first run).
-    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_FONT_DPI", "QT_DEBUG_PLUGINS"})
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_DEBUG_PLUGINS"})
         unsetenv(name);
     char scratchTemplate[] = "/tmp/larderwick-startup-XXXXXX";
     const char* scratchPath = mkdtemp(scratchTemplate);
@@ -207,8 +205,7 @@ int main(int argc, char* argv[])
         std::string Program;
         std::vector<Run> Runs;
     };
-    Subject subjects[] = {{"larderwick", LARDERWICK_PROGRAM, {}},
-                          {"bare_menu", BARE_MENU_PROGRAM, {}}};
+    Subject subjects[] = {{"larderwick", LARDERWICK_PROGRAM, {}}, {"bare_menu", BARE_MENU_PROGRAM, {}}};
 
     int status = 0;
     // One warm-up run each (file cache, fontconfig cache, the settings file),
@@ -218,8 +215,8 @@ int main(int argc, char* argv[])
             Subject& subject = subjects[(round + k + 2) % 2];
             const std::optional<Run> run = StartOnce(watcher, subject.Program, scratch / "recipes");
             if (!run) {
-                std::fprintf(stderr, "startup_bench: %s showed no menu window within %d ms\n",
-                             subject.Name, MapTimeoutMs);
+                std::fprintf(stderr, "startup_bench: %s showed no menu window within %d ms\n", subject.Name,
+                             MapTimeoutMs);
                 status = 1;
                 break;
             }
@@ -253,19 +250,16 @@ int main(int argc, char* argv[])
     }
     const double timeRatio = medianMs[0] / medianMs[1];
     const double memoryRatio = medianMiB[0] / medianMiB[1];
-    std::printf("ratio larderwick / bare: time %.3f, memory %.3f (goal: 1.10 or less) -> %s\n",
-                timeRatio, memoryRatio,
-                timeRatio <= 1.10 && memoryRatio <= 1.10 ? "within the goal" : "OVER the goal");
+    std::printf("ratio larderwick / bare: time %.3f, memory %.3f (goal: 1.10 or less) -> %s\n", timeRatio,
+                memoryRatio, timeRatio <= 1.10 && memoryRatio <= 1.10 ? "within the goal" : "OVER the goal");
 
     if (!out.empty()) {
         std::ofstream json(out);
         json << "{\n  \"benchmark\": \"startup\",\n  \"runs\": " << runs << ",\n";
-        json << "  \"larderwick_median_ms\": " << medianMs[0]
-             << ",\n  \"bare_median_ms\": " << medianMs[1]
+        json << "  \"larderwick_median_ms\": " << medianMs[0] << ",\n  \"bare_median_ms\": " << medianMs[1]
              << ",\n  \"larderwick_peak_rss_mib\": " << medianMiB[0]
-             << ",\n  \"bare_peak_rss_mib\": " << medianMiB[1]
-             << ",\n  \"time_ratio\": " << timeRatio << ",\n  \"memory_ratio\": " << memoryRatio
-             << "\n}\n";
+             << ",\n  \"bare_peak_rss_mib\": " << medianMiB[1] << ",\n  \"time_ratio\": " << timeRatio
+             << ",\n  \"memory_ratio\": " << memoryRatio << "\n}\n";
     }
     return 0;
 }

@@ -44,7 +44,8 @@ std::string ListingDirectory(int files)
 void PutFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0 || ::close(fd) != 0) {
+    if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0
+        || ::close(fd) != 0) {
         std::perror(path.c_str());
         std::exit(1);
     }
@@ -61,7 +62,8 @@ void MakeFixtures()
         std::exit(1);
     }
     root = pattern;
-    static const std::array<const char*, 8> words{"apple", "Banana", "cherry", "Damson", "elder", "FIG", "grape", "Hazel"};
+    static const std::array<const char*, 8> words{"apple", "Banana", "cherry", "Damson",
+                                                  "elder", "FIG",    "grape",  "Hazel"};
     for (const int files : Sizes) {
         const std::string directory = ListingDirectory(files);
         ::mkdir(directory.c_str(), 0755);
@@ -188,7 +190,8 @@ void BM_WritePlain(benchmark::State& state)
     const std::string target = root + "/save/Plain.des";
     for (auto _ : state) {
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0 || ::close(fd) != 0) {
+        if (fd < 0 || ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) < 0
+            || ::close(fd) != 0) {
             state.SkipWithError("the plain write went wrong");
             break;
         }
@@ -207,7 +210,12 @@ BENCHMARK(BM_ListFloor)->Apply(ListingSizes);
 BENCHMARK(BM_ReadRecipe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WriteRecipe)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_WriteFloor)->ArgName("sync_folder")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WriteFloor)
+    ->ArgName("sync_folder")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

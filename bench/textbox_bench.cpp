@@ -169,7 +169,8 @@ void BM_OpenEditWindow(benchmark::State& state)
     double layoutMs = 0;
     for (auto _ : state) {
         const double floor = FloorMs(store, appState.RecipePath, *ingredients, *directions);
-        const double layout = LayoutMs(ingredientsText, ingredients->font(), ingredients->viewport()->width());
+        const double layout =
+            LayoutMs(ingredientsText, ingredients->font(), ingredients->viewport()->width());
         QElapsedTimer clock;
         clock.start();
         const bool shown = shell.Show(WindowName::Form4);

@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace larderwick::cli {
 
-Outcome<Arguments> Arguments::Parse(int argc, const char* const argv[], std::initializer_list<OptionSpec> specs)
+Outcome<Arguments> Arguments::Parse(int argc, const char* const argv[],
+                                    std::initializer_list<OptionSpec> specs)
 {
     Arguments parsed;
     bool optionsEnded = false;
@@ -76,10 +77,11 @@ QString ArgumentText(const QByteArray& argument)
         qsizetype end = i;
         while (end < argument.size()) {
             const auto lead = static_cast<unsigned char>(argument[end]);
-            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF                 ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                                  : 0;
+            const qsizetype length = lead < 0x80 ? 1
+                : lead >= 0xC2 && lead <= 0xDF   ? 2
+                : lead >= 0xE0 && lead <= 0xEF   ? 3
+                : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                 : 0;
             if (length == 0 || end + length > argument.size())
                 break;
             const QByteArrayView sequence(argument.constData() + end, length);

@@ -24,10 +24,17 @@ struct OptionSpec {
 // their bytes (file names need not be UTF-8). "--" ends the options.
 class Arguments {
 public:
-    static Outcome<Arguments> Parse(int argc, const char* const argv[], std::initializer_list<OptionSpec> specs);
+    static Outcome<Arguments> Parse(int argc, const char* const argv[],
+                                    std::initializer_list<OptionSpec> specs);
 
-    bool Has(std::string_view name) const { return options_.contains(QByteArray(name.data(), qsizetype(name.size()))); }
-    QByteArray Value(std::string_view name) const { return options_.value(QByteArray(name.data(), qsizetype(name.size()))); }
+    bool Has(std::string_view name) const
+    {
+        return options_.contains(QByteArray(name.data(), qsizetype(name.size())));
+    }
+    QByteArray Value(std::string_view name) const
+    {
+        return options_.value(QByteArray(name.data(), qsizetype(name.size())));
+    }
     const QList<QByteArray>& Rest() const { return rest_; }
 
 private:

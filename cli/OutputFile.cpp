@@ -105,7 +105,8 @@ Outcome<void> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, E
         if (::rename(temporary.Path().constData(), path.constData()) != 0)
             return Result::Failure(u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
     } else if (::renameat2(AT_FDCWD, temporary.Path().constData(), AT_FDCWD, path.constData(),
-                           RENAME_NOREPLACE) != 0) {
+                           RENAME_NOREPLACE)
+               != 0) {
         if (errno == EEXIST)
             return Result::Failure(Exists(path));
         if (errno != EINVAL && errno != ENOSYS)
@@ -114,8 +115,9 @@ Outcome<void> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, E
         // exclusively, so no file of another is ever replaced.
         const int claimed = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (claimed < 0)
-            return Result::Failure(errno == EEXIST ? Exists(path)
-                                                   : u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
+            return Result::Failure(errno == EEXIST
+                                       ? Exists(path)
+                                       : u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
         ::close(claimed);
         if (::rename(temporary.Path().constData(), path.constData()) != 0) {
             const int error = errno;

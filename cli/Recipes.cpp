@@ -77,7 +77,8 @@ void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
               const std::function<void(qsizetype, Outcome<RecipeRecord>)>& take)
 {
     InParallel(files.size(), [&]() -> std::function<void(qsizetype)> {
-        return [&, reader = RecipeFileReader(store)](qsizetype i) mutable { take(i, Read(reader, files[i])); };
+        return
+            [&, reader = RecipeFileReader(store)](qsizetype i) mutable { take(i, Read(reader, files[i])); };
     });
 }
 

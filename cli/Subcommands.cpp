@@ -32,9 +32,8 @@ constexpr OptionSpec Help{"--help", false};
 constexpr OptionSpec ShortHelp{"-h", false};
 constexpr OptionSpec Type{"--type", true};
 
-const char* const TypeHelp =
-    "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
-    "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n";
+const char* const TypeHelp = "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+                             "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n";
 const char* const HelpHelp = "  -h, --help      show this help and exit\n";
 
 void Print(std::FILE* stream, const QString& text)
@@ -124,12 +123,11 @@ ReadRecipes ReadAll(const RecipeStore& store, QList<RecipeFile> files, std::FILE
 
 // --- list ---------------------------------------------------------------
 
-const char* const ListUsage =
-    "Usage: larderwick list [--type TYPE]\n"
-    "Lists the recipes in the current folder, one a line: the file name, a tab\n"
-    "and the recipe name, dish type by dish type.\n"
-    "\n"
-    "Options:\n";
+const char* const ListUsage = "Usage: larderwick list [--type TYPE]\n"
+                              "Lists the recipes in the current folder, one a line: the file name, a tab\n"
+                              "and the recipe name, dish type by dish type.\n"
+                              "\n"
+                              "Options:\n";
 
 std::string ListHelpText()
 {
@@ -146,7 +144,8 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     if (!type)
         return UsageError(err, u"list: "_s + type.Reason(), usage.c_str());
     if (!arguments.Rest().isEmpty())
-        return UsageError(err, u"list: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
+        return UsageError(err,
+                          u"list: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
                           usage.c_str());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
@@ -164,14 +163,13 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 
 // --- show ---------------------------------------------------------------
 
-const char* const ShowUsage =
-    "Usage: larderwick show NAME\n"
-    "Shows one recipe as text. NAME is a file name (\"Apple Pie.des\") or a\n"
-    "recipe name (\"Apple Pie\"), letter case and accents ignored when no name\n"
-    "matches exactly; a recipe name several recipes have lists them instead.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help      show this help and exit\n";
+const char* const ShowUsage = "Usage: larderwick show NAME\n"
+                              "Shows one recipe as text. NAME is a file name (\"Apple Pie.des\") or a\n"
+                              "recipe name (\"Apple Pie\"), letter case and accents ignored when no name\n"
+                              "matches exactly; a recipe name several recipes have lists them instead.\n"
+                              "\n"
+                              "Options:\n"
+                              "  -h, --help      show this help and exit\n";
 
 // A field's line breaks, a bare LF or a lone CR, as lines.
 QString AsLines(const QString& field)
@@ -184,7 +182,8 @@ QString AsLines(const QString& field)
 void PrintRecipe(std::FILE* out, const RecipeFile& file, const RecipeRecord& record)
 {
     QString text = Shown(record.RecipeName) + u'\n';
-    text += u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName));
+    text +=
+        u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName));
     if (!record.Ingredients.isEmpty())
         text += AsLines(record.Ingredients) + u'\n';
     text += u"\nDirections:\n"_s;
@@ -244,7 +243,9 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
         return 1;
     }
     if (found.size() > 1) {
-        Error(err, u"%1 recipes are named \"%2\"; show one by its file name:"_s.arg(found.size()).arg(Shown(name)));
+        Error(
+            err,
+            u"%1 recipes are named \"%2\"; show one by its file name:"_s.arg(found.size()).arg(Shown(name)));
         for (const qsizetype i : found)
             PrintLine(err, RecipeLine(read.Files[i].FileName, read.Records[size_t(i)]->RecipeName));
         return 1;
@@ -255,14 +256,13 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 
 // --- search -------------------------------------------------------------
 
-const char* const SearchUsage =
-    "Usage: larderwick search WORD... [--type TYPE]\n"
-    "Lists the recipes whose name, ingredients or directions hold every word,\n"
-    "letter case and accents ignored (\"creme\" finds \"Crème brûlée\"): those\n"
-    "whose name holds them all first, then the others, one a line as list gives\n"
-    "them. A word in quotes with blanks in it is found as a whole.\n"
-    "\n"
-    "Options:\n";
+const char* const SearchUsage = "Usage: larderwick search WORD... [--type TYPE]\n"
+                                "Lists the recipes whose name, ingredients or directions hold every word,\n"
+                                "letter case and accents ignored (\"creme\" finds \"Crème brûlée\"): those\n"
+                                "whose name holds them all first, then the others, one a line as list gives\n"
+                                "them. A word in quotes with blanks in it is found as a whole.\n"
+                                "\n"
+                                "Options:\n";
 
 std::string SearchHelpText()
 {
@@ -284,7 +284,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     for (const QByteArray& argument : arguments.Rest()) {
         const QString word = FoldForSearch(ArgumentText(argument));
         if (word.isEmpty())
-            return UsageError(err, u"search: \"%1\" holds nothing to search for"_s.arg(ShownArgument(argument)),
+            return UsageError(err,
+                              u"search: \"%1\" holds nothing to search for"_s.arg(ShownArgument(argument)),
                               usage.c_str());
         words.append(word);
     }
@@ -387,24 +388,25 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 {
     static const std::string usage = ExportHelpText();
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--format", true}, {"--output", true},
-                                             {"--force", false}},
-                                usage.c_str(), out, err, arguments))
+    if (const auto stop = Start(
+            argc, argv, {Help, ShortHelp, Type, {"--format", true}, {"--output", true}, {"--force", false}},
+            usage.c_str(), out, err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
         return UsageError(err, u"export: "_s + type.Reason(), usage.c_str());
     if (!arguments.Rest().isEmpty())
-        return UsageError(err, u"export: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
-                          usage.c_str());
+        return UsageError(
+            err, u"export: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
+            usage.c_str());
     const QByteArray format = arguments.Value("--format");
     if (!arguments.Has("--format"))
         return UsageError(err, u"export: give --format json, mealmaster or markdown"_s, usage.c_str());
     if (format != "json" && format != "mealmaster" && format != "markdown")
-        return UsageError(err,
-                          u"export: \"%1\" is not a format; give json, mealmaster or markdown"_s.arg(
-                              ShownArgument(format)),
-                          usage.c_str());
+        return UsageError(
+            err,
+            u"export: \"%1\" is not a format; give json, mealmaster or markdown"_s.arg(ShownArgument(format)),
+            usage.c_str());
     const bool toFile = arguments.Has("--output");
     if (arguments.Has("--force") && !toFile)
         return UsageError(err, u"export: --force goes with --output"_s, usage.c_str());
@@ -447,13 +449,15 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             Error(err, written.Reason());
             return 1;
         }
-        PrintLine(out, u"Exported %1 %2 to %3."_s.arg(items.size())
-                           .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
+        PrintLine(out,
+                  u"Exported %1 %2 to %3."_s.arg(items.size())
+                      .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
     } else {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
         if (std::fflush(out) != 0 || std::ferror(out)) {
-            Error(err, u"the export could not be written to standard output: %1."_s.arg(
-                           QString::fromLocal8Bit(std::strerror(errno))));
+            Error(err,
+                  u"the export could not be written to standard output: %1."_s.arg(
+                      QString::fromLocal8Bit(std::strerror(errno))));
             return 1;
         }
     }
@@ -534,8 +538,8 @@ QString Quoted(const QString& fileName)
 int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--replace", false}}, ImportUsage, out, err,
-                                arguments))
+    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--replace", false}}, ImportUsage, out,
+                                err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
@@ -558,9 +562,9 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         const QString source = ShownArgument(path);
         const Outcome<QByteArray> bytes = ReadSource(path);
         const qsizetype slash = path.lastIndexOf('/');
-        const Outcome<QList<formats::Candidate>> candidates =
-            bytes ? formats::Import(bytes.Value(), ArgumentText(path.sliced(slash + 1)), options)
-                  : Outcome<QList<formats::Candidate>>::Failure(bytes.Reason());
+        const Outcome<QList<formats::Candidate>> candidates = bytes
+            ? formats::Import(bytes.Value(), ArgumentText(path.sliced(slash + 1)), options)
+            : Outcome<QList<formats::Candidate>>::Failure(bytes.Reason());
         if (!candidates) {
             Error(err, u"%1: %2"_s.arg(source, candidates.Reason()));
             notImported.append(source);
@@ -596,21 +600,25 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                     refuse(Quoted(fileName), listed.Reason());
                     continue;
                 }
-                known = present.insert(candidate.Type, QSet<QString>(listed.Value().begin(), listed.Value().end()));
+                known = present.insert(candidate.Type,
+                                       QSet<QString>(listed.Value().begin(), listed.Value().end()));
             }
             if (importedFrom.contains(fileName)) {
-                refuse(Quoted(fileName), u"%1 was imported from %2 before in this run; this one was not imported."_s
-                                             .arg(Quoted(fileName), importedFrom.value(fileName)));
+                refuse(Quoted(fileName),
+                       u"%1 was imported from %2 before in this run; this one was not imported."_s.arg(
+                           Quoted(fileName), importedFrom.value(fileName)));
                 continue;
             }
             if (known->contains(fileName) && !replace) {
-                refuse(Quoted(fileName), u"%1 is already in the recipe folder; it was left as it is and this one "
-                                         "was not imported (--replace replaces it)."_s.arg(Quoted(fileName)));
+                refuse(Quoted(fileName),
+                       u"%1 is already in the recipe folder; it was left as it is and this one "
+                       "was not imported (--replace replaces it)."_s.arg(Quoted(fileName)));
                 continue;
             }
             // Even without --replace, a file that appeared since the listing
             // goes to the trash rather than being lost.
-            const Outcome<WriteReport> written = store.WriteRecipe(fileName, candidate.Record, Replaced::ToTrash);
+            const Outcome<WriteReport> written =
+                store.WriteRecipe(fileName, candidate.Record, Replaced::ToTrash);
             if (!written) {
                 refuse(Quoted(fileName), written.Reason() + u" It was not imported."_s);
                 continue;
@@ -630,8 +638,9 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     if (imported.isEmpty())
         PrintLine(out, u"No recipe was imported."_s);
     else
-        PrintLine(out, u"Imported %1 %2: %3."_s.arg(imported.size())
-                           .arg(imported.size() == 1 ? u"recipe"_s : u"recipes"_s, imported.join(u", "_s)));
+        PrintLine(out,
+                  u"Imported %1 %2: %3."_s.arg(imported.size())
+                      .arg(imported.size() == 1 ? u"recipe"_s : u"recipes"_s, imported.join(u", "_s)));
     if (!notImported.isEmpty())
         PrintLine(out, u"Not imported: %1."_s.arg(notImported.join(u", "_s)));
     return notImported.isEmpty() ? 0 : 1;

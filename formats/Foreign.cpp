@@ -48,14 +48,15 @@ bool AllStorable(QStringView text)
 const QHash<char32_t, QString>& PlainForms()
 {
     static const QHash<char32_t, QString> table{
-        {0x2044, u"/"_s},  {0x2215, u"/"_s},   {0x2192, u"->"_s}, {0x2190, u"<-"_s}, {0x2194, u"<->"_s},
-        {0x21D2, u"=>"_s}, {0x2212, u"-"_s},   {0x2010, u"-"_s},  {0x2011, u"-"_s},  {0x2012, u"-"_s},
-        {0x2043, u"-"_s},  {0x2015, u"\u2014"_s}, {0x2032, u"'"_s}, {0x2033, u"\""_s}, {0x2035, u"'"_s},
-        {0x2219, u"\u00B7"_s}, {0x2248, u"~"_s}, {0x2264, u"<="_s}, {0x2265, u">="_s}, {0x2260, u"!="_s},
-        {0x0141, u"L"_s},  {0x0142, u"l"_s},   {0x0110, u"D"_s},  {0x0111, u"d"_s},  {0x0126, u"H"_s},
-        {0x0127, u"h"_s},  {0x0131, u"i"_s},   {0x0166, u"T"_s},  {0x0167, u"t"_s},
-        {0x200B, QString()}, {0x200C, QString()}, {0x200D, QString()}, {0x2060, QString()},
-        {0xFEFF, QString()}, {0xFE0E, QString()}, {0xFE0F, QString()},
+        {0x2044, u"/"_s},    {0x2215, u"/"_s},    {0x2192, u"->"_s},   {0x2190, u"<-"_s},
+        {0x2194, u"<->"_s},  {0x21D2, u"=>"_s},   {0x2212, u"-"_s},    {0x2010, u"-"_s},
+        {0x2011, u"-"_s},    {0x2012, u"-"_s},    {0x2043, u"-"_s},    {0x2015, u"\u2014"_s},
+        {0x2032, u"'"_s},    {0x2033, u"\""_s},   {0x2035, u"'"_s},    {0x2219, u"\u00B7"_s},
+        {0x2248, u"~"_s},    {0x2264, u"<="_s},   {0x2265, u">="_s},   {0x2260, u"!="_s},
+        {0x0141, u"L"_s},    {0x0142, u"l"_s},    {0x0110, u"D"_s},    {0x0111, u"d"_s},
+        {0x0126, u"H"_s},    {0x0127, u"h"_s},    {0x0131, u"i"_s},    {0x0166, u"T"_s},
+        {0x0167, u"t"_s},    {0x200B, QString()}, {0x200C, QString()}, {0x200D, QString()},
+        {0x2060, QString()}, {0xFEFF, QString()}, {0xFE0E, QString()}, {0xFE0F, QString()},
     };
     return table;
 }
@@ -94,45 +95,103 @@ struct Term {
 constexpr int Appetizer = 0, Breads = 1, Dessert = 2, Drinks = 3, Entrees = 4, Ethnic = 5, SideDish = 6,
               Vegetable = 7;
 constexpr std::array CourseTerms{
-    Term{"appetizer", Appetizer}, Term{"appetizers", Appetizer}, Term{"appetiser", Appetizer},
-    Term{"appetisers", Appetizer}, Term{"starter", Appetizer}, Term{"starters", Appetizer},
-    Term{"snack", Appetizer}, Term{"snacks", Appetizer}, Term{"hors d'oeuvre", Appetizer},
-    Term{"hors d'oeuvres", Appetizer}, Term{"finger food", Appetizer}, Term{"dip", Appetizer},
-    Term{"dips", Appetizer}, Term{"tapas", Appetizer}, Term{"first course", Appetizer},
-    Term{"bread", Breads}, Term{"breads", Breads}, Term{"quick bread", Breads}, Term{"quick breads", Breads},
-    Term{"yeast bread", Breads}, Term{"yeast breads", Breads}, Term{"muffin", Breads}, Term{"muffins", Breads},
-    Term{"flatbread", Breads}, Term{"flatbreads", Breads}, Term{"scones", Breads},
-    Term{"dessert", Dessert}, Term{"desserts", Dessert}, Term{"cake", Dessert}, Term{"cakes", Dessert},
-    Term{"cookie", Dessert}, Term{"cookies", Dessert}, Term{"pie", Dessert}, Term{"pies", Dessert},
-    Term{"tart", Dessert}, Term{"tarts", Dessert}, Term{"pudding", Dessert}, Term{"puddings", Dessert},
-    Term{"candy", Dessert}, Term{"candies", Dessert}, Term{"sweets", Dessert}, Term{"pastry", Dessert},
-    Term{"pastries", Dessert}, Term{"ice cream", Dessert}, Term{"cupcakes", Dessert}, Term{"brownies", Dessert},
+    Term{"appetizer", Appetizer},
+    Term{"appetizers", Appetizer},
+    Term{"appetiser", Appetizer},
+    Term{"appetisers", Appetizer},
+    Term{"starter", Appetizer},
+    Term{"starters", Appetizer},
+    Term{"snack", Appetizer},
+    Term{"snacks", Appetizer},
+    Term{"hors d'oeuvre", Appetizer},
+    Term{"hors d'oeuvres", Appetizer},
+    Term{"finger food", Appetizer},
+    Term{"dip", Appetizer},
+    Term{"dips", Appetizer},
+    Term{"tapas", Appetizer},
+    Term{"first course", Appetizer},
+    Term{"bread", Breads},
+    Term{"breads", Breads},
+    Term{"quick bread", Breads},
+    Term{"quick breads", Breads},
+    Term{"yeast bread", Breads},
+    Term{"yeast breads", Breads},
+    Term{"muffin", Breads},
+    Term{"muffins", Breads},
+    Term{"flatbread", Breads},
+    Term{"flatbreads", Breads},
+    Term{"scones", Breads},
+    Term{"dessert", Dessert},
+    Term{"desserts", Dessert},
+    Term{"cake", Dessert},
+    Term{"cakes", Dessert},
+    Term{"cookie", Dessert},
+    Term{"cookies", Dessert},
+    Term{"pie", Dessert},
+    Term{"pies", Dessert},
+    Term{"tart", Dessert},
+    Term{"tarts", Dessert},
+    Term{"pudding", Dessert},
+    Term{"puddings", Dessert},
+    Term{"candy", Dessert},
+    Term{"candies", Dessert},
+    Term{"sweets", Dessert},
+    Term{"pastry", Dessert},
+    Term{"pastries", Dessert},
+    Term{"ice cream", Dessert},
+    Term{"cupcakes", Dessert},
+    Term{"brownies", Dessert},
     Term{"cheesecake", Dessert},
-    Term{"drink", Drinks}, Term{"drinks", Drinks}, Term{"beverage", Drinks}, Term{"beverages", Drinks},
-    Term{"cocktail", Drinks}, Term{"cocktails", Drinks}, Term{"smoothie", Drinks}, Term{"smoothies", Drinks},
-    Term{"punch", Drinks}, Term{"mocktails", Drinks},
-    Term{"main", Entrees}, Term{"mains", Entrees}, Term{"main course", Entrees}, Term{"main courses", Entrees},
-    Term{"main dish", Entrees}, Term{"main dishes", Entrees}, Term{"entree", Entrees}, Term{"entrees", Entrees},
-    Term{"dinner", Entrees}, Term{"supper", Entrees},
+    Term{"drink", Drinks},
+    Term{"drinks", Drinks},
+    Term{"beverage", Drinks},
+    Term{"beverages", Drinks},
+    Term{"cocktail", Drinks},
+    Term{"cocktails", Drinks},
+    Term{"smoothie", Drinks},
+    Term{"smoothies", Drinks},
+    Term{"punch", Drinks},
+    Term{"mocktails", Drinks},
+    Term{"main", Entrees},
+    Term{"mains", Entrees},
+    Term{"main course", Entrees},
+    Term{"main courses", Entrees},
+    Term{"main dish", Entrees},
+    Term{"main dishes", Entrees},
+    Term{"entree", Entrees},
+    Term{"entrees", Entrees},
+    Term{"dinner", Entrees},
+    Term{"supper", Entrees},
     Term{"ethnic", Ethnic},
-    Term{"side", SideDish}, Term{"sides", SideDish}, Term{"side dish", SideDish}, Term{"side dishes", SideDish},
-    Term{"accompaniment", SideDish}, Term{"accompaniments", SideDish},
-    Term{"vegetable", Vegetable}, Term{"vegetables", Vegetable}, Term{"veggie", Vegetable},
-    Term{"veggies", Vegetable}, Term{"salad", Vegetable}, Term{"salads", Vegetable},
-    Term{"vegetable dish", Vegetable}, Term{"vegetable dishes", Vegetable},
+    Term{"side", SideDish},
+    Term{"sides", SideDish},
+    Term{"side dish", SideDish},
+    Term{"side dishes", SideDish},
+    Term{"accompaniment", SideDish},
+    Term{"accompaniments", SideDish},
+    Term{"vegetable", Vegetable},
+    Term{"vegetables", Vegetable},
+    Term{"veggie", Vegetable},
+    Term{"veggies", Vegetable},
+    Term{"salad", Vegetable},
+    Term{"salads", Vegetable},
+    Term{"vegetable dish", Vegetable},
+    Term{"vegetable dishes", Vegetable},
 };
 
 // Named in a category or keyword, these make a recipe Ethnic when no course
 // term decided. Any recipeCuisine but the home one does as well.
 constexpr std::array CuisineNames{
-    "thai", "mexican", "indian", "chinese", "japanese", "korean", "vietnamese", "italian", "french",
-    "greek", "spanish", "german", "middle eastern", "lebanese", "moroccan", "ethiopian", "african",
-    "caribbean", "cuban", "jamaican", "brazilian", "peruvian", "latin american", "asian", "indonesian",
-    "malaysian", "filipino", "turkish", "persian", "russian", "polish", "hungarian", "scandinavian",
-    "swedish", "jewish", "cajun", "creole", "tex mex", "mediterranean",
+    "thai",     "mexican",        "indian",  "chinese",       "japanese",     "korean",         "vietnamese",
+    "italian",  "french",         "greek",   "spanish",       "german",       "middle eastern", "lebanese",
+    "moroccan", "ethiopian",      "african", "caribbean",     "cuban",        "jamaican",       "brazilian",
+    "peruvian", "latin american", "asian",   "indonesian",    "malaysian",    "filipino",       "turkish",
+    "persian",  "russian",        "polish",  "hungarian",     "scandinavian", "swedish",        "jewish",
+    "cajun",    "creole",         "tex mex", "mediterranean",
 };
 constexpr std::array HomeCuisines{
-    "american", "north american", "us", "usa", "u.s.", "united states", "southern", "midwestern", "new england",
+    "american",      "north american", "us",         "usa",         "u.s.",
+    "united states", "southern",       "midwestern", "new england",
 };
 
 // Folded, accents off, hyphens and runs of blanks as one space.
@@ -194,7 +253,8 @@ std::optional<int> CoursePlace(const QString& phrase)
     const QStringList tries{phrase, words.size() > 2 ? words.sliced(words.size() - 2).join(u' ') : QString(),
                             words.size() > 1 ? words.last() : QString()};
     for (const QString& tried : tries)
-        if (const auto found = CourseTable().constFind(tried); !tried.isEmpty() && found != CourseTable().constEnd())
+        if (const auto found = CourseTable().constFind(tried);
+            !tried.isEmpty() && found != CourseTable().constEnd())
             return *found;
     return std::nullopt;
 }
@@ -263,7 +323,8 @@ QString YieldLine(const QString& yield)
         word.toUInt(&ok);
         return ok;
     };
-    static const QStringList servingWords{u"serving"_s, u"servings"_s, u"people"_s, u"persons"_s, u"portions"_s};
+    static const QStringList servingWords{u"serving"_s, u"servings"_s, u"people"_s, u"persons"_s,
+                                          u"portions"_s};
     if (words.size() == 1 && isCount(words[0]))
         return u"Serves: "_s + words[0];
     if (words.size() == 2 && isCount(words[0]) && servingWords.contains(words[1].toCaseFolded()))
@@ -311,8 +372,8 @@ QStringList Notes::Take() const
             notes.append(u"%1: %2 (%3) was dropped%4; Windows-1252 has no form for it."_s.arg(
                 change.Item, Quoted(change.From), CodePoints(change.From), times));
         else
-            notes.append(u"%1: %2 (%3) became %4%5."_s.arg(change.Item, Quoted(change.From), CodePoints(change.From),
-                                                         Quoted(change.To), times));
+            notes.append(u"%1: %2 (%3) became %4%5."_s.arg(
+                change.Item, Quoted(change.From), CodePoints(change.From), Quoted(change.To), times));
     }
     return notes + extra_;
 }
@@ -407,14 +468,16 @@ QString MendRecipeName(const QString& name, Notes& notes)
         return u"Untitled"_s;
     }
     // Every extension has three letters, so ".xxx" stands for any of them.
-    const auto fits = [](const QString& candidate) { return QFile::encodeName(candidate + u".xxx"_s).size() <= NAME_MAX; };
+    const auto fits = [](const QString& candidate) {
+        return QFile::encodeName(candidate + u".xxx"_s).size() <= NAME_MAX;
+    };
     if (!fits(mended)) {
         while (!mended.isEmpty() && !fits(mended))
             mended.chop(mended.size() >= 2 && mended.back().isLowSurrogate() ? 2 : 1);
         while (mended.endsWith(u' '))
             mended.chop(1);
-        notes.Add(u"The name was cut to %1 characters, so its file name fits the file system's %2 bytes."_s.arg(
-                      mended.size())
+        notes.Add(u"The name was cut to %1 characters, so its file name fits the file system's %2 bytes."_s
+                      .arg(mended.size())
                       .arg(NAME_MAX));
     }
     return mended;
@@ -511,7 +574,8 @@ std::optional<QString> ReadableDuration(const QString& iso)
     if (left == 0)
         return std::nullopt;
     QStringList parts;
-    const std::array<std::pair<qint64, const char*>, 4> units{{{86400, "d"}, {3600, "h"}, {60, "min"}, {1, "s"}}};
+    const std::array<std::pair<qint64, const char*>, 4> units{
+        {{86400, "d"}, {3600, "h"}, {60, "min"}, {1, "s"}}};
     for (const auto& [size, unit] : units)
         if (left >= size) {
             parts.append(u"%1 %2"_s.arg(left / size).arg(QLatin1StringView(unit)));
@@ -535,8 +599,9 @@ Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options)
     QStringList extra;
     if (const QStringList yield = settler.Lines(recipe.Yield, u"Directions"); !yield.isEmpty())
         extra.append(YieldLine(yield.join(u' ')));
-    const std::array<std::pair<const QString*, const char*>, 3> times{
-        {{&recipe.PrepTime, "Prep time"}, {&recipe.CookTime, "Cook time"}, {&recipe.TotalTime, "Total time"}}};
+    const std::array<std::pair<const QString*, const char*>, 3> times{{{&recipe.PrepTime, "Prep time"},
+                                                                       {&recipe.CookTime, "Cook time"},
+                                                                       {&recipe.TotalTime, "Total time"}}};
     for (const auto& [time, label] : times)
         if (const std::optional<QString> readable = ReadableDuration(*time))
             extra.append(u"%1: %2"_s.arg(QLatin1StringView(label), *readable));
@@ -562,7 +627,8 @@ Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options)
     }
     if (candidate.Type) {
         candidate.Record.TypeOfDish = candidate.Type->DisplayName;
-        candidate.FileName = RecipeStore::RecipeFileName(candidate.Record.RecipeName, candidate.Type->Extension);
+        candidate.FileName =
+            RecipeStore::RecipeFileName(candidate.Record.RecipeName, candidate.Type->Extension);
     }
     candidate.Notes = notes.Take();
     return candidate;
@@ -586,7 +652,7 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
         candidate.Type = FindDishType(record.TypeOfDish);
     if (options.Type && record.TypeOfDish != options.Type->DisplayName) {
         notes.Add(u"The type of dish %1 became %2, as asked."_s.arg(Quoted(record.TypeOfDish),
-                                                                     Quoted(options.Type->DisplayName)));
+                                                                    Quoted(options.Type->DisplayName)));
         record.TypeOfDish = options.Type->DisplayName;
     }
 
@@ -616,8 +682,8 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
 std::optional<QString> RefuseSource(QByteArrayView bytes)
 {
     if (bytes.size() > MaxImportBytes)
-        return u"The file is %1 MiB; an import reads at most %2 MiB."_s.arg(
-            QString::number(double(bytes.size()) / (1 << 20), 'f', 1))
+        return u"The file is %1 MiB; an import reads at most %2 MiB."_s
+            .arg(QString::number(double(bytes.size()) / (1 << 20), 'f', 1))
             .arg(MaxImportBytes >> 20);
     if (bytes.isEmpty())
         return u"The file is empty; it holds no recipe."_s;

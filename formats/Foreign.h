@@ -15,8 +15,8 @@ namespace larderwick::formats {
 struct ForeignRecipe {
     QString Name;
     QStringList Ingredients; // one entry an ingredient or section name
-    QStringList Directions;  // one entry a step or section name; may hold line breaks
-    QStringList Categories;  // course-like: recipeCategory, Meal-Master's Categories
+    QStringList Directions; // one entry a step or section name; may hold line breaks
+    QStringList Categories; // course-like: recipeCategory, Meal-Master's Categories
     QStringList Keywords;
     QStringList Cuisines;
     QString Yield;

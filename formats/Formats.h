@@ -74,6 +74,7 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
 // Chooses the importer by the file name's extension (.json .jsonld; .html
 // .htm .xhtml; .mmf .mm .txt), and by the content when the extension says
 // nothing.
-Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, const ImportOptions& options = {});
+Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName,
+                                 const ImportOptions& options = {});
 
 } // namespace larderwick::formats

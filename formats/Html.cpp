@@ -51,7 +51,8 @@ QString ChildText(const GumboElement& element)
     QByteArray text;
     for (unsigned int i = 0; i < element.children.length; ++i) {
         const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA || child->type == GUMBO_NODE_WHITESPACE)
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA
+            || child->type == GUMBO_NODE_WHITESPACE)
             text.append(child->v.text.text);
     }
     return QString::fromUtf8(text);
@@ -60,11 +61,28 @@ QString ChildText(const GumboElement& element)
 bool IsBlock(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_LI: case GUMBO_TAG_UL: case GUMBO_TAG_OL:
-    case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6: case GUMBO_TAG_TR: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_PRE:
-    case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_DT: case GUMBO_TAG_DD: case GUMBO_TAG_TABLE: case GUMBO_TAG_HR:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_HR:
         return true;
     default:
         return false;
@@ -103,9 +121,10 @@ bool IsAsciiLetter(char c)
 bool OpensNoLevel(QByteArrayView name)
 {
     static constexpr const char* names[] = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
-        "param", "keygen", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "rb", "rt", "rp",
-        "thead", "tbody", "tfoot", "colgroup", "caption", "html", "head", "body"};
+        "area",  "base",   "br",    "col",      "embed",   "hr",       "img",  "input", "link",
+        "meta",  "source", "track", "wbr",      "param",   "keygen",   "p",    "li",    "dt",
+        "dd",    "tr",     "td",    "th",       "option",  "optgroup", "rb",   "rt",    "rp",
+        "thead", "tbody",  "tfoot", "colgroup", "caption", "html",     "head", "body"};
     for (const char* candidate : names)
         if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
             return true;
@@ -147,7 +166,8 @@ bool NestsTooDeep(QByteArrayView utf8)
             continue;
         qsizetype nameEnd = nameStart;
         while (nameEnd < size && begin[nameEnd] != '>' && begin[nameEnd] != '/' && begin[nameEnd] != ' '
-               && begin[nameEnd] != '\t' && begin[nameEnd] != '\n' && begin[nameEnd] != '\r' && begin[nameEnd] != '\f')
+               && begin[nameEnd] != '\t' && begin[nameEnd] != '\n' && begin[nameEnd] != '\r'
+               && begin[nameEnd] != '\f')
             ++nameEnd;
         const QByteArrayView name(begin + nameStart, nameEnd - nameStart);
         const qsizetype close = utf8.indexOf('>', nameEnd);
@@ -168,7 +188,8 @@ bool NestsTooDeep(QByteArrayView utf8)
             qsizetype end = i;
             while ((end = utf8.indexOf("</", end)) >= 0
                    && QByteArrayView(begin + end, std::min<qsizetype>(lowered.size(), size - end))
-                              .compare(lowered, Qt::CaseInsensitive) != 0)
+                           .compare(lowered, Qt::CaseInsensitive)
+                       != 0)
                 end += 2;
             i = end < 0 ? size : end;
             continue;
@@ -189,7 +210,8 @@ Page ReadPage(QByteArrayView utf8)
                 page.JsonLd.append(ChildText(element));
             return false;
         }
-        if (element.tag == GUMBO_TAG_LINK && page.Canonical.isEmpty() && RelHasCanonical(Attribute(element, "rel")))
+        if (element.tag == GUMBO_TAG_LINK && page.Canonical.isEmpty()
+            && RelHasCanonical(Attribute(element, "rel")))
             page.Canonical = Attribute(element, "href").trimmed();
         return true;
     });
@@ -203,7 +225,8 @@ bool LooksLikeMarkup(QStringView text)
             return true;
         if (text[i] == u'<' && i + 1 < text.size()) {
             const QChar next = text[i + 1];
-            if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/' || next == u'!')
+            if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/'
+                || next == u'!')
                 return true;
         }
     }

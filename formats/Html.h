@@ -14,7 +14,7 @@ namespace larderwick::formats::html {
 
 struct Page {
     QStringList JsonLd; // the text of every <script type="application/ld+json">, in page order
-    QString Canonical;  // <link rel="canonical" href>, or empty
+    QString Canonical; // <link rel="canonical" href>, or empty
 };
 
 // The deepest nesting of elements a page or fragment may have to be parsed.

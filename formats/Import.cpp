@@ -60,9 +60,9 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
         break;
     }
     const QString subject = fileName.isEmpty() ? u"The file"_s : u'"' + fileName.toString() + u'"';
-    return Outcome<QList<Candidate>>::Failure(
-        u"%1 is in no format the import reads: schema.org recipe data (.json), a saved web page (.html, .htm) "
-        "or Meal-Master text (.mmf, .txt)."_s.arg(subject));
+    return Outcome<QList<Candidate>>::Failure(u"%1 is in no format the import reads: schema.org recipe data "
+                                              u"(.json), a saved web page (.html, .htm) "
+                                              "or Meal-Master text (.mmf, .txt)."_s.arg(subject));
 }
 
 } // namespace larderwick::formats

@@ -40,7 +40,8 @@ QStringList LinesOf(const QString& field)
 bool IsRecipeType(const QJsonValue& type)
 {
     const auto one = [](const QString& name) {
-        for (const QLatin1StringView prefix : {""_L1, "schema:"_L1, "http://schema.org/"_L1, "https://schema.org/"_L1})
+        for (const QLatin1StringView prefix :
+             {""_L1, "schema:"_L1, "http://schema.org/"_L1, "https://schema.org/"_L1})
             if (name.compare(prefix + "Recipe"_L1, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
@@ -58,7 +59,9 @@ bool IsType(const QJsonObject& object, QLatin1StringView name)
 {
     const QJsonValue type = object.value("@type"_L1);
     const auto one = [&](const QJsonValue& v) {
-        return v.isString() && (v.toString() == name || v.toString().endsWith(u'/' + name) || v.toString() == "schema:"_L1 + name);
+        return v.isString()
+            && (v.toString() == name || v.toString().endsWith(u'/' + name)
+                || v.toString() == "schema:"_L1 + name);
     };
     if (type.isArray()) {
         for (const QJsonValue& item : type.toArray())
@@ -193,7 +196,8 @@ private:
     mutable int resolutions_ = 0;
 };
 
-std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options, QStringList& damaged)
+std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options,
+                                   QStringList& damaged)
 {
     if (!recipe.contains(RecordKey))
         return std::nullopt;
@@ -201,8 +205,9 @@ std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOption
     const QStringList keys{u"name"_s, u"ingredients"_s, u"directions"_s, u"typeOfDish"_s, u"fileName"_s};
     for (const QString& key : keys)
         if (!own.value(key).isString()) {
-            damaged.append(u"Its \"%1\" entry lacks its text \"%2\", so the recipe was read from its schema.org "
-                           "fields instead."_s.arg(RecordKey, key));
+            damaged.append(
+                u"Its \"%1\" entry lacks its text \"%2\", so the recipe was read from its schema.org "
+                "fields instead."_s.arg(RecordKey, key));
             return std::nullopt;
         }
     RecipeRecord record{own.value("name"_L1).toString(), own.value("ingredients"_L1).toString(),
@@ -217,8 +222,9 @@ ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
     found.Name = document.Text(recipe.value("name"_L1));
     if (found.Name.isEmpty())
         found.Name = document.Text(recipe.value("headline"_L1));
-    found.Ingredients = document.Texts(recipe.contains("recipeIngredient"_L1) ? recipe.value("recipeIngredient"_L1)
-                                                                              : recipe.value("ingredients"_L1));
+    found.Ingredients =
+        document.Texts(recipe.contains("recipeIngredient"_L1) ? recipe.value("recipeIngredient"_L1)
+                                                              : recipe.value("ingredients"_L1));
     document.Steps(recipe.value("recipeInstructions"_L1), found.Directions);
     found.Categories = document.Texts(recipe.value("recipeCategory"_L1));
     found.Keywords = document.Texts(recipe.value("keywords"_L1));
@@ -240,8 +246,9 @@ ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
     found.PrepTime = document.Text(recipe.value("prepTime"_L1));
     found.CookTime = document.Text(recipe.value("cookTime"_L1));
     found.TotalTime = document.Text(recipe.value("totalTime"_L1));
-    for (const QJsonValue& author : recipe.value("author"_L1).isArray() ? recipe.value("author"_L1).toArray()
-                                                                          : QJsonArray{recipe.value("author"_L1)})
+    for (const QJsonValue& author : recipe.value("author"_L1).isArray()
+             ? recipe.value("author"_L1).toArray()
+             : QJsonArray{recipe.value("author"_L1)})
         if (const QString name = document.Text(author); !name.isEmpty())
             found.Authors.append(name);
     found.Source = document.Text(recipe.value("url"_L1));
@@ -252,7 +259,8 @@ ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
     return found;
 }
 
-QList<Candidate> Candidates(const QJsonDocument& json, const QString& pageAddress, const ImportOptions& options)
+QList<Candidate> Candidates(const QJsonDocument& json, const QString& pageAddress,
+                            const ImportOptions& options)
 {
     const Document document(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()));
     QList<Candidate> candidates;
@@ -286,8 +294,8 @@ QByteArrayView WithoutBom(QByteArrayView bytes)
 QByteArray Unwrapped(QByteArray text)
 {
     text = text.trimmed();
-    const std::array<std::pair<QByteArrayView, QByteArrayView>, 4> wrappers{{
-        {"<!--", "-->"}, {"//<![CDATA[", "//]]>"}, {"/*<![CDATA[*/", "/*]]>*/"}, {"<![CDATA[", "]]>"}}};
+    const std::array<std::pair<QByteArrayView, QByteArrayView>, 4> wrappers{
+        {{"<!--", "-->"}, {"//<![CDATA[", "//]]>"}, {"/*<![CDATA[*/", "/*]]>*/"}, {"<![CDATA[", "]]>"}}};
     for (const auto& [open, close] : wrappers)
         if (text.startsWith(open) && text.endsWith(close))
             text = text.sliced(open.size(), text.size() - open.size() - close.size()).trimmed();
@@ -317,11 +325,12 @@ QByteArray ExportJson(const QList<ExportItem>& items)
             {u"recipeCategory"_s, QString(item.Type->DisplayName)},
             {u"recipeIngredient"_s, ingredients},
             {u"recipeInstructions"_s, steps},
-            {RecordKey, QJsonObject{{u"name"_s, record.RecipeName},
-                                    {u"ingredients"_s, record.Ingredients},
-                                    {u"directions"_s, record.Directions},
-                                    {u"typeOfDish"_s, record.TypeOfDish},
-                                    {u"fileName"_s, item.FileName}}},
+            {RecordKey,
+             QJsonObject{{u"name"_s, record.RecipeName},
+                         {u"ingredients"_s, record.Ingredients},
+                         {u"directions"_s, record.Directions},
+                         {u"typeOfDish"_s, record.TypeOfDish},
+                         {u"fileName"_s, item.FileName}}},
         };
         // Every line break in it is the layout's: a string's own is "\n".
         const QByteArray text = QJsonDocument(recipe).toJson(QJsonDocument::Indented);
@@ -352,7 +361,8 @@ Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& 
         return Result::Failure(u"The file is not valid JSON: %1."_s.arg(JsonError(error)));
     QList<Candidate> candidates = Candidates(json, QString(), options);
     if (candidates.isEmpty())
-        return Result::Failure(u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s);
+        return Result::Failure(
+            u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s);
     return candidates;
 }
 
@@ -379,12 +389,14 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
     }
     const QByteArray utf8 = text.toUtf8();
     if (html::NestsTooDeep(utf8))
-        return Result::Failure(u"The page nests its elements more than %1 levels deep, which no recipe page does; "
-                               "it was left unread, as reading it would take minutes."_s.arg(html::MaxNesting));
+        return Result::Failure(
+            u"The page nests its elements more than %1 levels deep, which no recipe page does; "
+            "it was left unread, as reading it would take minutes."_s.arg(html::MaxNesting));
     const html::Page page = html::ReadPage(utf8);
     if (page.JsonLd.isEmpty())
-        return Result::Failure(u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
-                               "block. A recipe shown only as text on the page cannot be read."_s);
+        return Result::Failure(
+            u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
+            "block. A recipe shown only as text on the page cannot be read."_s);
     QList<Candidate> candidates;
     QStringList broken;
     for (qsizetype i = 0; i < page.JsonLd.size(); ++i) {

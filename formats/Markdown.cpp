@@ -16,8 +16,18 @@ QString Escaped(const QString& text)
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': case u'`': case u'*': case u'_': case u'[': case u']':
-        case u'<': case u'>': case u'#': case u'|': case u'~': case u'&':
+        case u'\\':
+        case u'`':
+        case u'*':
+        case u'_':
+        case u'[':
+        case u']':
+        case u'<':
+        case u'>':
+        case u'#':
+        case u'|':
+        case u'~':
+        case u'&':
             out += u'\\';
             break;
         default:

@@ -27,9 +27,9 @@ constexpr qsizetype DirectionsWidth = 76;
 // its paragraph.
 constexpr qsizetype WrappedLineLength = 60;
 
-constexpr std::array Units{"x", "sm", "md", "lg", "cn", "pk", "pn", "dr", "ds", "ct", "bn", "sl", "ea", "t",
-                           "ts", "T", "tb", "fl", "c", "pt", "qt", "ga", "oz", "lb", "ml", "cb", "cl", "dl",
-                           "l", "mg", "cg", "dg", "g", "kg"};
+constexpr std::array Units{"x",  "sm", "md", "lg", "cn", "pk", "pn", "dr", "ds", "ct", "bn", "sl",
+                           "ea", "t",  "ts", "T",  "tb", "fl", "c",  "pt", "qt", "ga", "oz", "lb",
+                           "ml", "cb", "cl", "dl", "l",  "mg", "cg", "dg", "g",  "kg"};
 
 enum class Framing { Mmmmm, Dashes };
 
@@ -58,7 +58,8 @@ std::optional<Framing> Header(const QString& line)
     const bool dashes = trimmed.startsWith("----------"_L1);
     if (!mmmmm && !dashes)
         return std::nullopt;
-    if (!trimmed.contains("meal-master"_L1, Qt::CaseInsensitive) && !trimmed.contains("recipe via"_L1, Qt::CaseInsensitive))
+    if (!trimmed.contains("meal-master"_L1, Qt::CaseInsensitive)
+        && !trimmed.contains("recipe via"_L1, Qt::CaseInsensitive))
         return std::nullopt;
     return mmmmm ? Framing::Mmmmm : Framing::Dashes;
 }
@@ -91,8 +92,8 @@ std::optional<QString> Section(const QString& line, Framing framing)
 bool IsQuantity(QStringView text)
 {
     for (const QChar c : text)
-        if (!(c.isDigit() || c == u'/' || c == u'.' || c == u'-' || c == u' ' || c == u'\u00BC' || c == u'\u00BD'
-              || c == u'\u00BE'))
+        if (!(c.isDigit() || c == u'/' || c == u'.' || c == u'-' || c == u' ' || c == u'\u00BC'
+              || c == u'\u00BD' || c == u'\u00BE'))
             return false;
     return true;
 }
@@ -133,14 +134,16 @@ std::optional<Ingredient> ParseColumn(QStringView column)
     const QStringView quantity = at(0, 7), unit = at(UnitColumn, 2), text = at(TextColumn, -1);
     if (!IsQuantity(quantity) || !Blank(at(7, 1)) || !IsUnit(unit.trimmed()) || !Blank(at(10, 1)))
         return std::nullopt;
-    Ingredient ingredient{quantity.trimmed().toString(), unit.trimmed().toString(), text.trimmed().toString()};
+    Ingredient ingredient{quantity.trimmed().toString(), unit.trimmed().toString(),
+                          text.trimmed().toString()};
     if (ingredient.Quantity.isEmpty() && ingredient.Text.isEmpty())
         return std::nullopt;
     return ingredient;
 }
 
 // One line of one or two columns; nothing when it is no ingredient line.
-std::optional<std::pair<std::optional<Ingredient>, std::optional<Ingredient>>> ParseIngredientLine(const QString& raw)
+std::optional<std::pair<std::optional<Ingredient>, std::optional<Ingredient>>> ParseIngredientLine(
+    const QString& raw)
 {
     const QString line = RightTrimmed(raw);
     if (line.size() > SecondColumn && Blank(QStringView(line).mid(SecondColumn - 2, 2))) {
@@ -168,7 +171,8 @@ bool StartsStep(const QString& line)
 QString Value(const QString& line, QLatin1StringView label)
 {
     const QString trimmed = line.trimmed();
-    return trimmed.startsWith(label, Qt::CaseInsensitive) ? trimmed.sliced(label.size()).trimmed() : QString();
+    return trimmed.startsWith(label, Qt::CaseInsensitive) ? trimmed.sliced(label.size()).trimmed()
+                                                          : QString();
 }
 
 QString Decoded(QByteArrayView bytes)
@@ -370,7 +374,9 @@ Ingredient Columns(const QString& line)
     qsizetype taken = 0;
     QString quantity;
     const auto isNumber = [](const QString& word) {
-        return IsQuantity(word) && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit() || (c >= u'\u00BC' && c <= u'\u00BE'); });
+        return IsQuantity(word) && std::any_of(word.begin(), word.end(), [](QChar c) {
+                   return c.isDigit() || (c >= u'\u00BC' && c <= u'\u00BE');
+               });
     };
     while (taken < words.size() && taken < 2 && isNumber(words[taken])) {
         const QString next = quantity.isEmpty() ? words[taken] : quantity + u' ' + words[taken];
@@ -400,7 +406,8 @@ QString IngredientLines(const QString& line)
     QStringList text = Wrapped(ingredient.Text, TextWidth);
     if (text.isEmpty())
         text.append(QString());
-    QString out = ingredient.Quantity.rightJustified(7) + u' ' + ingredient.Unit.leftJustified(2) + u' ' + text.first();
+    QString out =
+        ingredient.Quantity.rightJustified(7) + u' ' + ingredient.Unit.leftJustified(2) + u' ' + text.first();
     for (qsizetype i = 1; i < text.size(); ++i)
         out += u'\n' + QString(TextColumn, u' ') + u'-' + text[i];
     return RightTrimmed(out) + u'\n';
@@ -443,16 +450,18 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
             const QString end = *framing == Framing::Mmmmm ? u"MMMMM"_s : u"-----"_s;
             const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
                                                    : u"before the file ends"_s;
-            return Result::Failure(u"The Meal-Master recipe \"%1\" (from line %2) has no end line \"%3\" %4: the "
-                                   "file seems cut short. If the recipe is whole, add the end line and import "
-                                   "again."_s.arg(reader.Title().trimmed(), QString::number(start + 1), end, where));
+            return Result::Failure(
+                u"The Meal-Master recipe \"%1\" (from line %2) has no end line \"%3\" %4: the "
+                "file seems cut short. If the recipe is whole, add the end line and import "
+                "again."_s.arg(reader.Title().trimmed(), QString::number(start + 1), end, where));
         }
         candidates.append(Settle(reader.Finish(), options));
     }
     if (candidates.isEmpty())
-        return Result::Failure(u"The file holds no Meal-Master recipe: no line starts a recipe the way "
-                               "\"MMMMM----- Recipe via Meal-Master\" or \"---------- Recipe via Meal-Master\" "
-                               "does."_s);
+        return Result::Failure(
+            u"The file holds no Meal-Master recipe: no line starts a recipe the way "
+            "\"MMMMM----- Recipe via Meal-Master\" or \"---------- Recipe via Meal-Master\" "
+            "does."_s);
     return candidates;
 }
 
@@ -476,7 +485,8 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
             break;
         }
         QString text = u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
-        text += u"      Title: "_s + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
+        text += u"      Title: "_s
+            + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
         text += u" Categories: "_s + QString(items[index].Type->DisplayName) + u'\n';
         if (!yield.isEmpty())
             text += u"      Yield: "_s + yield + u'\n';

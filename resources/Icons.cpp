@@ -36,17 +36,17 @@ const QColor Fuchsia{0xFF, 0x00, 0xFF};
 const QColor Aqua{0x00, 0xFF, 0xFF};
 const QColor White{0xFF, 0xFF, 0xFF};
 
-const QColor All[] = {Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver,
-                      Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White};
+const QColor All[] = {Black, Maroon, Green, Olive,  Navy, Purple,  Teal, Silver,
+                      Gray,  Red,    Lime,  Yellow, Blue, Fuchsia, Aqua, White};
 } // namespace Palette
 
 // Unsmoothed drawing still leaves the odd pixel a shade off (Qt's aliased
 // stroker under rotation gives coverage 254), so small icons are snapped to
 // the palette: each pixel fully transparent or one full palette colour.
-void SnapToPalette(QImage &image)
+void SnapToPalette(QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = qUnpremultiply(line[x]);
             if (qAlpha(pixel) < 128) {
@@ -55,7 +55,7 @@ void SnapToPalette(QImage &image)
             }
             int best = 0;
             int bestDistance = INT_MAX;
-            for (const QColor &colour : Palette::All) {
+            for (const QColor& colour : Palette::All) {
                 const int dr = qRed(pixel) - colour.red();
                 const int dg = qGreen(pixel) - colour.green();
                 const int db = qBlue(pixel) - colour.blue();
@@ -75,12 +75,12 @@ void SnapToPalette(QImage &image)
 // at 16 pixels the pen is widened to two units so it stays one pixel wide.
 class Sketch {
 public:
-    Sketch(QPainter &painter, int size) : p(painter), line(std::max(1.0, 32.0 / size)) {}
+    Sketch(QPainter& painter, int size) : p(painter), line(std::max(1.0, 32.0 / size)) {}
 
-    QPainter &p;
-    const qreal line;  // width of an outline, in units
+    QPainter& p;
+    const qreal line; // width of an outline, in units
 
-    QPen Outline(const QColor &colour = Palette::Black, qreal width = 0) const
+    QPen Outline(const QColor& colour = Palette::Black, qreal width = 0) const
     {
         QPen pen(colour, width > 0 ? std::max(width, line) : line);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -89,14 +89,14 @@ public:
     }
 
     // A filled shape with a black outline.
-    void Shape(const QPainterPath &path, const QColor &fill) const
+    void Shape(const QPainterPath& path, const QColor& fill) const
     {
         p.setPen(Outline());
         p.setBrush(fill);
         p.drawPath(path);
     }
 
-    void Shape(const QPolygonF &polygon, const QColor &fill) const
+    void Shape(const QPolygonF& polygon, const QColor& fill) const
     {
         p.setPen(Outline());
         p.setBrush(fill);
@@ -105,7 +105,7 @@ public:
 
     // A filled rectangle without outline, for lines and details: its height or
     // width never falls below one pixel.
-    void Bar(qreal x, qreal y, qreal w, qreal h, const QColor &colour) const
+    void Bar(qreal x, qreal y, qreal w, qreal h, const QColor& colour) const
     {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
@@ -113,7 +113,7 @@ public:
     }
 
     // A rounded bar from a to b, filled and outlined: a finger.
-    void Capsule(QPointF a, QPointF b, qreal width, const QColor &fill) const
+    void Capsule(QPointF a, QPointF b, qreal width, const QColor& fill) const
     {
         QPainterPath path;
         path.moveTo(a);
@@ -128,7 +128,7 @@ public:
         p.drawPath(path);
     }
 
-    void Stroke(const QPainterPath &path, const QColor &colour, qreal width = 0) const
+    void Stroke(const QPainterPath& path, const QColor& colour, qreal width = 0) const
     {
         QPen pen = Outline(colour, width);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -148,7 +148,7 @@ QPainterPath Polyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
-    for (const QPointF &point : points) {
+    for (const QPointF& point : points) {
         if (first) {
             path.moveTo(point);
             first = false;
@@ -161,7 +161,7 @@ QPainterPath Polyline(std::initializer_list<QPointF> points)
 
 // A pencil lying along +x from its eraser end at the origin to its point at
 // x = length, 5 units thick.
-void DrawPencil(const Sketch &s, qreal length)
+void DrawPencil(const Sketch& s, qreal length)
 {
     const qreal eraser = 3.5, ferrule = 2.5, wood = 5.0;
     const qreal body = length - eraser - ferrule - wood;
@@ -182,7 +182,7 @@ void DrawPencil(const Sketch &s, qreal length)
 
 // A white hand with a sleeve, fingers together, pointing along +y from the
 // wrist at the origin.
-void DrawReachingHand(const Sketch &s)
+void DrawReachingHand(const Sketch& s)
 {
     QPainterPath hand;
     hand.addRoundedRect(QRectF(-4, 0, 8, 7), 1.5, 1.5);
@@ -198,21 +198,31 @@ void DrawReachingHand(const Sketch &s)
     s.Shape(Polygon({{-5, -2}, {5, -2}, {5, 0.5}, {-5, 0.5}}), Palette::White);
 }
 
-void DrawIndexCard(const Sketch &s)
+void DrawIndexCard(const Sketch& s)
 {
-    s.Shape(Polygon({{2.5, 27.5}, {2.5, 4.5}, {11.5, 4.5}, {13.5, 8.5}, {29.5, 8.5},
-                     {29.5, 27.5}, {23.5, 27.5}, {23.5, 23.5}, {19.5, 23.5}, {19.5, 27.5},
-                     {12.5, 27.5}, {12.5, 23.5}, {8.5, 23.5}, {8.5, 27.5}}),
+    s.Shape(Polygon({{2.5, 27.5},
+                     {2.5, 4.5},
+                     {11.5, 4.5},
+                     {13.5, 8.5},
+                     {29.5, 8.5},
+                     {29.5, 27.5},
+                     {23.5, 27.5},
+                     {23.5, 23.5},
+                     {19.5, 23.5},
+                     {19.5, 27.5},
+                     {12.5, 27.5},
+                     {12.5, 23.5},
+                     {8.5, 23.5},
+                     {8.5, 27.5}}),
             Palette::Yellow);
     for (qreal y : {12.0, 16.0, 20.0}) {
         s.Bar(5, y, 22, 1, Palette::Black);
     }
 }
 
-void DrawClippedNote(const Sketch &s)
+void DrawClippedNote(const Sketch& s)
 {
-    s.Shape(Polygon({{5.5, 6.5}, {27.5, 6.5}, {27.5, 23.5}, {21.5, 29.5}, {5.5, 29.5}}),
-            Palette::Yellow);
+    s.Shape(Polygon({{5.5, 6.5}, {27.5, 6.5}, {27.5, 23.5}, {21.5, 29.5}, {5.5, 29.5}}), Palette::Yellow);
     // The turned-up corner.
     s.Shape(Polygon({{27.5, 23.5}, {21.5, 23.5}, {21.5, 29.5}}), Palette::Olive);
     for (qreal y : {13.0, 17.0, 21.0}) {
@@ -231,7 +241,7 @@ void DrawClippedNote(const Sketch &s)
     s.Stroke(clip, Palette::Gray);
 }
 
-void DrawFilingDrawer(const Sketch &s)
+void DrawFilingDrawer(const Sketch& s)
 {
     // The cabinet, its top drawer shut.
     s.Shape(Polygon({{4.5, 1.5}, {22.5, 1.5}, {22.5, 29.5}, {4.5, 29.5}}), Palette::Silver);
@@ -256,7 +266,7 @@ void DrawFilingDrawer(const Sketch &s)
     s.p.restore();
 }
 
-void DrawWritingHand(const Sketch &s)
+void DrawWritingHand(const Sketch& s)
 {
     s.Shape(Polygon({{2.5, 1.5}, {23.5, 1.5}, {23.5, 29.5}, {2.5, 29.5}}), Palette::White);
     for (qreal y : {6.0, 10.0, 14.0}) {
@@ -283,7 +293,7 @@ void DrawWritingHand(const Sketch &s)
     s.Capsule({23, 15.5}, {16.5, 19}, 3.5, Palette::White);
 }
 
-void DrawEraserPencil(const Sketch &s)
+void DrawEraserPencil(const Sketch& s)
 {
     // The scribble, whole to the left of the eraser and rubbed out under it.
     s.Stroke(Polyline({{2, 27}, {4, 24}, {6, 28}, {8, 24}, {10, 28}, {12, 25}}), Palette::Navy, 1.5);
@@ -300,7 +310,7 @@ void DrawEraserPencil(const Sketch &s)
     s.p.restore();
 }
 
-void DrawExclamation(const Sketch &s)
+void DrawExclamation(const Sketch& s)
 {
     QPainterPath disc;
     disc.addEllipse(QRectF(1.5, 1.5, 29, 29));
@@ -335,20 +345,20 @@ class WindowIconEngine : public QIconEngine {
 public:
     explicit WindowIconEngine(IconDesign design) : design(design) {}
 
-    QIconEngine *clone() const override { return new WindowIconEngine(design); }
+    QIconEngine* clone() const override { return new WindowIconEngine(design); }
 
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const int side = std::min(size.width(), size.height());
         return {side, side};
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         return QPixmap::fromImage(CachedIcon(design, std::min(size.width(), size.height())));
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
         const int side = std::min(rect.width(), rect.height());
         QRect square(0, 0, side, side);
@@ -373,7 +383,7 @@ private:
 
 } // namespace
 
-void PaintIcon(QPainter &painter, IconDesign design, int size)
+void PaintIcon(QPainter& painter, IconDesign design, int size)
 {
     if (size <= 0) {
         return;
@@ -384,12 +394,24 @@ void PaintIcon(QPainter &painter, IconDesign design, int size)
     painter.scale(size / 32.0, size / 32.0);
     const Sketch sketch(painter, size);
     switch (design) {
-    case IconDesign::IndexCard: DrawIndexCard(sketch); break;
-    case IconDesign::ClippedNote: DrawClippedNote(sketch); break;
-    case IconDesign::FilingDrawer: DrawFilingDrawer(sketch); break;
-    case IconDesign::WritingHand: DrawWritingHand(sketch); break;
-    case IconDesign::EraserPencil: DrawEraserPencil(sketch); break;
-    case IconDesign::Exclamation: DrawExclamation(sketch); break;
+    case IconDesign::IndexCard:
+        DrawIndexCard(sketch);
+        break;
+    case IconDesign::ClippedNote:
+        DrawClippedNote(sketch);
+        break;
+    case IconDesign::FilingDrawer:
+        DrawFilingDrawer(sketch);
+        break;
+    case IconDesign::WritingHand:
+        DrawWritingHand(sketch);
+        break;
+    case IconDesign::EraserPencil:
+        DrawEraserPencil(sketch);
+        break;
+    case IconDesign::Exclamation:
+        DrawExclamation(sketch);
+        break;
     }
     painter.restore();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-QTextStream &Err()
+QTextStream& Err()
 {
     static QTextStream err(stderr);
     return err;
@@ -31,7 +31,7 @@ const QString IconName = QStringLiteral("org.larderwick.recipefile");
 // PNG, so that both show the same picture at that size.
 constexpr int SvgSize = 256;
 
-bool WriteSvg(const QString &file)
+bool WriteSvg(const QString& file)
 {
     QBuffer svg;
     QSvgGenerator generator;
@@ -56,9 +56,9 @@ bool WriteSvg(const QString &file)
     return true;
 }
 
-bool WriteThemeIcons(const QString &outDir, const QStringList &sizes)
+bool WriteThemeIcons(const QString& outDir, const QStringList& sizes)
 {
-    for (const QString &text : sizes) {
+    for (const QString& text : sizes) {
         if (text == QStringLiteral("scalable")) {
             const QString dir = outDir + QStringLiteral("/scalable/apps");
             if (!QDir().mkpath(dir)) {
@@ -90,19 +90,21 @@ bool WriteThemeIcons(const QString &outDir, const QStringList &sizes)
     return true;
 }
 
-bool WriteSheet(const QString &file)
+bool WriteSheet(const QString& file)
 {
     using larderwick::IconDesign;
-    const std::array designs{IconDesign::IndexCard,   IconDesign::ClippedNote,
-                             IconDesign::FilingDrawer, IconDesign::WritingHand,
-                             IconDesign::EraserPencil, IconDesign::Exclamation};
+    const std::array designs{IconDesign::IndexCard,   IconDesign::ClippedNote,  IconDesign::FilingDrawer,
+                             IconDesign::WritingHand, IconDesign::EraserPencil, IconDesign::Exclamation};
     // Each row: 16 and 32 enlarged without smoothing to show their pixels,
     // then 24, 48 and 128 as they are.
-    struct Cell { int size; int zoom; };
+    struct Cell {
+        int size;
+        int zoom;
+    };
     const std::array cells{Cell{16, 8}, Cell{32, 4}, Cell{24, 1}, Cell{48, 1}, Cell{128, 1}};
     const int gap = 8, rowHeight = 128;
     int width = gap;
-    for (const Cell &cell : cells) {
+    for (const Cell& cell : cells) {
         width += cell.size * cell.zoom + gap;
     }
     QImage sheet(width, gap + int(designs.size()) * (rowHeight + gap), QImage::Format_ARGB32);
@@ -111,7 +113,7 @@ bool WriteSheet(const QString &file)
     int y = gap;
     for (IconDesign design : designs) {
         int x = gap;
-        for (const Cell &cell : cells) {
+        for (const Cell& cell : cells) {
             const QImage icon = larderwick::DrawIcon(design, cell.size);
             painter.drawImage(QRect(x, y, cell.size * cell.zoom, cell.size * cell.zoom), icon);
             x += cell.size * cell.zoom + gap;
@@ -124,7 +126,7 @@ bool WriteSheet(const QString &file)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -18,8 +18,16 @@ constexpr qsizetype ItemCount = qsizetype(RecipeItems.size());
 QString ItemsAFileHas()
 {
     static constexpr std::array<QLatin1StringView, 10> numbers{{
-        "none"_L1, "one"_L1, "two"_L1, "three"_L1, "four"_L1,
-        "five"_L1, "six"_L1, "seven"_L1, "eight"_L1, "nine"_L1,
+        "none"_L1,
+        "one"_L1,
+        "two"_L1,
+        "three"_L1,
+        "four"_L1,
+        "five"_L1,
+        "six"_L1,
+        "seven"_L1,
+        "eight"_L1,
+        "nine"_L1,
     }};
     static_assert(RecipeItems.size() < numbers.size());
     QString names;
@@ -34,7 +42,8 @@ QString ItemsAFileHas()
 // "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
 QString SizeText(qint64 bytes, int precision)
 {
-    return u"%1 (%2 bytes)"_s.arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
+    return u"%1 (%2 bytes)"_s
+        .arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
         .arg(bytes);
 }
 
@@ -78,8 +87,9 @@ Outcome<void> CheckRecipeFileSize(qint64 size, const QString& shownAs)
     // Refused unread: a file this large is no recipe, and taking it whole
     // could exhaust memory.
     if (size > MaxRecipeFileBytes)
-        return Outcome<void>::Failure(u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
-            shownAs, SizeText(size, 1), MaxRecipeFileText()));
+        return Outcome<void>::Failure(
+            u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
+                shownAs, SizeText(size, 1), MaxRecipeFileText()));
     return {};
 }
 
@@ -87,7 +97,8 @@ Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& show
 {
     QByteArray bytes;
     for (const RecipeItem& item : RecipeItems) {
-        if (const std::optional<char32_t> refused = Windows1252::Encode(WithBareLineFeeds(record.*item.Field), bytes))
+        if (const std::optional<char32_t> refused =
+                Windows1252::Encode(WithBareLineFeeds(record.*item.Field), bytes))
             return Outcome<QByteArray>::Failure(
                 u"%1 %2, which a recipe file (Windows-1252) cannot store."_s.arg(
                     item.Subject, Windows1252::DescribeCharacter(*refused)));
@@ -160,9 +171,8 @@ Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs)
             break;
         start = end + separator.size();
     }
-    return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(shownAs)
-                               .arg(counted)
-                               .arg(counted == 1 ? u"line"_s : u"lines"_s, ItemsAFileHas()));
+    return Result::Failure(u"%1 holds %2 %3; %4."_s.arg(shownAs).arg(counted).arg(
+        counted == 1 ? u"line"_s : u"lines"_s, ItemsAFileHas()));
 }
 
 } // namespace larderwick

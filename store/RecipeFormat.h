@@ -36,7 +36,8 @@ inline constexpr std::array<RecipeItem, 4> RecipeItems{{
     {&RecipeRecord::RecipeName, QLatin1StringView("The recipe name holds"), QLatin1StringView("name")},
     {&RecipeRecord::Ingredients, QLatin1StringView("The ingredients hold"), QLatin1StringView("ingredients")},
     {&RecipeRecord::Directions, QLatin1StringView("The directions hold"), QLatin1StringView("directions")},
-    {&RecipeRecord::TypeOfDish, QLatin1StringView("The type of dish holds"), QLatin1StringView("type of dish")},
+    {&RecipeRecord::TypeOfDish, QLatin1StringView("The type of dish holds"),
+     QLatin1StringView("type of dish")},
 }};
 
 // The largest recipe file, in bytes, the whole file. A typed recipe is a few

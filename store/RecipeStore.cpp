@@ -20,8 +20,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -255,7 +255,8 @@ Outcome<HeldFolder> OpenDirectory(const detail::RecipeFolder& folder)
     // nothing; saying so beats every operation's own puzzling error.
     struct stat status {};
     if (::fstat(folder.fd, &status) == 0 && status.st_nlink == 0)
-        return Outcome<HeldFolder>::Failure(u"The recipe folder %1 has been deleted."_s.arg(Quoted(folder.path)));
+        return Outcome<HeldFolder>::Failure(
+            u"The recipe folder %1 has been deleted."_s.arg(Quoted(folder.path)));
     return HeldFolder(folder.fd);
 }
 
@@ -295,7 +296,8 @@ bool IsTemporaryName(QByteArrayView name)
     if (digits < 1 || digits > 16)
         return false;
     const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
-    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(hex.begin(), hex.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 constexpr qsizetype NameMaxBytes = NAME_MAX;
@@ -318,7 +320,8 @@ RecipeStore::RecipeStore(const QString& directory)
     folder->path = directory.isEmpty() ? WorkingDirectoryText() : DisplayName(directory);
     folder->fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder->fd < 0)
-        folder->failure = u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(folder->path), ErrorText(errno));
+        folder->failure =
+            u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(folder->path), ErrorText(errno));
     folder_ = std::move(folder);
 }
 
@@ -352,33 +355,36 @@ Outcome<void> CheckName(const QString& fileName, NameFrom from)
         return Result::Failure(u"%1 names a folder, not a recipe file."_s.arg(Quoted(fileName)));
     if (from == NameFrom::User && !fileName.isValidUtf16())
         return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
-                                "which a file name cannot hold."_s);
+                               "which a file name cannot hold."_s);
     for (const QChar c : fileName) {
-        const bool refused = from == NameFrom::User ? (c.unicode() < 0x20 || c.unicode() == 0x7F) : c.isNull();
+        const bool refused =
+            from == NameFrom::User ? (c.unicode() < 0x20 || c.unicode() == 0x7F) : c.isNull();
         if (refused)
-            return Result::Failure(u"The recipe name holds a line break, tab or other control character "
-                                    "(%1), which a file name cannot hold."_s.arg(
-                                        Windows1252::DescribeCharacter(c.unicode())));
+            return Result::Failure(
+                u"The recipe name holds a line break, tab or other control character "
+                "(%1), which a file name cannot hold."_s.arg(Windows1252::DescribeCharacter(c.unicode())));
     }
     if (fileName.contains(u'/'))
-        return Result::Failure(u"The recipe name cannot hold \"/\": %1 would name a file in another folder."_s.arg(
-            Quoted(fileName)));
+        return Result::Failure(
+            u"The recipe name cannot hold \"/\": %1 would name a file in another folder."_s.arg(
+                Quoted(fileName)));
     if (fileName.startsWith(u'.')) {
         if (fileName.lastIndexOf(u'.') == 0)
-            return Result::Failure(u"The recipe needs a name: the file name would be %1 alone."_s.arg(
-                Quoted(fileName)));
+            return Result::Failure(
+                u"The recipe needs a name: the file name would be %1 alone."_s.arg(Quoted(fileName)));
         return Result::Failure(u"%1 starts with a dot, so the file would be hidden and never listed; "
-                                "a recipe name cannot start with \".\"."_s.arg(Quoted(fileName)));
+                               "a recipe name cannot start with \".\"."_s.arg(Quoted(fileName)));
     }
     const QByteArray bytes = NameToBytes(fileName);
     // A listing never gives a lone surrogate that stands for no byte, nor
     // ones that together spell valid UTF-8.
     if (from == NameFrom::Listing && NameFromBytes(bytes) != fileName)
         return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
-                                "which a file name cannot hold."_s);
+                               "which a file name cannot hold."_s);
     if (bytes.size() > NameMaxBytes)
         return Result::Failure(u"The file name is %1 bytes long, and the file system allows at most %2; "
-                                "a shorter recipe name will do."_s.arg(bytes.size()).arg(NameMaxBytes));
+                               "a shorter recipe name will do."_s.arg(bytes.size())
+                                   .arg(NameMaxBytes));
     return {};
 }
 
@@ -520,7 +526,9 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
         if (trashed.Value() == Trashing::Moved)
             renameFlags = RENAME_NOREPLACE;
     }
-    if (::renameat2(directory.Get(), temporaryName.constData(), directory.Get(), name.constData(), renameFlags) != 0)
+    if (::renameat2(directory.Get(), temporaryName.constData(), directory.Get(), name.constData(),
+                    renameFlags)
+        != 0)
         return abandon(errno);
     // Without this the rename itself may not survive a power cut. The file
     // is in place all the same, so this is no failure of the save.
@@ -594,8 +602,9 @@ Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look
             break;
         have += got;
         if (have > MaxRecipeFileBytes)
-            return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
-                                   "not opened."_s.arg(Quoted(fileName()), MaxRecipeFileText()));
+            return Result::Failure(
+                u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
+                "not opened."_s.arg(Quoted(fileName()), MaxRecipeFileText()));
         // A read that stops short where fstat put the end is at the end;
         // asking again would only give nothing.
         if (got < room && have == expected)
@@ -622,9 +631,9 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
     if (!reached)
         return Result::Failure(reached.Reason());
     QByteArray buffer;
-    const Outcome<QByteArrayView> bytes = ReadFileBytes(reached.Value().Directory.Get(),
-                                                        reached.Value().Name.constData(), Look::BeforeOpening,
-                                                        buffer, [&] { return fileName; });
+    const Outcome<QByteArrayView> bytes =
+        ReadFileBytes(reached.Value().Directory.Get(), reached.Value().Name.constData(), Look::BeforeOpening,
+                      buffer, [&] { return fileName; });
     if (!bytes)
         return Result::Failure(bytes.Reason());
     return DecodeRecipe(bytes.Value(), Quoted(fileName));
@@ -756,7 +765,8 @@ public:
             if (std::memcmp(tail, suffix_.data(), exact_) != 0)
                 return false;
             for (std::size_t i = exact_; i < length; ++i) {
-                if (AsciiLower[static_cast<unsigned char>(tail[i])] != AsciiLower[static_cast<unsigned char>(suffix_[i])])
+                if (AsciiLower[static_cast<unsigned char>(tail[i])]
+                    != AsciiLower[static_cast<unsigned char>(suffix_[i])])
                     return false;
             }
             return true;
@@ -779,10 +789,10 @@ class MappedBytes {
 public:
     MappedBytes() = default;
     MappedBytes(MappedBytes&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
           capacity_(std::exchange(other.capacity_, 0))
-    {
-    }
+    {}
     MappedBytes& operator=(MappedBytes&& other) noexcept
     {
         std::swap(data_, other.data_);
@@ -810,8 +820,9 @@ public:
         const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
         std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t(1) << 16});
         wanted = (wanted + page - 1) / page * page;
-        void* block = data_ ? ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE)
-                            : ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* block = data_
+            ? ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE)
+            : ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED)
             return false;
         data_ = static_cast<unsigned char*>(block);
@@ -883,8 +894,8 @@ struct ListedName {
         const std::size_t dot = at[1];
         const unsigned char* bytes = Bytes();
         for (std::size_t i = depth; i < depth + 8; ++i) {
-            const unsigned byte = i >= length || (dot != 0 && i == dot) ? 0u
-                                                                          : static_cast<unsigned char>(AsciiLower[bytes[i]]);
+            const unsigned byte =
+                i >= length || (dot != 0 && i == dot) ? 0u : static_cast<unsigned char>(AsciiLower[bytes[i]]);
             chunk = (chunk << 8) | byte;
         }
         return chunk;
@@ -1064,7 +1075,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat status {};
-            regular = ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+            regular =
+                ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
         }
         if (!regular)
             continue;
@@ -1086,7 +1098,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         unsigned char* at = names.Take(size);
         at[0] = static_cast<unsigned char>(length);
         const void* dot = ::memrchr(name, '.', length);
-        at[1] = !ascii ? StoredKey : static_cast<unsigned char>(dot ? static_cast<const char*>(dot) - name : 0);
+        at[1] =
+            !ascii ? StoredKey : static_cast<unsigned char>(dot ? static_cast<const char*>(dot) - name : 0);
         std::memcpy(at + NameHeader, name, length);
         if (!ascii) {
             unsigned char* stored = at + NameHeader + length;

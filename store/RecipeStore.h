@@ -19,7 +19,7 @@ enum class Replaced { Overwritten, ToTrash };
 namespace detail {
 struct RecipeFolder;
 struct ListedNames;
-}
+} // namespace detail
 
 // The names of one listing, in listing order, held as their bytes in one
 // block: a folder of a million recipes costs little more than its names'
@@ -120,7 +120,7 @@ public:
     // whose file would exceed MaxRecipeFileBytes is refused before anything
     // is written.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record,
-                              Replaced replaced = Replaced::Overwritten) const;
+                                     Replaced replaced = Replaced::Overwritten) const;
 
     // The name must pass CheckListedName. A file larger than
     // MaxRecipeFileBytes is refused unread.

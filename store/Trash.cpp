@@ -144,7 +144,8 @@ std::optional<TrashFolder> WithParts(Descriptor trash, QByteArray top, dev_t dev
 // trash can be had: a move to another file system would be a copy.
 std::optional<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t device)
 {
-    const QByteArray data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QByteArray data =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (!data.isEmpty() && DeviceOf(data) == device) {
         if (!QDir().mkpath(QFile::decodeName(data)))
             return std::nullopt;
@@ -160,10 +161,11 @@ std::optional<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t devic
     const QByteArray user = QByteArray::number(::getuid());
     if (const std::optional<struct stat> shared = StatusAt(topFolder.Get(), ".Trash");
         shared && S_ISDIR(shared->st_mode) && (shared->st_mode & S_ISVTX)) {
-        Descriptor sharedFolder(::openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor sharedFolder(
+            ::openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFolder.Valid()) {
-            if (std::optional<TrashFolder> chosen
-                = WithParts(OwnFolder(sharedFolder.Get(), user.constData(), device), top, device))
+            if (std::optional<TrashFolder> chosen =
+                    WithParts(OwnFolder(sharedFolder.Get(), user.constData(), device), top, device))
                 return chosen;
         }
     }
@@ -214,8 +216,8 @@ QByteArray InfoText(const QByteArray& original, const QByteArray& top)
     QByteArray path = original;
     if (!top.isEmpty())
         path = top == "/" ? original.mid(1) : original.mid(top.size() + 1);
-    return "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
-           + QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toUtf8() + '\n';
+    return "[Trash Info]\nPath=" + path.toPercentEncoding("/")
+        + "\nDeletionDate=" + QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toUtf8() + '\n';
 }
 
 } // namespace
@@ -261,25 +263,31 @@ Outcome<Trashing> MoveToTrash(int folderFd, const QByteArray& name, const QStrin
         return Trashing::NoTrash;
     }
 
-    if (::renameat2(folderFd, name.constData(), trash->Files.Get(), trashName.constData(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(folderFd, name.constData(), trash->Files.Get(), trashName.constData(), RENAME_NOREPLACE)
+        != 0) {
         const int error = errno;
         dropInfo();
         if (error == EXDEV)
             return Trashing::NoTrash;
         if (error == ENOENT)
-            return Result::Failure(u"%1 went from the recipe folder just as it was being moved to the trash."_s.arg(
-                Quoted(shownName)));
-        return Result::Failure(u"%1 could not be moved to the trash (%2), so it is still in the recipe folder."_s.arg(
-            Quoted(shownName), qt_error_string(error)));
+            return Result::Failure(
+                u"%1 went from the recipe folder just as it was being moved to the trash."_s.arg(
+                    Quoted(shownName)));
+        return Result::Failure(
+            u"%1 could not be moved to the trash (%2), so it is still in the recipe folder."_s.arg(
+                Quoted(shownName), qt_error_string(error)));
     }
 
     // The name may have been given to something else between the look above
     // and the move; only a regular file stays in the trash.
     const std::optional<struct stat> moved = StatusAt(trash->Files.Get(), trashName.constData());
     if (!moved || !S_ISREG(moved->st_mode)) {
-        if (::renameat2(trash->Files.Get(), trashName.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0)
-            return Result::Failure(u"%1 was replaced by something that is not a recipe file just as it was being "
-                                   "moved to the trash; that is now in the trash."_s.arg(Quoted(shownName)));
+        if (::renameat2(trash->Files.Get(), trashName.constData(), folderFd, name.constData(),
+                        RENAME_NOREPLACE)
+            != 0)
+            return Result::Failure(
+                u"%1 was replaced by something that is not a recipe file just as it was being "
+                "moved to the trash; that is now in the trash."_s.arg(Quoted(shownName)));
         dropInfo();
         return Result::Failure(u"%1 was replaced by something that is not a recipe file just as it was being "
                                "moved to the trash, so it was left where it was."_s.arg(Quoted(shownName)));

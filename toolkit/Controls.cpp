@@ -62,8 +62,8 @@ void DesignControl(QWidget* control, const char* name, TwipsRect place, const QF
     form->AddControl(control, tabIndex);
 }
 
-Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
-             const QFont& font, int tabIndex, Colours colours)
+Frame::Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place, const QFont& font,
+             int tabIndex, Colours colours)
     : QGroupBox(caption, parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -90,8 +90,8 @@ void Frame::paintEvent(QPaintEvent*)
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
-CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption,
-                             TwipsRect place, const QFont& font, int tabIndex, Colours colours)
+CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+                             const QFont& font, int tabIndex, Colours colours)
     : QPushButton(caption, parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -101,8 +101,8 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
     connect(this, &QPushButton::clicked, this, &CommandButton::Click);
 }
 
-OptionButton::OptionButton(QWidget* parent, const char* name, const QString& caption,
-                           TwipsRect place, const QFont& font, int tabIndex, Colours colours)
+OptionButton::OptionButton(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
+                           const QFont& font, int tabIndex, Colours colours)
     : QRadioButton(caption, parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -134,8 +134,8 @@ void OptionButton::keyPressEvent(QKeyEvent* event)
         moved->click();
 }
 
-Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
-             const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours)
+Label::Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place, const QFont& font,
+             int tabIndex, Qt::Alignment alignment, Colours colours)
     : QLabel(caption, parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -173,8 +173,8 @@ void Label::FitText()
     }
     layout.endLayout();
     const QFontMetrics metrics(font());
-    const int inkBottom = qCeil(bottom) - metrics.descent()
-                          + qMax(0, metrics.tightBoundingRect(lastLine).bottom() + 1);
+    const int inkBottom =
+        qCeil(bottom) - metrics.descent() + qMax(0, metrics.tightBoundingRect(lastLine).bottom() + 1);
     const int spareAbove = qMax(0, metrics.ascent() + metrics.tightBoundingRect(firstLine).top());
     raise_ = qBound(0, inkBottom - height(), spareAbove);
     update();
@@ -187,12 +187,13 @@ void Label::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect().adjusted(0, -raise_, 0, 0), int(alignment()) | Qt::TextWordWrap,
-                          palette(), isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect().adjusted(0, -raise_, 0, 0),
+                          int(alignment()) | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                          foregroundRole());
 }
 
-TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
-                 int tabIndex, Editing editing)
+TextBox::TextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
+                 Editing editing)
     : QLineEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -264,8 +265,8 @@ bool HasOverlongWord(const QString& text)
 
 } // namespace
 
-MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place,
-                                   const QFont& font, int tabIndex)
+MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
+                                   int tabIndex)
     : QPlainTextEdit(parent)
 {
     DesignControl(this, name, place, font, tabIndex);
@@ -363,8 +364,8 @@ void MultiLineTextBox::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(&composed);
 }
 
-ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
-                   int tabIndex, QStringList list)
+ComboBox::ComboBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
+                   QStringList list)
     : QComboBox(parent)
 {
     DesignControl(this, name, place, font, tabIndex);

@@ -33,8 +33,8 @@ struct Colours {
 class Frame : public QGroupBox {
     Q_OBJECT
 public:
-    Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
-          const QFont& font, int tabIndex, Colours colours = {});
+    Frame(QWidget* parent, const char* name, const QString& caption, TwipsRect place, const QFont& font,
+          int tabIndex, Colours colours = {});
 
 protected:
     // Drawn as a classic frame: the border starts halfway down the caption,
@@ -74,8 +74,8 @@ protected:
 class Label : public QLabel {
     Q_OBJECT
 public:
-    Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place,
-          const QFont& font, int tabIndex, Qt::Alignment alignment, Colours colours = {});
+    Label(QWidget* parent, const char* name, const QString& caption, TwipsRect place, const QFont& font,
+          int tabIndex, Qt::Alignment alignment, Colours colours = {});
 
     void SetCaption(const QString& caption);
 
@@ -123,8 +123,7 @@ private:
 class MultiLineTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
-    MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
-                     int tabIndex);
+    MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex);
     QString Text() const;
     void SetText(const QString& text);
 Q_SIGNALS:

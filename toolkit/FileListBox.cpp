@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QWaitCondition>
 #include <QPointer>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <climits>
 
@@ -48,8 +48,7 @@ qsizetype FileListRows::IndexOf(const FileListEntry& entry) const
 
 FileListEntries::FileListEntries(QList<FileListEntry> entries)
     : rows_(std::make_shared<ListedEntries>(std::move(entries)))
-{
-}
+{}
 
 int FileListBox::Model::rowCount(const QModelIndex& parent) const
 {
@@ -74,9 +73,10 @@ void FileListBox::Model::Reset(FileListEntries entries)
     endResetModel();
 }
 
-FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
-                         int tabIndex, FileLister lister)
-    : QListView(parent), lister_(std::move(lister))
+FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
+                         FileLister lister)
+    : QListView(parent),
+      lister_(std::move(lister))
 {
     DesignControl(this, name, place, font, tabIndex);
 
@@ -143,21 +143,22 @@ void FileListBox::StartReading(std::function<void()> then)
     // takes its list with it, and the result is dropped.
     QPointer<FileListBox> list(this);
     pending_ = std::make_shared<PendingRead>();
-    QThreadPool::globalInstance()->start([list, read, pending = pending_, lister = lister_, pattern = pattern_] {
-        FileListing listing = lister(pattern);
-        {
-            const QMutexLocker locker(&pending->mutex);
-            pending->listing.emplace(std::move(listing));
-            pending->done.wakeAll();
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [list, read, pending] {
-                if (list)
-                    list->TakeRead(read, pending, 0);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [list, read, pending = pending_, lister = lister_, pattern = pattern_] {
+            FileListing listing = lister(pattern);
+            {
+                const QMutexLocker locker(&pending->mutex);
+                pending->listing.emplace(std::move(listing));
+                pending->done.wakeAll();
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [list, read, pending] {
+                    if (list)
+                        list->TakeRead(read, pending, 0);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void FileListBox::TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs)

@@ -30,7 +30,7 @@ Qt::WindowFlags FixedWindowFlags(Taskbar taskbar)
     // Qt offers no other portable way to ask for that.
     const Qt::WindowFlags type = taskbar == Taskbar::Listed ? Qt::Window : Qt::Tool;
     return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-           | Qt::WindowCloseButtonHint;
+        | Qt::WindowCloseButtonHint;
 }
 
 bool IsEnter(const QKeyEvent& key)
@@ -41,7 +41,7 @@ bool IsEnter(const QKeyEvent& key)
 bool IsTextInput(const QObject* object)
 {
     return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object)
-           || qobject_cast<const QComboBox*>(object);
+        || qobject_cast<const QComboBox*>(object);
 }
 
 // A text box is known by the caption of the frame it stands in: the frame
@@ -51,7 +51,8 @@ QString CaptionOfFrameAround(const QWidget* control)
     if (const auto* frame = qobject_cast<const QGroupBox*>(control->parentWidget()))
         return frame->title();
     const QRect area = control->geometry();
-    for (const QGroupBox* frame : control->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+    for (const QGroupBox* frame :
+         control->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
         if (frame->geometry().contains(area))
             return frame->title();
     }

@@ -19,8 +19,8 @@ namespace {
 // the one Qt's print support has loaded already to find the printer; it is
 // looked up at print time so that start-up links nothing more.
 struct Cups {
-    using PrintFile = int (*)(const char* printer, const char* file, const char* title,
-                              int optionCount, void* options);
+    using PrintFile = int (*)(const char* printer, const char* file, const char* title, int optionCount,
+                              void* options);
     using LastErrorString = const char* (*)();
 
     PrintFile Print = nullptr;

@@ -8,13 +8,15 @@ namespace larderwick {
 using namespace toolkit;
 
 FailureNotice::FailureNotice(Shell& shell)
-    : Form({QString(), {1800, 3300, 7200, 3000}, Taskbar::NotListed, White,
+    : Form({QString(),
+            {1800, 3300, 7200, 3000},
+            Taskbar::NotListed,
+            White,
             WindowIcon(IconDesign::Exclamation)}),
       shell_(shell),
-      Label1(this, "Label1", QString(), {120, 120, 6960, 2055},
-             CourierNew(12), 0, Qt::AlignHCenter, {NoticeRed, White}),
-      Command1(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615},
-               ButtonFont(), 1)
+      Label1(this, "Label1", QString(), {120, 120, 6960, 2055}, CourierNew(12), 0, Qt::AlignHCenter,
+             {NoticeRed, White}),
+      Command1(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615}, ButtonFont(), 1)
 {
     connect(&Command1, &CommandButton::Click, this, &FailureNotice::Command1Click);
 }

@@ -31,15 +31,24 @@ OptionButton Form2::MakeOption(OptionButton Form2::*button)
 }
 
 Form2::Form2(Shell& shell)
-    : Form({QStringLiteral("Larderwick Recipe File Menu"), {2115, 3225, 7095, 4530},
-            Taskbar::NotListed, White, WindowIcon(IconDesign::IndexCard)}),
+    : Form({QStringLiteral("Larderwick Recipe File Menu"),
+            {2115, 3225, 7095, 4530},
+            Taskbar::NotListed,
+            White,
+            WindowIcon(IconDesign::IndexCard)}),
       shell_(shell),
-      Frame1(this, "Frame1", QStringLiteral("Manage Recipes"), {120, 120, 4575, 3375}, CourierNew(12), 0, OnWhite),
-      Command1(&Frame1, "Command1", QStringLiteral("Add A Recipe"), {240, 360, 4095, 615}, CourierNew(12), 1, OnWhite),
-      Command2(&Frame1, "Command2", QStringLiteral("View/Edit A Recipe"), {240, 1080, 4095, 615}, CourierNew(12), 2, OnWhite),
-      Command3(&Frame1, "Command3", QStringLiteral("Delete A Recipe"), {240, 1800, 4095, 615}, CourierNew(12), 3, OnWhite),
-      Command4(&Frame1, "Command4", QStringLiteral("Quit"), {240, 2520, 4095, 615}, CourierNew(12), 4, OnWhite),
-      Frame2(this, "Frame2", QStringLiteral("Dish Type"), {4800, 120, 2175, 3375}, CourierNew(12), 5, OnWhite),
+      Frame1(this, "Frame1", QStringLiteral("Manage Recipes"), {120, 120, 4575, 3375}, CourierNew(12), 0,
+             OnWhite),
+      Command1(&Frame1, "Command1", QStringLiteral("Add A Recipe"), {240, 360, 4095, 615}, CourierNew(12), 1,
+               OnWhite),
+      Command2(&Frame1, "Command2", QStringLiteral("View/Edit A Recipe"), {240, 1080, 4095, 615},
+               CourierNew(12), 2, OnWhite),
+      Command3(&Frame1, "Command3", QStringLiteral("Delete A Recipe"), {240, 1800, 4095, 615}, CourierNew(12),
+               3, OnWhite),
+      Command4(&Frame1, "Command4", QStringLiteral("Quit"), {240, 2520, 4095, 615}, CourierNew(12), 4,
+               OnWhite),
+      Frame2(this, "Frame2", QStringLiteral("Dish Type"), {4800, 120, 2175, 3375}, CourierNew(12), 5,
+             OnWhite),
       Option1(MakeOption(&Form2::Option1)),
       Option2(MakeOption(&Form2::Option2)),
       Option3(MakeOption(&Form2::Option3)),
@@ -57,7 +66,8 @@ Form2::Form2(Shell& shell)
     connect(&Command4, &CommandButton::Click, this, &Form2::Command4Click);
 
     for (const DishOption& option : DishOptions)
-        connect(&(this->*option.Button), &OptionButton::Click, this, [this, row = option.Row] { OptionClick(row); });
+        connect(&(this->*option.Button), &OptionButton::Click, this,
+                [this, row = option.Row] { OptionClick(row); });
 }
 
 bool Form2::Load()

@@ -9,7 +9,10 @@ namespace larderwick {
 using namespace toolkit;
 
 Form3::Form3(Shell& shell)
-    : Form({QStringLiteral("Add A Recipe"), {1725, 1200, 8040, 7155}, Taskbar::Listed, White,
+    : Form({QStringLiteral("Add A Recipe"),
+            {1725, 1200, 8040, 7155},
+            Taskbar::Listed,
+            White,
             WindowIcon(IconDesign::ClippedNote)}),
       shell_(shell),
       Text1(this, "Text1", {240, 240, 4215, 450}, CourierNew(14.25), 0),
@@ -22,9 +25,10 @@ Form3::Form3(Shell& shell)
       Command1(this, "Command1", QStringLiteral("Save Recipe"), {840, 6480, 2655, 495}, ButtonFont(), 7),
       Command2(this, "Command2", QStringLiteral("Cancel"), {4560, 6480, 2655, 495}, ButtonFont(), 8),
       Text4(&Frame4, "Text4", {120, 240, 3015, 495}, CourierNew(14.25), 9, Editing::Locked),
-      drop_({&Text1, &Text2, &Text3}, {this, &Text4},
-            [this] { return FindByDisplayName(shell_.State().DishTypeName); },
-            [this](const DroppedRecipe& dropped) { RecipeDropped(dropped); })
+      drop_(
+          {&Text1, &Text2, &Text3}, {this, &Text4},
+          [this] { return FindByDisplayName(shell_.State().DishTypeName); },
+          [this](const DroppedRecipe& dropped) { RecipeDropped(dropped); })
 {
     SetDefaultButton(&Command1);
     connect(&Text4, &TextBox::Change, this, &Form3::Text4Change);
@@ -47,14 +51,17 @@ void Form3::Text4Change()
 void Form3::Command1Click()
 {
     AppState& state = shell_.State();
-    const RecipeRecord record{.RecipeName = Text1.Text(), .Ingredients = Text2.Text(), .Directions = Text3.Text(), .TypeOfDish = Text4.Text()};
+    const RecipeRecord record{.RecipeName = Text1.Text(),
+                              .Ingredients = Text2.Text(),
+                              .Directions = Text3.Text(),
+                              .TypeOfDish = Text4.Text()};
     state.DishTypeName = record.TypeOfDish;
 
     // A refused save leaves the window as typed, writes nothing and keeps
     // DishPattern and RecipePath as they were.
-    const Outcome<SavedRecipe> saved = SaveRecipe(
-        shell_.Store(), record,
-        QStringLiteral("Cancel, choose a Dish Type on the menu and add the recipe again."));
+    const Outcome<SavedRecipe> saved =
+        SaveRecipe(shell_.Store(), record,
+                   QStringLiteral("Cancel, choose a Dish Type on the menu and add the recipe again."));
     if (!saved) {
         shell_.ShowFailure(saved.Reason());
         return;

@@ -9,7 +9,10 @@ namespace larderwick {
 using namespace toolkit;
 
 Form5::Form5(Shell& shell)
-    : Form({QStringLiteral("Select A Recipe"), {2430, 2265, 5985, 5820}, Taskbar::NotListed, White,
+    : Form({QStringLiteral("Select A Recipe"),
+            {2430, 2265, 5985, 5820},
+            Taskbar::NotListed,
+            White,
             WindowIcon(IconDesign::FilingDrawer)}),
       shell_(shell),
       Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),

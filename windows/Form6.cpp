@@ -21,7 +21,10 @@ Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName)
 } // namespace
 
 Form6::Form6(Shell& shell)
-    : Form({QStringLiteral("Delete A Recipe"), {2535, 2310, 6000, 5775}, Taskbar::NotListed, White,
+    : Form({QStringLiteral("Delete A Recipe"),
+            {2535, 2310, 6000, 5775},
+            Taskbar::NotListed,
+            White,
             WindowIcon(IconDesign::EraserPencil)}),
       shell_(shell),
       Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),

@@ -24,7 +24,7 @@ bool IsRecipeFile(const QUrl& url)
         return false;
     const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
     return suffix == "json"_L1 || suffix == "html"_L1 || suffix == "htm"_L1 || suffix == "mmf"_L1
-           || suffix == "txt"_L1;
+        || suffix == "txt"_L1;
 }
 
 std::optional<QUrl> FirstRecipeFile(const QMimeData& data)
@@ -86,8 +86,9 @@ DroppedRecipe Filled(const QList<formats::Candidate>& candidates, const QString&
     if (candidates.size() > 1)
         notes.append(u"%1 holds %2 recipes; the first is filled in."_s.arg(from).arg(candidates.size()));
     if (!notes.isEmpty())
-        dropped.Notice = u"The recipe from %1 is filled in, with these changes: %2 Nothing is saved until \"Save "
-                         "Recipe\"."_s.arg(from, notes.join(u' '));
+        dropped.Notice =
+            u"The recipe from %1 is filled in, with these changes: %2 Nothing is saved until \"Save "
+            "Recipe\"."_s.arg(from, notes.join(u' '));
     return dropped;
 }
 
@@ -116,8 +117,8 @@ DroppedRecipe ReadDrop(const QMimeData& data, const DishType* type, bool textMay
     }
 
     const QString from = u"the dropped text"_s;
-    Outcome<QList<formats::Candidate>> read = Outcome<QList<formats::Candidate>>::Failure(
-        u"It holds no text."_s);
+    Outcome<QList<formats::Candidate>> read =
+        Outcome<QList<formats::Candidate>>::Failure(u"It holds no text."_s);
     if (data.hasFormat(u"application/ld+json"_s))
         read = formats::ImportJson(data.data(u"application/ld+json"_s), options);
     else if (data.hasText())
@@ -133,7 +134,9 @@ DroppedRecipe ReadDrop(const QMimeData& data, const DishType* type, bool textMay
 
 RecipeDropTarget::RecipeDropTarget(std::vector<QWidget*> boxes, std::vector<QWidget*> others,
                                    std::function<const DishType*()> type, Taker take)
-    : boxes_(std::move(boxes)), type_(std::move(type)), take_(std::move(take))
+    : boxes_(std::move(boxes)),
+      type_(std::move(type)),
+      take_(std::move(take))
 {
     for (QWidget* widget : others) {
         widget->setAcceptDrops(true);

@@ -42,7 +42,8 @@ toolkit::FileLister RecipeFileLister(const RecipeStore& store)
             listing.Failure = names.Reason();
             return listing;
         }
-        listing.Entries = toolkit::FileListEntries(std::make_shared<RecipeFileRows>(std::move(names).Value()));
+        listing.Entries =
+            toolkit::FileListEntries(std::make_shared<RecipeFileRows>(std::move(names).Value()));
         return listing;
     };
     if (const FileListerWrap& wrap = ListerWrap())
