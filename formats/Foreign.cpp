@@ -441,6 +441,20 @@ QString TidyBlanks(QStringView line)
     return out;
 }
 
+QStringList TidiedLines(const QString& field)
+{
+    QString text = field;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QString tidy = TidyBlanks(line);
+        if (!tidy.isEmpty())
+            lines.append(tidy);
+    }
+    return lines;
+}
+
 QString MendRecipeName(const QString& name, Notes& notes)
 {
     QString mended = name;

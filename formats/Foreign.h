@@ -57,6 +57,10 @@ QString PlainForWindows1252(QStringView text, QStringView item, Notes& notes);
 // ends are trimmed. A non-breaking space is a character of its own and stays.
 QString TidyBlanks(QStringView line);
 
+// A field's lines (CR LF, CR and LF all end one), each tidied, the empty
+// ones left out: what an export shows as list entries or steps.
+QStringList TidiedLines(const QString& field);
+
 // Mends a recipe name that would not make a plain file name (see README).
 QString MendRecipeName(const QString& name, Notes& notes);
 

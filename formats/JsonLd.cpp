@@ -23,20 +23,6 @@ namespace {
 // whether an "identifier" or "additionalProperty" they wrote means us.
 constexpr QLatin1StringView RecordKey("larderwick:record");
 
-QStringList LinesOf(const QString& field)
-{
-    QString text = field;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QString tidy = TidyBlanks(line);
-        if (!tidy.isEmpty())
-            lines.append(tidy);
-    }
-    return lines;
-}
-
 bool IsRecipeType(const QJsonValue& type)
 {
     const auto one = [](const QString& name) {
@@ -313,10 +299,10 @@ QByteArray ExportJson(const QList<ExportItem>& items)
         const ExportItem& item = items[i];
         const RecipeRecord& record = item.Record;
         QJsonArray ingredients;
-        for (const QString& line : LinesOf(record.Ingredients))
+        for (const QString& line : TidiedLines(record.Ingredients))
             ingredients.append(line);
         QJsonArray steps;
-        for (const QString& line : LinesOf(record.Directions))
+        for (const QString& line : TidiedLines(record.Directions))
             steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
         const QJsonObject recipe{
             {u"@context"_s, u"https://schema.org"_s},

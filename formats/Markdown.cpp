@@ -45,20 +45,6 @@ QString Escaped(const QString& text)
     return out;
 }
 
-QStringList Lines(const QString& field)
-{
-    QString text = field;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QString tidy = TidyBlanks(line);
-        if (!tidy.isEmpty())
-            lines.append(tidy);
-    }
-    return lines;
-}
-
 } // namespace
 
 QByteArray ExportMarkdown(const QList<ExportItem>& items)
@@ -68,15 +54,15 @@ QByteArray ExportMarkdown(const QList<ExportItem>& items)
         const ExportItem& item = items[index];
         const RecipeRecord& record = item.Record;
         QString text;
-        const QString name = Lines(record.RecipeName).join(u' ');
+        const QString name = TidiedLines(record.RecipeName).join(u' ');
         text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
         text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
-        if (const QStringList ingredients = Lines(record.Ingredients); !ingredients.isEmpty()) {
+        if (const QStringList ingredients = TidiedLines(record.Ingredients); !ingredients.isEmpty()) {
             text += u"\n## Ingredients\n\n"_s;
             for (const QString& line : ingredients)
                 text += u"- "_s + Escaped(line) + u'\n';
         }
-        if (const QStringList directions = Lines(record.Directions); !directions.isEmpty()) {
+        if (const QStringList directions = TidiedLines(record.Directions); !directions.isEmpty()) {
             text += u"\n## Directions\n\n"_s;
             for (qsizetype i = 0; i < directions.size(); ++i)
                 text += QString::number(i + 1) + u". "_s + Escaped(directions[i]) + u'\n';

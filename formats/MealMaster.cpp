@@ -352,20 +352,6 @@ QStringList Wrapped(const QString& text, qsizetype width)
     return lines;
 }
 
-QStringList FieldLines(const QString& field)
-{
-    QString text = field;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QString tidy = TidyBlanks(line);
-        if (!tidy.isEmpty())
-            lines.append(tidy);
-    }
-    return lines;
-}
-
 // "1 1/2 c flour" into its columns, when it starts with a quantity.
 Ingredient Columns(const QString& line)
 {
@@ -472,7 +458,7 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
     std::vector<std::optional<QString>> refusals(std::size_t(items.size()));
     const auto recipeText = [&](qsizetype index) {
         const RecipeRecord& record = items[index].Record;
-        QStringList directions = FieldLines(record.Directions);
+        QStringList directions = TidiedLines(record.Directions);
         QString yield;
         for (qsizetype i = 0; i < directions.size(); ++i) {
             if (directions[i].startsWith("Serves: "_L1))
@@ -491,7 +477,7 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
         if (!yield.isEmpty())
             text += u"      Yield: "_s + yield + u'\n';
         text += u'\n';
-        for (const QString& line : FieldLines(record.Ingredients))
+        for (const QString& line : TidiedLines(record.Ingredients))
             text += IngredientLines(line);
         text += u'\n';
         for (const QString& paragraph : directions) {
