@@ -260,6 +260,27 @@ Outcome<HeldFolder> OpenDirectory(const detail::RecipeFolder& folder)
     return HeldFolder(folder.fd);
 }
 
+QString FolderUnreadable(const detail::RecipeFolder& folder, int error)
+{
+    return u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(folder.path), ErrorText(error));
+}
+
+// A stream of its own over the held folder, not a dup: a dup shares the read
+// position, and two listings may run at once (a newer one supersedes one
+// still going). The caller closes it with closedir.
+Outcome<DIR*> OpenFolderStream(const detail::RecipeFolder& folder)
+{
+    Outcome<HeldFolder> opened = OpenDirectory(folder);
+    if (!opened)
+        return Outcome<DIR*>::Failure(opened.Reason());
+    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* stream = directory.Get() >= 0 ? ::fdopendir(directory.Get()) : nullptr;
+    if (!stream)
+        return Outcome<DIR*>::Failure(FolderUnreadable(folder, errno));
+    directory.Release();
+    return stream;
+}
+
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -642,20 +663,12 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
 {
     using Result = Outcome<int>;
-    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
+    Outcome<DIR*> opened = OpenFolderStream(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    const auto unreadable = [this](int error) {
-        return Result::Failure(
-            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(folder_->path), ErrorText(error)));
-    };
-    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() < 0)
-        return unreadable(errno);
-    DIR* stream = ::fdopendir(directory.Get());
-    if (!stream)
-        return unreadable(errno);
-    const int directoryFd = directory.Release();
+    DIR* const stream = opened.Value();
+    const int directoryFd = ::dirfd(stream);
+    const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
     // All names first, so no removal falls between two reads of the folder.
     std::vector<QByteArray> candidates;
@@ -1033,23 +1046,12 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
         return RecipeFileList();
-    Outcome<HeldFolder> opened = OpenDirectory(*folder_);
+    Outcome<DIR*> opened = OpenFolderStream(*folder_);
     if (!opened)
         return Result::Failure(opened.Reason());
-    const auto unreadable = [this](int error) {
-        return Result::Failure(
-            u"The recipe folder %1 cannot be read: %2."_s.arg(Quoted(folder_->path), ErrorText(error)));
-    };
-    // A stream of its own, not a dup: a dup shares the read position, and
-    // two listings may run at once (a newer one supersedes one still going).
-    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() < 0)
-        return unreadable(errno);
-    DIR* stream = ::fdopendir(directory.Get());
-    if (!stream)
-        return unreadable(errno);
-    directory.Release();
+    DIR* const stream = opened.Value();
     const int directoryFd = ::dirfd(stream);
+    const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
     // Two blocks whatever the count: the names, and what the sort moves,
     // which then becomes the rows in place. No allocation per name but for
