@@ -8,32 +8,47 @@
 
 namespace larderwick::cli {
 
+namespace {
+
+// The dish type whose list pattern takes the file name: its extension, in
+// any ASCII letter case, as the store matches a dish type's pattern.
+const DishType* TypeOfName(QByteArrayView name)
+{
+    if (name.size() < 4 || name[name.size() - 4] != '.')
+        return nullptr;
+    char extension[3];
+    for (int i = 0; i < 3; ++i) {
+        const char c = name[name.size() - 3 + i];
+        extension[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    for (const DishType& row : DishTypeTable)
+        if (QByteArrayView(extension, 3) == QByteArrayView(row.Extension.data(), row.Extension.size()))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
 Outcome<QList<RecipeFile>> ListFiles(const RecipeStore& store, const DishType* type)
 {
-    // Each dish type's listing reads the whole folder; on threads of their
-    // own, eight take about as long as one.
-    std::vector<const DishType*> rows;
-    for (const DishType& row : DishTypeTable)
-        if (!type || type == &row)
-            rows.push_back(&row);
-    std::vector<std::optional<Outcome<RecipeFileList>>> listings(rows.size());
-    std::vector<std::thread> pool;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        pool.emplace_back([&, i] { listings[i] = store.ListRecipeFilesCompactly(rows[i]->ListPattern); });
-    if (!rows.empty())
-        listings[0] = store.ListRecipeFilesCompactly(rows[0]->ListPattern);
-    for (std::thread& thread : pool)
-        thread.join();
-
+    // All eight dish types come from one reading of the folder: each file
+    // goes to the type its extension names. The listing's order is the same
+    // within a dish type as that type's own listing gives.
+    const Outcome<RecipeFileList> listed =
+        store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"));
+    if (!listed)
+        return Outcome<QList<RecipeFile>>::Failure(listed.Reason());
+    const RecipeFileList& list = listed.Value();
+    std::vector<std::vector<qsizetype>> byType(DishTypeTable.size());
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        if (const DishType* row = type ? type : TypeOfName(list.Bytes(i)))
+            byType[std::size_t(row - DishTypeTable.data())].push_back(i);
+    }
     QList<RecipeFile> files;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const Outcome<RecipeFileList>& listed = *listings[r];
-        if (!listed)
-            return Outcome<QList<RecipeFile>>::Failure(listed.Reason());
-        const RecipeFileList& list = listed.Value();
-        files.reserve(files.size() + list.Count());
-        for (qsizetype i = 0; i < list.Count(); ++i)
-            files.append({rows[r], list.Name(i), list, i});
+    for (std::size_t r = 0; r < byType.size(); ++r) {
+        files.reserve(files.size() + qsizetype(byType[r].size()));
+        for (const qsizetype i : byType[r])
+            files.append({&DishTypeTable[r], list.Name(i), list, i});
     }
     return files;
 }
