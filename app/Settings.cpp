@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Outcome.h"
+#include "PosixFile.h"
 #include "Windows1252.h"
 
 #include <QByteArray>
@@ -46,29 +47,6 @@ QString KindOf(mode_t mode)
         return QStringLiteral("a device");
     return QStringLiteral("a special file");
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    // Closes now, so that an error of the close itself is seen.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // The settings file's bytes, or nothing when nothing is at its place. Only
 // a regular file is read, also through a symbolic link. What lstat shows
@@ -339,7 +317,7 @@ Outcome<void> WriteNewSettingsFile(const QString& path, const QByteArray& bytes)
             return fail(errno);
         written += put;
     }
-    if (::fsync(file.Get()) != 0 || !file.Close())
+    if (::fsync(file.Get()) != 0 || file.Close() != 0)
         return fail(errno);
     const QByteArray target = QFile::encodeName(path);
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Arguments.h"
+#include "PosixFile.h"
 #include "RecipeStore.h"
 
 #include <QString>
@@ -32,23 +33,6 @@ QString ErrorText(int error)
 QString Exists(const QByteArray& path)
 {
     return u"%1 already exists; it was left as it is (--force replaces it)."_s.arg(Shown(path));
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 // Removes the temporary file on every way out but the one that renamed it.

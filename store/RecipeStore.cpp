@@ -1,5 +1,7 @@
 #include "RecipeStore.h"
 
+#include "PosixFile.h"
+
 #include "Trash.h"
 #include "Windows1252.h"
 
@@ -29,33 +31,6 @@ using namespace Qt::StringLiterals;
 namespace larderwick {
 
 namespace {
-
-// Owns one file descriptor; the store never keeps one past a call.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    // Closing reports a late write error on some file systems, so a save checks it.
-    int Close() { return ::close(Release()); }
-
-private:
-    int fd_;
-};
 
 // Names in messages as a person reads them.
 QString Quoted(const QString& text)
@@ -279,21 +254,6 @@ Outcome<DIR*> OpenFolderStream(const detail::RecipeFolder& folder)
         return Outcome<DIR*>::Failure(FolderUnreadable(folder, errno));
     directory.Release();
     return stream;
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
@@ -529,7 +489,7 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
     if (replacing && ::fchmod(file.Get(), existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
         return abandon(errno);
     const QByteArray& content = bytes.Value();
-    if (!WriteAll(file.Get(), content.constData(), content.size()))
+    if (!WriteAll(file.Get(), content))
         return abandon(errno);
     if (Sync(file.Get()) != 0)
         return abandon(errno);

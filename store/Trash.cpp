@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "PosixFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,28 +29,6 @@ using namespace Qt::StringLiterals;
 namespace larderwick {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 QString Quoted(const QString& text)
 {
@@ -108,25 +88,25 @@ std::optional<dev_t> DeviceOf(QByteArray path)
 
 // The folder `name` of `parent`, made (0700) if missing; never a link, and
 // only one of this user's on the right device.
-Descriptor OwnFolder(int parent, const char* name, dev_t device)
+FileDescriptor OwnFolder(int parent, const char* name, dev_t device)
 {
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
-        return Descriptor();
-    Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return FileDescriptor();
+    FileDescriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0 || status.st_uid != ::getuid()
         || status.st_dev != device)
-        return Descriptor();
+        return FileDescriptor();
     return folder;
 }
 
 struct TrashFolder {
-    Descriptor Files;
-    Descriptor Info;
+    FileDescriptor Files;
+    FileDescriptor Info;
     QByteArray Top; // the top of the file system it serves; empty for the home trash
 };
 
-std::optional<TrashFolder> WithParts(Descriptor trash, QByteArray top, dev_t device)
+std::optional<TrashFolder> WithParts(FileDescriptor trash, QByteArray top, dev_t device)
 {
     if (!trash.Valid())
         return std::nullopt;
@@ -149,19 +129,19 @@ std::optional<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t devic
     if (!data.isEmpty() && DeviceOf(data) == device) {
         if (!QDir().mkpath(QFile::decodeName(data)))
             return std::nullopt;
-        Descriptor home(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor home(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!home.Valid())
             return std::nullopt;
         return WithParts(OwnFolder(home.Get(), "Trash", device), QByteArray(), device);
     }
     const QByteArray top = TopOf(folderPath, device);
-    Descriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFolder.Valid())
         return std::nullopt;
     const QByteArray user = QByteArray::number(::getuid());
     if (const std::optional<struct stat> shared = StatusAt(topFolder.Get(), ".Trash");
         shared && S_ISDIR(shared->st_mode) && (shared->st_mode & S_ISVTX)) {
-        Descriptor sharedFolder(
+        FileDescriptor sharedFolder(
             ::openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFolder.Valid()) {
             if (std::optional<TrashFolder> chosen =
@@ -189,23 +169,6 @@ QByteArray TrashName(const QByteArray& name, int attempt)
             stem.chop(1);
     }
     return stem + number + extension;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, std::size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 // The note beside a trashed file: where it came from, percent-escaped, and
@@ -243,13 +206,13 @@ Outcome<Trashing> MoveToTrash(int folderFd, const QByteArray& name, const QStrin
     // as the trash rules ask; a trash whose info folder takes no note cannot
     // take the file either.
     QByteArray trashName;
-    Descriptor info;
+    FileDescriptor info;
     for (int attempt = 0; attempt < 1000 && !info.Valid(); ++attempt) {
         trashName = TrashName(name, attempt);
         if (StatusAt(trash->Files.Get(), trashName.constData()))
             continue;
-        info = Descriptor(::openat(trash->Info.Get(), (trashName + ".trashinfo").constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        info = FileDescriptor(::openat(trash->Info.Get(), (trashName + ".trashinfo").constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info.Valid() && errno != EEXIST)
             return Trashing::NoTrash;
     }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cerrno>
+#include <utility>
+
+#include <unistd.h>
+
+namespace larderwick {
+
+// Owns one file descriptor and closes it when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    // Closing reports a late write error on some file systems, so a save
+    // checks it: 0, or -1 with errno set.
+    int Close() { return ::close(Release()); }
+
+private:
+    int fd_;
+};
+
+// Writes all of `bytes`, going on after a short write or a signal; false
+// with errno set when the file takes no more.
+inline bool WriteAll(int fd, QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, std::size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace larderwick
