@@ -44,6 +44,8 @@ int main(int argc, char* argv[])
     // nothing, and the folder's real troubles show when it is used.
     (void)store.RemoveStaleSaves(larderwick::RecipeStore::StaleSaveAge);
     larderwick::Shell shell(state, std::move(store));
+    if (larderwick::LoadDeleteToTrash(larderwick::SettingsFilePath()))
+        shell.SetDeleteMode(larderwick::Deleted::ToTrash);
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application, [] { QCoreApplication::exit(0); });
     shell.Show(larderwick::WindowName::Form2);

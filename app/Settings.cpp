@@ -181,11 +181,11 @@ struct StoredName {
     bool Utf8 = true;
 };
 
-// The OwnerName of the [General] section (or of the lines before any
-// section), the last one when there are several, as QSettings takes it. The
-// raw text after "=", blanks around it dropped; unquoted only when it is one
-// quoted string. Comments are whole lines starting with ";" or "#".
-std::optional<StoredName> FindOwnerName(QByteArray bytes)
+// The raw text after "=" of `key` in the [General] section (or of the lines
+// before any section), the last one when there are several, as QSettings
+// takes it, blanks around it dropped. Comments are whole lines starting with
+// ";" or "#".
+std::optional<QByteArray> FindGeneralValue(QByteArray bytes, QByteArrayView key)
 {
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes.remove(0, 3);
@@ -203,10 +203,17 @@ std::optional<StoredName> FindOwnerName(QByteArray bytes)
             continue;
         }
         const qsizetype equals = line.indexOf('=');
-        if (!inGeneral || equals < 0 || line.first(equals).trimmed() != OwnerNameKey)
+        if (!inGeneral || equals < 0 || line.first(equals).trimmed() != key)
             continue;
         found = line.sliced(equals + 1).trimmed().toByteArray();
     }
+    return found;
+}
+
+// The OwnerName, unquoted only when it is one quoted string.
+std::optional<StoredName> FindOwnerName(QByteArray bytes)
+{
+    const std::optional<QByteArray> found = FindGeneralValue(std::move(bytes), OwnerNameKey);
     if (!found)
         return std::nullopt;
 
@@ -382,6 +389,16 @@ OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& acc
                                "they are read as Windows-1252: \"%2\".")
                     .arg(path, stored->Name)};
     return {stored->Name, QString()};
+}
+
+bool LoadDeleteToTrash(const QString& path)
+{
+    const Outcome<std::optional<QByteArray>> read = ReadSettingsFile(QFile::encodeName(path));
+    if (!read || !read.Value())
+        return false;
+    const std::optional<QByteArray> value = FindGeneralValue(*read.Value(), "DeleteToTrash");
+    // As QSettings reads a boolean.
+    return value && (value->compare("true", Qt::CaseInsensitive) == 0 || *value == "1");
 }
 
 } // namespace larderwick

@@ -31,4 +31,9 @@ struct OwnerNameSetting {
 // problem says why.
 OwnerNameSetting LoadOwnerName(const QString& path, const AccountNameSource& accountName = AccountName);
 
+// Whether the settings file at `path` asks for deleted recipes to go to the
+// trash: DeleteToTrash=true in [General]. Anything else, a missing file
+// included, keeps them from it, as Delete always did.
+bool LoadDeleteToTrash(const QString& path);
+
 } // namespace larderwick

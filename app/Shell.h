@@ -30,6 +30,10 @@ public:
 
     AppState& State() { return state_; }
     const RecipeStore& Store() const { return store_; }
+    // What Delete does with a recipe file: removes it for good, as designed,
+    // or moves it to the trash where the user's settings ask for that.
+    Deleted DeleteMode() const { return deleteMode_; }
+    void SetDeleteMode(Deleted mode) { deleteMode_ = mode; }
 
     void Register(WindowName name, Factory factory);
 
@@ -59,6 +63,7 @@ Q_SIGNALS:
 private:
     AppState& state_;
     RecipeStore store_;
+    Deleted deleteMode_ = Deleted::ForGood;
     std::map<WindowName, Factory> factories_;
     std::map<WindowName, QPointer<toolkit::Form>> loaded_;
     QString failureText_;

@@ -551,9 +551,7 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     options.Type = type.Value();
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    // The files of each dish type already in the folder, read when first
-    // needed; what this run saves joins them, with the file it came from.
-    QHash<const DishType*, QSet<QString>> present;
+    // What this run saved, with the file it came from.
     QHash<QString, QString> importedFrom;
     QStringList imported;
     QStringList notImported;
@@ -593,40 +591,35 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 fileName = Shown(fileName);
                 notes.append(u"The file name is not UTF-8; it is saved as %1."_s.arg(Quoted(fileName)));
             }
-            auto known = present.find(candidate.Type);
-            if (known == present.end()) {
-                const Outcome<QStringList> listed = store.ListRecipeFiles(candidate.Type->ListPattern);
-                if (!listed) {
-                    refuse(Quoted(fileName), listed.Reason());
-                    continue;
-                }
-                known = present.insert(candidate.Type,
-                                       QSet<QString>(listed.Value().begin(), listed.Value().end()));
+            // An existing file of the recipe keeps its own name.
+            const Outcome<QString> existing = store.ExistingFileFor(fileName);
+            if (!existing) {
+                refuse(Quoted(fileName), existing.Reason());
+                continue;
             }
-            if (importedFrom.contains(fileName)) {
-                refuse(Quoted(fileName),
+            const QString target = existing.Value().isEmpty() ? fileName : existing.Value();
+            if (importedFrom.contains(target)) {
+                refuse(Quoted(target),
                        u"%1 was imported from %2 before in this run; this one was not imported."_s.arg(
-                           Quoted(fileName), importedFrom.value(fileName)));
+                           Quoted(target), importedFrom.value(target)));
                 continue;
             }
-            if (known->contains(fileName) && !replace) {
-                refuse(Quoted(fileName),
+            if (!existing.Value().isEmpty() && !replace) {
+                refuse(Quoted(target),
                        u"%1 is already in the recipe folder; it was left as it is and this one "
-                       "was not imported (--replace replaces it)."_s.arg(Quoted(fileName)));
+                       "was not imported (--replace replaces it)."_s.arg(Quoted(target)));
                 continue;
             }
-            // Even without --replace, a file that appeared since the listing
+            // Even without --replace, a file that appeared since the look
             // goes to the trash rather than being lost.
-            const Outcome<WriteReport> written =
-                store.WriteRecipe(fileName, candidate.Record, Replaced::ToTrash);
+            const Outcome<WriteReport> written = store.WriteRecipe(fileName, candidate.Record);
             if (!written) {
-                refuse(Quoted(fileName), written.Reason() + u" It was not imported."_s);
+                refuse(Quoted(target), written.Reason() + u" It was not imported."_s);
                 continue;
             }
-            known->insert(fileName);
-            importedFrom.insert(fileName, source);
-            imported.append(Quoted(fileName));
-            QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(fileName), source);
+            importedFrom.insert(written.Value().FileName, source);
+            imported.append(Quoted(written.Value().FileName));
+            QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(written.Value().FileName), source);
             for (const QString& note : notes)
                 lines += u"  "_s + note + u'\n';
             if (!written.Value().Warning.isEmpty())

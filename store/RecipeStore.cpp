@@ -2,9 +2,12 @@
 
 #include "PosixFile.h"
 
+#include "Renames.h"
+#include "SaveSteps.h"
 #include "Trash.h"
 #include "Windows1252.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -12,9 +15,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,8 +266,12 @@ constexpr QByteArrayView TemporarySuffix(".tmp");
 
 // Hidden, so no listing ever shows it, and of fixed length, so any name
 // that passes CheckFileName can be saved.
+RecipeStore::TemporaryNameFunction temporaryNameFunction = nullptr;
+
 QByteArray TemporaryName()
 {
+    if (temporaryNameFunction)
+        return temporaryNameFunction();
     return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
         + TemporarySuffix.toByteArray();
 }
@@ -290,7 +299,20 @@ int Sync(int fd)
     return syncFunction ? syncFunction(fd) : ::fsync(fd);
 }
 
+SaveStepHook saveStepHook = nullptr;
+
 } // namespace
+
+void SetSaveStepHookForTesting(SaveStepHook hook)
+{
+    saveStepHook = hook;
+}
+
+void ReachSaveStep(SaveStep step)
+{
+    if (saveStepHook)
+        saveStepHook(step);
+}
 
 RecipeStore::RecipeStore(const QString& directory)
 {
@@ -433,94 +455,6 @@ QString RecipeStore::DisplayName(const QString& fileName)
     return text;
 }
 
-void RecipeStore::SetSyncFunctionForTesting(SyncFunction sync)
-{
-    syncFunction = sync;
-}
-
-Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
-                                              Replaced replaced) const
-{
-    using Result = Outcome<WriteReport>;
-    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
-    if (!reached)
-        return Result::Failure(reached.Reason());
-    const HeldFolder& directory = reached.Value().Directory;
-    const QByteArray& name = reached.Value().Name;
-    // Refused here, before anything is written.
-    const Outcome<QByteArray> bytes = EncodeRecipe(record, Quoted(fileName));
-    if (!bytes)
-        return Result::Failure(bytes.Reason());
-    const auto failure = [&](int error) {
-        return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(fileName), ErrorText(error)));
-    };
-
-    struct stat existing {};
-    bool replacing = false;
-    if (::fstatat(directory.Get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(existing.st_mode))
-            return Result::Failure(u"%1 is %2, so no recipe can be saved under that name."_s.arg(
-                Quoted(fileName), KindOf(existing.st_mode)));
-        // Root may write anyway; the mark is the user's, so it is honoured.
-        if (!(existing.st_mode & S_IWUSR))
-            return Result::Failure(u"%1 is read-only, so it was not replaced."_s.arg(Quoted(fileName)));
-        replacing = true;
-    } else if (errno != ENOENT) {
-        return failure(errno);
-    }
-
-    QByteArray temporaryName;
-    FileDescriptor file;
-    for (int attempt = 0; attempt < 16 && file.Get() < 0; ++attempt) {
-        temporaryName = TemporaryName();
-        file = FileDescriptor(::openat(directory.Get(), temporaryName.constData(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (file.Get() < 0 && errno != EEXIST)
-            return failure(errno);
-    }
-    if (file.Get() < 0)
-        return failure(EEXIST);
-
-    const auto abandon = [&](int error) {
-        file = FileDescriptor();
-        ::unlinkat(directory.Get(), temporaryName.constData(), 0);
-        return failure(error);
-    };
-    if (replacing && ::fchmod(file.Get(), existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
-        return abandon(errno);
-    const QByteArray& content = bytes.Value();
-    if (!WriteAll(file.Get(), content))
-        return abandon(errno);
-    if (Sync(file.Get()) != 0)
-        return abandon(errno);
-    if (file.Close() != 0)
-        return abandon(errno);
-    // The earlier file goes only once the new one is safe on disk.
-    unsigned int renameFlags = 0;
-    if (replacing && replaced == Replaced::ToTrash) {
-        const Outcome<Trashing> trashed = MoveToTrash(directory.Get(), name, DisplayName(fileName));
-        if (!trashed) {
-            ::unlinkat(directory.Get(), temporaryName.constData(), 0);
-            return Result::Failure(trashed.Reason());
-        }
-        // Whatever takes the name meanwhile is not replaced without its trash.
-        if (trashed.Value() == Trashing::Moved)
-            renameFlags = RENAME_NOREPLACE;
-    }
-    if (::renameat2(directory.Get(), temporaryName.constData(), directory.Get(), name.constData(),
-                    renameFlags)
-        != 0)
-        return abandon(errno);
-    // Without this the rename itself may not survive a power cut. The file
-    // is in place all the same, so this is no failure of the save.
-    if (Sync(directory.Get()) != 0) {
-        const int error = errno;
-        return WriteReport{u"%1 is in place, but the recipe folder could not be flushed to disk (%2), so "
-                           "the save may not survive a power cut."_s.arg(Quoted(fileName), ErrorText(error))};
-    }
-    return WriteReport{};
-}
-
 namespace {
 
 enum class Look { BeforeOpening, AfterOpeningOnly };
@@ -529,9 +463,10 @@ enum class Look { BeforeOpening, AfterOpeningOnly };
 // `buffer`: a regular file only, never through a link, none larger than a
 // recipe file may be. `fileName()` gives the name for messages; it is made
 // only for one.
+// `opened`, when given, takes the file's status.
 template <typename FileName>
 Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look, QByteArray& buffer,
-                                      const FileName& fileName)
+                                      const FileName& fileName, struct stat* opened = nullptr)
 {
     using Result = Outcome<QByteArrayView>;
     const auto failure = [&](int error) {
@@ -591,6 +526,8 @@ Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look
         if (got < room && have == expected)
             break;
     }
+    if (opened)
+        *opened = status;
     return QByteArrayView(buffer.constData(), have);
 }
 
@@ -605,19 +542,308 @@ bool IsListedName(QByteArrayView name)
 
 } // namespace
 
+void RecipeStore::SetSyncFunctionForTesting(SyncFunction sync)
+{
+    syncFunction = sync;
+}
+
+void RecipeStore::SetTemporaryNameFunctionForTesting(TemporaryNameFunction name)
+{
+    temporaryNameFunction = name;
+}
+
+namespace {
+
+// The names that stand for the same recipe file as `fileName` on the
+// program's original platform, the exact one first: the extension in any
+// letter case, and the stem in Windows-1252 where that spelling is no UTF-8.
+std::vector<QByteArray> SameFileNames(const QString& fileName)
+{
+    const QByteArray exact = NameToBytes(fileName);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QStringView stem = QStringView(fileName).first(dot < 0 ? fileName.size() : dot);
+    const QByteArray extension = dot < 0 ? QByteArray() : exact.sliced(NameToBytes(stem).size() + 1);
+
+    std::vector<QByteArray> stems{NameToBytes(stem)};
+    QByteArray codePage;
+    if (!Windows1252::Encode(stem, codePage) && !IsValidUtf8(codePage))
+        stems.push_back(codePage);
+    // A dish type's extension is three letters; more is no dish type's.
+    const bool letters = extension.size() <= 4
+        && std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalpha(uchar(c)) != 0; });
+    std::vector<QByteArray> names{exact};
+    for (const QByteArray& each : stems) {
+        if (dot < 0) {
+            if (each != exact)
+                names.push_back(each);
+            continue;
+        }
+        const unsigned variants = letters ? 1u << extension.size() : 1u;
+        for (unsigned variant = 0; variant < variants; ++variant) {
+            QByteArray name = each + '.';
+            for (qsizetype i = 0; i < extension.size(); ++i) {
+                const char c = extension[i];
+                name += (variant >> i & 1u) ? char(std::toupper(uchar(c))) : char(std::tolower(uchar(c)));
+            }
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// An entry of the folder that a save lands on.
+struct SaveTarget {
+    QByteArray Name;
+    std::optional<struct stat> Existing;
+};
+
+// The first of SameFileNames that the folder holds, or the exact name
+// when none; any error but a missing name stops it.
+Outcome<SaveTarget> FindSaveTarget(int directory, const QString& fileName)
+{
+    const std::vector<QByteArray> names = SameFileNames(fileName);
+    for (const QByteArray& name : names) {
+        struct stat status {};
+        if (::fstatat(directory, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            return SaveTarget{name, status};
+        if (errno != ENOENT && errno != ENAMETOOLONG)
+            return Outcome<SaveTarget>::Failure(
+                u"%1 cannot be saved: %2."_s.arg(Quoted(fileName), ErrorText(errno)));
+    }
+    return SaveTarget{names.front(), std::nullopt};
+}
+
+QByteArray Digest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+qint64 ModifiedNs(const struct stat& status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
+{
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
+    if (!reached)
+        return Outcome<QString>::Failure(reached.Reason());
+    const Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
+    if (!target)
+        return Outcome<QString>::Failure(target.Reason());
+    return target.Value().Existing ? NameFromBytes(target.Value().Name) : QString();
+}
+
+Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
+                                              const RecipeFileVersion& opened) const
+{
+    using Result = Outcome<WriteReport>;
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
+    if (!reached)
+        return Result::Failure(reached.Reason());
+    const int directory = reached.Value().Directory.Get();
+    // Refused here, before anything is written.
+    const Outcome<QByteArray> bytes = EncodeRecipe(record, Quoted(fileName));
+    if (!bytes)
+        return Result::Failure(bytes.Reason());
+    const Outcome<SaveTarget> target = FindSaveTarget(directory, fileName);
+    if (!target)
+        return Result::Failure(target.Reason());
+    const QByteArray& name = target.Value().Name;
+    const std::optional<struct stat>& existing = target.Value().Existing;
+    const QString savedName = NameFromBytes(name);
+    const auto failure = [&](int error) {
+        return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(savedName), ErrorText(error)));
+    };
+    if (existing) {
+        if (!S_ISREG(existing->st_mode))
+            return Result::Failure(u"%1 is %2, so no recipe can be saved under that name."_s.arg(
+                Quoted(savedName), KindOf(existing->st_mode)));
+        // Root may write anyway; the mark is the user's, so it is honoured.
+        if (!(existing->st_mode & S_IWUSR))
+            return Result::Failure(u"%1 is read-only, so it was not replaced."_s.arg(Quoted(savedName)));
+    }
+
+    // The caller's own file, as the caller read it, is replaced in place;
+    // any other version goes to the trash first.
+    WriteReport report{QString(), savedName, RecipeFileVersion(), EarlierFile::None};
+    if (existing) {
+        const bool own = !opened.IsEmpty() && opened.name_ == name;
+        bool unchanged = own && opened.device_ == existing->st_dev && opened.inode_ == existing->st_ino
+            && opened.size_ == existing->st_size && opened.modifiedNs_ == ModifiedNs(*existing);
+        if (own && !unchanged && existing->st_size == opened.size_) {
+            QByteArray buffer;
+            const Outcome<QByteArrayView> now = ReadFileBytes(directory, name.constData(), Look::BeforeOpening,
+                                                              buffer, [&] { return savedName; });
+            unchanged = now && Digest(now.Value()) == opened.digest_;
+        }
+        if (!unchanged)
+            report.Earlier = own ? EarlierFile::ChangedAndTrashed : EarlierFile::Trashed;
+    }
+
+    QByteArray temporaryName;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < 16 && file.Get() < 0; ++attempt) {
+        temporaryName = TemporaryName();
+        file = FileDescriptor(::openat(directory, temporaryName.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.Get() < 0 && errno != EEXIST)
+            return failure(errno);
+    }
+    if (file.Get() < 0)
+        return failure(EEXIST);
+    const char* const temporary = temporaryName.constData();
+    const auto drop = [&] { ::unlinkat(directory, temporary, 0); };
+    const auto abandon = [&](int error) {
+        file = FileDescriptor();
+        drop();
+        return failure(error);
+    };
+    if (existing && ::fchmod(file.Get(), existing->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+        return abandon(errno);
+    const QByteArray& content = bytes.Value();
+    struct stat written {};
+    if (!WriteAll(file.Get(), content))
+        return abandon(errno);
+    if (Sync(file.Get()) != 0 || ::fstat(file.Get(), &written) != 0)
+        return abandon(errno);
+    if (file.Close() != 0)
+        return abandon(errno);
+    ReachSaveStep(SaveStep::TemporaryWritten);
+
+    if (!existing) {
+        // Whatever another program puts under the name meanwhile stays.
+        if (RenameNoReplace(directory, temporary, directory, name.constData()) != 0) {
+            const int error = errno;
+            drop();
+            if (error == EEXIST)
+                return Result::Failure(u"%1 appeared in the recipe folder while the recipe was being saved "
+                                       "(another program made it), so nothing was saved over it."_s.arg(
+                                           Quoted(savedName)));
+            return failure(error);
+        }
+    } else {
+        // The earlier version is in the trash before the new one takes its
+        // name, so a crash at any moment leaves one of the two there.
+        std::optional<TrashedCopy> kept;
+        if (report.Earlier != EarlierFile::None) {
+            Outcome<TrashedCopy> copied = CopyToTrash(directory, name, *existing, DisplayName(savedName));
+            if (!copied) {
+                drop();
+                return Result::Failure(copied.Reason());
+            }
+            kept.emplace(std::move(copied).Value());
+        }
+        const auto withdraw = [&] {
+            if (kept)
+                kept->Withdraw();
+        };
+        // One step, which also hands back what it replaced: only the version
+        // looked at is replaced, and anything else put there meanwhile is
+        // put back.
+        if (Exchange(directory, temporary, name.constData()) == 0) {
+            struct stat displaced {};
+            if (::fstatat(directory, temporary, &displaced, AT_SYMLINK_NOFOLLOW) != 0
+                || !SameFile(displaced, *existing)) {
+                const bool restored = Exchange(directory, temporary, name.constData()) == 0;
+                withdraw();
+                if (!restored)
+                    return Result::Failure(u"%1 was changed by another program just as it was being replaced; "
+                                           "the recipe was saved, and that version is the hidden file %2 in "
+                                           "the recipe folder."_s.arg(Quoted(savedName),
+                                                                      Quoted(NameFromBytes(temporaryName))));
+                drop();
+                return Result::Failure(ChangedWhileReplacing(DisplayName(savedName)));
+            }
+            // The trash has its copy, or the caller meant it to go.
+            drop();
+        } else if (errno == ENOENT) {
+            // Gone meanwhile: nothing is lost by taking its name.
+            if (RenameNoReplace(directory, temporary, directory, name.constData()) != 0) {
+                const int error = errno;
+                drop();
+                withdraw();
+                return failure(error);
+            }
+        } else if (errno == ENOTSUP) {
+            // No swapping here: a look, then a rename.
+            struct stat now {};
+            if (::fstatat(directory, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, *existing)) {
+                drop();
+                withdraw();
+                return Result::Failure(ChangedWhileReplacing(DisplayName(savedName)));
+            }
+            if (::renameat(directory, temporary, directory, name.constData()) != 0) {
+                const int error = errno;
+                drop();
+                withdraw();
+                return failure(error);
+            }
+        } else {
+            const int error = errno;
+            drop();
+            withdraw();
+            return failure(error);
+        }
+    }
+    ReachSaveStep(SaveStep::Replaced);
+
+    report.Version.name_ = name;
+    report.Version.device_ = written.st_dev;
+    report.Version.inode_ = written.st_ino;
+    report.Version.size_ = written.st_size;
+    report.Version.modifiedNs_ = ModifiedNs(written);
+    report.Version.digest_ = Digest(content);
+    // Without this the rename itself may not survive a power cut. The file
+    // is in place all the same, so this is no failure of the save.
+    if (Sync(directory) != 0) {
+        const int error = errno;
+        report.Warning = u"%1 is in place, but the recipe folder could not be flushed to disk (%2), so "
+                         "the save may not survive a power cut."_s.arg(Quoted(savedName), ErrorText(error));
+    }
+    return report;
+}
+
 Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 {
-    using Result = Outcome<RecipeRecord>;
+    Outcome<OpenedRecipe> opened = OpenRecipe(fileName);
+    if (!opened)
+        return Outcome<RecipeRecord>::Failure(opened.Reason());
+    return std::move(opened).Value().Record;
+}
+
+Outcome<OpenedRecipe> RecipeStore::OpenRecipe(const QString& fileName) const
+{
+    using Result = Outcome<OpenedRecipe>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
     if (!reached)
         return Result::Failure(reached.Reason());
     QByteArray buffer;
+    struct stat status {};
     const Outcome<QByteArrayView> bytes =
         ReadFileBytes(reached.Value().Directory.Get(), reached.Value().Name.constData(), Look::BeforeOpening,
-                      buffer, [&] { return fileName; });
+                      buffer, [&] { return fileName; }, &status);
     if (!bytes)
         return Result::Failure(bytes.Reason());
-    return DecodeRecipe(bytes.Value(), Quoted(fileName));
+    Outcome<RecipeRecord> record = DecodeRecipe(bytes.Value(), Quoted(fileName));
+    if (!record)
+        return Result::Failure(record.Reason());
+    OpenedRecipe opened{std::move(record).Value(), RecipeFileVersion()};
+    opened.Version.name_ = reached.Value().Name;
+    opened.Version.device_ = status.st_dev;
+    opened.Version.inode_ = status.st_ino;
+    opened.Version.size_ = status.st_size;
+    opened.Version.modifiedNs_ = ModifiedNs(status);
+    opened.Version.digest_ = Digest(bytes.Value());
+    return opened;
 }
 
 Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
@@ -1096,7 +1322,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     return list;
 }
 
-Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
+Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName, Deleted deleted) const
 {
     using Result = Outcome<void>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
@@ -1113,11 +1339,8 @@ Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName) const
     if (!S_ISREG(status.st_mode))
         return Result::Failure(u"%1 is %2, not a recipe file, so it was not deleted."_s.arg(
             Quoted(fileName), KindOf(status.st_mode)));
-    const Outcome<Trashing> trashed = MoveToTrash(directory.Get(), name, DisplayName(fileName));
-    if (!trashed)
-        return Result::Failure(trashed.Reason());
-    if (trashed.Value() == Trashing::Moved)
-        return {};
+    if (deleted == Deleted::ToTrash)
+        return MoveToTrash(directory.Get(), name, DisplayName(fileName));
     // Without AT_REMOVEDIR this never removes a folder, even one swapped in since.
     if (::unlinkat(directory.Get(), name.constData(), 0) != 0) {
         if (errno == ENOENT)

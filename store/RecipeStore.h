@@ -13,8 +13,33 @@
 
 namespace larderwick {
 
-// What becomes of a recipe file that a save replaces.
-enum class Replaced { Overwritten, ToTrash };
+// What becomes of a recipe file that DeleteRecipeFile removes.
+enum class Deleted { ForGood, ToTrash };
+
+// Which file a caller read, and what it held then, so that a save can tell
+// whether another program has written the file since: the same file (device
+// and inode) with the same size and modification time, or the same bytes.
+// An empty version stands for no file.
+class RecipeFileVersion {
+public:
+    RecipeFileVersion() = default;
+    bool IsEmpty() const { return name_.isEmpty(); }
+
+private:
+    friend class RecipeStore;
+    QByteArray name_;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    qint64 size_ = -1;
+    qint64 modifiedNs_ = 0;
+    QByteArray digest_;
+};
+
+// A recipe as read, with the version of the file it was read from.
+struct OpenedRecipe {
+    RecipeRecord Record;
+    RecipeFileVersion Version;
+};
 
 namespace detail {
 struct RecipeFolder;
@@ -49,10 +74,23 @@ private:
     std::shared_ptr<const detail::ListedNames> names_;
 };
 
+// What became of the file that stood under a save's name before.
+enum class EarlierFile {
+    None,             // there was none, or it was the caller's own, replaced in place
+    Trashed,          // another recipe's file: it is in the trash
+    ChangedAndTrashed // the caller's own, changed by another program since: that version is in the trash
+};
+
 // What a save that went through has to say. The file is in place either way;
 // `Warning` is empty, or says why the save may not survive a power cut.
 struct WriteReport {
     QString Warning;
+    // The file that holds the recipe now, in the store's spelling: an
+    // existing file kept its own name.
+    QString FileName;
+    // That file as written, for the next save over it.
+    RecipeFileVersion Version;
+    EarlierFile Earlier = EarlierFile::None;
 };
 
 // Recipe files in one directory: one file a recipe, named "<name>.<ext>",
@@ -112,19 +150,36 @@ public:
     // only: the store takes the name itself, never this.
     static QString DisplayName(const QString& fileName);
 
-    // Replaces or creates the file atomically: on failure the earlier file,
-    // if any, is left whole. The name must pass CheckFileName. With
-    // Replaced::ToTrash an earlier file goes to the desktop's trash first,
-    // where there is one. When the folder cannot be flushed after the
-    // rename, the new file is in place: a success, with a warning. A record
-    // whose file would exceed MaxRecipeFileBytes is refused before anything
-    // is written.
+    // The existing file a save under `fileName` lands on, in the store's
+    // spelling: on the program's original platform an extension's letter
+    // case did not count and names were Windows-1252, so a file whose name
+    // is `fileName` with the extension in any case, or whose name is not
+    // UTF-8 and reads so in Windows-1252, is the same recipe file. The exact
+    // name comes first. Empty when there is none.
+    Outcome<QString> ExistingFileFor(const QString& fileName) const;
+
+    // Saves the record to the file ExistingFileFor gives, keeping its name,
+    // or to a new file of `fileName`. The name must pass CheckFileName.
+    //
+    // The file is replaced in one step: on failure the earlier file is left
+    // whole, and at no moment is the name without a recipe. An earlier file
+    // goes to the desktop's trash first, a copy kept there before the new
+    // file takes its place, unless it is `opened`'s file as the caller read
+    // it. When the trash cannot take it, nothing is saved and the reason
+    // says why. A file that another program puts under the name while the
+    // save runs is never replaced unseen: the save fails and leaves it.
+    //
+    // When the folder cannot be flushed after the rename, the new file is in
+    // place: a success, with a warning. A record whose file would exceed
+    // MaxRecipeFileBytes is refused before anything is written.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record,
-                                     Replaced replaced = Replaced::Overwritten) const;
+                                     const RecipeFileVersion& opened = {}) const;
 
     // The name must pass CheckListedName. A file larger than
     // MaxRecipeFileBytes is refused unread.
     Outcome<RecipeRecord> ReadRecipe(const QString& fileName) const;
+    // The same, with the version of the file, for a later save over it.
+    Outcome<OpenedRecipe> OpenRecipe(const QString& fileName) const;
 
     // Names of the regular, visible files matching `pattern`, sorted
     // alphabetically with letter case ignored. A pattern "*.<ext>" (a dish
@@ -135,9 +190,10 @@ public:
     Outcome<RecipeFileList> ListRecipeFilesCompactly(const QString& pattern) const;
 
     // Removes the one regular file of exactly that name, which must pass
-    // CheckListedName, from the folder: into the desktop's trash, or for good
-    // where no trash can take it.
-    Outcome<void> DeleteRecipeFile(const QString& fileName) const;
+    // CheckListedName, from the folder: for good, or into the desktop's
+    // trash. When the trash cannot take it, nothing is deleted and the reason
+    // says why.
+    Outcome<void> DeleteRecipeFile(const QString& fileName, Deleted deleted = Deleted::ForGood) const;
 
     // How old a save's temporary file must be before it is taken for one
     // left by a save cut short. A save holds it for milliseconds, seconds on
@@ -156,6 +212,10 @@ public:
     // rarely and never on demand; null puts fsync back.
     using SyncFunction = int (*)(int fd);
     static void SetSyncFunctionForTesting(SyncFunction sync);
+    // The temporary names of saves. Only tests set another, to give a name
+    // that is taken already; null puts the random names back.
+    using TemporaryNameFunction = QByteArray (*)();
+    static void SetTemporaryNameFunctionForTesting(TemporaryNameFunction name);
 
 private:
     friend class RecipeFileReader;

@@ -56,7 +56,7 @@ bool Form4::Load()
     const AppState& state = shell_.State();
     Label1.SetCaption(state.OwnerName + QStringLiteral("'s Recipes"));
 
-    const Outcome<RecipeRecord> read = shell_.Store().ReadRecipe(state.RecipePath);
+    const Outcome<OpenedRecipe> read = shell_.Store().OpenRecipe(state.RecipePath);
     if (!read) {
         // Nothing to show: the window does not open over an empty recipe.
         shell_.ShowFailure(QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
@@ -64,7 +64,8 @@ bool Form4::Load()
                                .arg(read.Reason()));
         return false;
     }
-    const RecipeRecord& record = read.Value();
+    const RecipeRecord& record = read.Value().Record;
+    opened_ = read.Value().Version;
     Text1.SetText(record.RecipeName);
     Text2.SetText(record.Ingredients);
     Text3.SetText(record.Directions);
@@ -85,13 +86,14 @@ void Form4::Command1Click()
     // this window has open: the one it read, then the one it last saved.
     const Outcome<SavedRecipe> saved =
         SaveRecipe(shell_.Store(), record,
-                   QStringLiteral("Pick the Type of Dish from its list and save again."), state.RecipePath);
+                   QStringLiteral("Pick the Type of Dish from its list and save again."), opened_);
     if (!saved) {
         shell_.ShowFailure(saved.Reason());
         return;
     }
     state.DishPattern = saved.Value().Extension;
     state.RecipePath = saved.Value().FileName;
+    opened_ = saved.Value().Version;
     if (!saved.Value().Warning.isEmpty())
         shell_.ShowFailure(saved.Value().Warning);
 }

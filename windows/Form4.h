@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecipeStore.h"
 #include "Shell.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
@@ -22,6 +23,9 @@ private:
     void Command3Click();
 
     Shell& shell_;
+    // The file as this window read it, then as it last saved it, so a save
+    // knows another program's version from its own.
+    RecipeFileVersion opened_;
 
     toolkit::Frame Frame2;
     toolkit::Frame Frame4;

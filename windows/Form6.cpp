@@ -11,11 +11,11 @@ using namespace toolkit;
 
 namespace {
 
-Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName)
+Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName, Deleted mode)
 {
     if (Outcome<void> checked = RecipeStore::CheckFileName(fileName); !checked)
         return checked;
-    return store.DeleteRecipeFile(fileName);
+    return store.DeleteRecipeFile(fileName, mode);
 }
 
 } // namespace
@@ -71,8 +71,9 @@ void Form6::Command1Click()
     state.RecipePath = chosen ? File1.CurrentFileName() : text;
     if (state.RecipePath.isEmpty()) {
         shell_.Show(WindowName::Form9);
-    } else if (const Outcome<void> deleted = chosen ? shell_.Store().DeleteRecipeFile(state.RecipePath)
-                                                    : DeleteTyped(shell_.Store(), state.RecipePath);
+    } else if (const Outcome<void> deleted =
+                   chosen ? shell_.Store().DeleteRecipeFile(state.RecipePath, shell_.DeleteMode())
+                          : DeleteTyped(shell_.Store(), state.RecipePath, shell_.DeleteMode());
                !deleted) {
         shell_.ShowFailure(QStringLiteral("The recipe file could not be deleted. %1 Choose the file "
                                           "from the list, or type its name exactly, and press "

@@ -5,7 +5,7 @@
 namespace larderwick {
 
 Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
-                                const QString& unknownTypeAdvice, const QString& editing)
+                                const QString& unknownTypeAdvice, const RecipeFileVersion& opened)
 {
     // An unknown dish type is refused before any file name is formed, so a
     // name never takes the menu's list pattern in place of an extension.
@@ -15,21 +15,28 @@ Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& re
             QStringLiteral("The recipe could not be saved: \"%1\" is not one of the dish types. %2")
                 .arg(record.TypeOfDish, unknownTypeAdvice));
 
-    SavedRecipe saved{dishType->Extension, QString(), QString()};
-    saved.FileName = RecipeStore::RecipeFileName(record.RecipeName, saved.Extension);
-    if (const Outcome<void> checked = RecipeStore::CheckFileName(saved.FileName); !checked)
+    const QString fileName = RecipeStore::RecipeFileName(record.RecipeName, dishType->Extension);
+    if (const Outcome<void> checked = RecipeStore::CheckFileName(fileName); !checked)
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Change the recipe name and save again.")
                 .arg(checked.Reason()));
-    const Outcome<WriteReport> written = store.WriteRecipe(
-        saved.FileName, record, saved.FileName == editing ? Replaced::Overwritten : Replaced::ToTrash);
+    const Outcome<WriteReport> written = store.WriteRecipe(fileName, record, opened);
     if (!written)
         return Outcome<SavedRecipe>::Failure(
             QStringLiteral("The recipe could not be saved. %1 Nothing was saved and the recipe is "
                            "still here as typed: put this right and save again.")
                 .arg(written.Reason()));
-    if (!written.Value().Warning.isEmpty())
-        saved.Warning = QStringLiteral("The recipe was saved. %1").arg(written.Value().Warning);
+    const WriteReport& report = written.Value();
+    SavedRecipe saved{dishType->Extension, report.FileName, report.Version, QString()};
+    QStringList notes;
+    if (report.Earlier == EarlierFile::ChangedAndTrashed)
+        notes.append(QStringLiteral("\"%1\" had been changed by another program since it was opened; that "
+                                    "version is in the trash.")
+                         .arg(RecipeStore::DisplayName(report.FileName)));
+    if (!report.Warning.isEmpty())
+        notes.append(report.Warning);
+    if (!notes.isEmpty())
+        saved.Warning = QStringLiteral("The recipe was saved. %1").arg(notes.join(u' '));
     return saved;
 }
 

@@ -7,9 +7,14 @@ namespace larderwick {
 
 struct SavedRecipe {
     QString Extension;
+    // The file that holds the recipe now: an existing file of that recipe
+    // keeps its own name.
     QString FileName;
-    // Empty, or a notice's text: the recipe is saved but may not survive a
-    // power cut. The window goes on as after any save and shows it.
+    // That file as saved, for the next save over it.
+    RecipeFileVersion Version;
+    // Empty, or a notice's text: the recipe is saved, but it may not survive
+    // a power cut, or another program's version of the file went to the
+    // trash. The window goes on as after any save and shows it.
     QString Warning;
 };
 
@@ -18,8 +23,9 @@ struct SavedRecipe {
 // can be done; the reason then says what is wrong and what to do, ending
 // with `unknownTypeAdvice` when the dish type names none of the eight.
 // Another recipe file that the save replaces goes to the trash first; only
-// `editing`, the file the window has open, is overwritten in place.
+// `opened`, the file the window read, is replaced in place, and only while
+// no other program has changed it.
 Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
-                                const QString& unknownTypeAdvice, const QString& editing = QString());
+                                const QString& unknownTypeAdvice, const RecipeFileVersion& opened = {});
 
 } // namespace larderwick

@@ -1304,10 +1304,12 @@ void RecipeStoreTest::extensionInAnyLetterCase()
 
     QCOMPARE(store.ReadRecipe(u"APPLE PIE.DES"_s).Value(), ApplePie);
     QVERIFY(store.DeleteRecipeFile(u"Tart.dEs"_s).Ok());
-    // Saving writes the lower-case extension beside the file of another case.
-    QVERIFY(store.WriteRecipe(RecipeStore::RecipeFileName(u"Apple Pie"_s, u"des"_s), ApplePie).Ok());
-    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(),
-             (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s, u"Apple Pie.des"_s}));
+    // Saving lands on the file of the same name with its extension in
+    // another case, which keeps its name; the rest of the name counts.
+    const auto written = store.WriteRecipe(RecipeStore::RecipeFileName(u"Apple Pie"_s, u"des"_s), ApplePie);
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(written.Value().FileName, u"Apple Pie.Des"_s);
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s}));
     QCOMPARE(Bytes(Path(u"APPLE PIE.DES"_s)), ApplePieBytes);
 }
 
@@ -1412,10 +1414,14 @@ void RecipeStoreTest::roundTripThroughTheFolder()
     RandomRecords records(20241220);
     const RecipeStore store = Store();
     const QString name = u"Generated.des"_s;
+    larderwick::RecipeFileVersion saved;
     for (int round = 0; round < 3000; ++round) {
         const RecipeRecord record = records.Next();
-        const auto written = store.WriteRecipe(name, record);
+        // Each save over the one before it, as the Edit window saves.
+        const auto written = store.WriteRecipe(name, record, saved);
         QVERIFY2(written.Ok(), qPrintable(u"round %1: %2"_s.arg(round).arg(written.Reason())));
+        QCOMPARE(written.Value().Earlier, larderwick::EarlierFile::None);
+        saved = written.Value().Version;
         const RecipeRecord expected = RandomRecords::Stored(record);
         const QByteArray bytes = Bytes(Path(name));
         QCOMPARE(bytes.size(), RandomRecords::FileSize(expected));

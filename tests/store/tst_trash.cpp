@@ -24,7 +24,8 @@
 using namespace Qt::StringLiterals;
 using larderwick::RecipeRecord;
 using larderwick::RecipeStore;
-using larderwick::Replaced;
+using larderwick::Deleted;
+using larderwick::EarlierFile;
 using larderwick::testing::TrashHome;
 using storetest::AllEntries;
 using storetest::ByteEntries;
@@ -38,6 +39,11 @@ namespace {
 const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
 const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
 const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
+
+RecipeRecord Pears()
+{
+    return {.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+}
 
 struct Trashed {
     QString Name;     // in the trash's files folder
@@ -107,7 +113,7 @@ private Q_SLOTS:
     void refusalsMoveNothing_data();
     void refusalsMoveNothing();
     void failedMoveKeepsTheRecipe();
-    void homeTrashOnAnotherFileSystem();
+    void deleteForGoodKeepsNoCopy();
     void saveReplacing_data();
     void saveReplacing();
     void readOnlyFileIsNeitherTrashedNorReplaced();
@@ -177,7 +183,7 @@ void TrashTest::deleteMovesToTrash()
     QVERIFY(PutBytes(Path(name), ApplePieBytes));
     QVERIFY(PutBytes(Path(u"Brownies.des"_s), PearPieBytes));
 
-    const auto deleted = Store().DeleteRecipeFile(name);
+    const auto deleted = Store().DeleteRecipeFile(name, Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Brownies.des"_s});
     QCOMPARE(Contents(home_->Trash()), (QList<Trashed>{{name, InfoPath(encodedName), ApplePieBytes}}));
@@ -187,9 +193,9 @@ void TrashTest::twoDeletesOfOneNameKeepBoth()
 {
     const RecipeStore store = Store();
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
-    QVERIFY(store.DeleteRecipeFile(u"Apple Pie.des"_s).Ok());
+    QVERIFY(store.DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash).Ok());
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), PearPieBytes));
-    const auto again = store.DeleteRecipeFile(u"Apple Pie.des"_s);
+    const auto again = store.DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY2(again.Ok(), qPrintable(again.Reason()));
 
     QCOMPARE(AllEntries(dir_->path()), QStringList());
@@ -226,7 +232,7 @@ void TrashTest::trashKeepsNameBytes()
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value().size(), 1);
 
-    const auto deleted = store.DeleteRecipeFile(listed.Value().first());
+    const auto deleted = store.DeleteRecipeFile(listed.Value().first(), Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
     QCOMPARE(ByteEntries(folder), QList<QByteArray>());
     const QByteArray files = QFile::encodeName(home_->Files());
@@ -258,7 +264,7 @@ void TrashTest::refusalsMoveNothing()
     QCOMPARE(::mkfifo(QFile::encodeName(Path(u"Pipe.des"_s)).constData(), 0644), 0);
     const QStringList before = AllEntries(dir_->path());
 
-    QVERIFY(!Store().DeleteRecipeFile(name).Ok());
+    QVERIFY(!Store().DeleteRecipeFile(name, Deleted::ToTrash).Ok());
     QCOMPARE(AllEntries(dir_->path()), before);
     QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
 }
@@ -271,7 +277,7 @@ void TrashTest::failedMoveKeepsTheRecipe()
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
     immutable_ = Path(u"Apple Pie.des"_s);
 
-    const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s);
+    const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY(!deleted.Ok());
     QCOMPARE(deleted.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
                                "is still in the recipe folder."_s);
@@ -281,48 +287,47 @@ void TrashTest::failedMoveKeepsTheRecipe()
     QCOMPARE(AllEntries(home_->Info()), QStringList());
 }
 
-// The home trash is the only one for a folder on the home file system; on
-// another file system it cannot take the file, which is then deleted as it
-// always was.
-void TrashTest::homeTrashOnAnotherFileSystem()
+// Delete as designed keeps no copy: the file goes for good, and no trash is
+// made or touched.
+void TrashTest::deleteForGoodKeepsNoCopy()
 {
-    struct stat shm {}, tmp {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dir_->path()).constData(), &tmp) != 0
-        || shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0)
-        QSKIP("/dev/shm is no writable file system apart from the temporary folders");
-    QTemporaryDir data(u"/dev/shm/larderwick-data-XXXXXX"_s);
-    QVERIFY(data.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    QVERIFY(PutBytes(Path(u"Brownies.des"_s), PearPieBytes));
 
     const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
-    QCOMPARE(AllEntries(dir_->path()), QStringList());
-    QCOMPARE(AllEntries(data.path()), QStringList());
-    QCOMPARE(AllEntries(home_->Home()), QStringList{u".local"_s});
+    QCOMPARE(AllEntries(dir_->path()), QStringList{u"Brownies.des"_s});
+    QCOMPARE(AllEntries(home_->Data()), QStringList());
 }
 
 void TrashTest::saveReplacing_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<Replaced>("replaced");
+    QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("trashed");
-    QTest::newRow("another recipe file") << true << Replaced::ToTrash << true;
-    QTest::newRow("the file being edited") << true << Replaced::Overwritten << false;
-    QTest::newRow("a new file") << false << Replaced::ToTrash << false;
+    QTest::newRow("another recipe file") << true << false << true;
+    QTest::newRow("the file being edited") << true << true << false;
+    QTest::newRow("a new file") << false << false << false;
 }
 
 void TrashTest::saveReplacing()
 {
     QFETCH(bool, existing);
-    QFETCH(Replaced, replaced);
+    QFETCH(bool, opened);
     QFETCH(bool, trashed);
+    const RecipeStore store = Store();
     if (existing)
         QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
+    larderwick::RecipeFileVersion version;
+    if (opened) {
+        const auto read = store.OpenRecipe(u"Apple Pie.des"_s);
+        QVERIFY2(read.Ok(), qPrintable(read.Reason()));
+        version = read.Value().Version;
+    }
 
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, replaced);
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, Pears(), version);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(written.Value().Earlier, trashed ? EarlierFile::Trashed : EarlierFile::None);
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), PearPieBytes);
     QList<Trashed> expected;
@@ -336,7 +341,7 @@ void TrashTest::readOnlyFileIsNeitherTrashedNorReplaced()
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner));
     const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
-    QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash).Ok());
+    QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears).Ok());
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
     QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
@@ -350,10 +355,9 @@ void TrashTest::failedMoveKeepsTheReplacedRecipe()
     immutable_ = Path(u"Apple Pie.des"_s);
 
     const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears, Replaced::ToTrash);
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears);
     QVERIFY(!written.Ok());
-    QCOMPARE(written.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
-                               "is still in the recipe folder."_s);
+    QCOMPARE(written.Reason(), u"\"Apple Pie.des\" cannot be saved: Operation not permitted."_s);
     // The earlier recipe whole and no temporary file left.
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -370,7 +374,7 @@ void TrashTest::trashOfTheFolderFileSystem()
     QVERIFY(QDir(top).mkdir(u"recipes"_s));
     QVERIFY(PutBytes(top + u"/recipes/Apple Pie.des"_s, ApplePieBytes));
 
-    const auto deleted = RecipeStore(top + u"/recipes"_s).DeleteRecipeFile(u"Apple Pie.des"_s);
+    const auto deleted = RecipeStore(top + u"/recipes"_s).DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
     QCOMPARE(AllEntries(top + u"/recipes"_s), QStringList());
     const QString trash = top + u"/.Trash-"_s + QString::number(::getuid());
@@ -380,8 +384,9 @@ void TrashTest::trashOfTheFolderFileSystem()
 }
 
 // No trash can be made at the top (something else holds its name) and the
-// home trash is on another file system: the file is deleted for good, and
-// nothing else is touched.
+// home trash is on another file system: a replacing save and a Delete that
+// asks for the trash are refused, and nothing is touched; Delete as designed
+// still deletes.
 void TrashTest::noTrashOnTheFolderFileSystem()
 {
     const QString top = dir_->filePath(u"mnt"_s);
@@ -392,18 +397,24 @@ void TrashTest::noTrashOnTheFolderFileSystem()
     QVERIFY(PutBytes(top + u"/Apple Pie.des"_s, ApplePieBytes));
     QVERIFY(PutBytes(top + u"/Brownies.des"_s, ApplePieBytes));
     const RecipeStore store(top);
+    const QStringList before = AllEntries(top);
+
+    const auto trashed = store.DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
+    QVERIFY(!trashed.Ok());
+    QVERIFY2(trashed.Reason().startsWith(u"\"Apple Pie.des\" could not be moved to the trash (there is no trash that "
+                                         "can take it: "_s),
+             qPrintable(trashed.Reason()));
+    const auto replaced = store.WriteRecipe(u"Brownies.des"_s, Pears());
+    QVERIFY(!replaced.Ok());
+    QVERIFY2(replaced.Reason().contains(u"is not a folder"_s), qPrintable(replaced.Reason()));
+    QCOMPARE(AllEntries(top), before);
+    QCOMPARE(Bytes(top + u"/Brownies.des"_s), ApplePieBytes);
+    QCOMPARE(Bytes(blocker), QByteArray("not a trash"));
+    QCOMPARE(AllEntries(home_->Data()), QStringList());
 
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
-    const auto replaced = store.WriteRecipe(u"Brownies.des"_s, pears, Replaced::ToTrash);
-    QVERIFY2(replaced.Ok(), qPrintable(replaced.Reason()));
-
     QCOMPARE(AllEntries(top), (QStringList{u".Trash-"_s + QString::number(::getuid()), u"Brownies.des"_s}));
-    QCOMPARE(Bytes(top + u"/Brownies.des"_s), PearPieBytes);
-    QCOMPARE(Bytes(blocker), QByteArray("not a trash"));
-    QCOMPARE(AllEntries(home_->Home()), QStringList{u".local"_s});
-    QCOMPARE(AllEntries(home_->Data()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TrashTest)

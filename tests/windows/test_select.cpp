@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -459,6 +460,7 @@ void TestSelect::oddNames()
     QVERIFY2(row >= 0, qPrintable(select.File1->Texts().join(u'|')));
     ClickRow(select.File1, row);
     QCOMPARE(select.Text1->text(), shown);
+    const QString chosenName = select.File1->CurrentFileName();
 
     // It opens the very file it stands for.
     Click(select.Command1);
@@ -466,14 +468,30 @@ void TestSelect::oddNames()
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), recipeName);
     QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(), QStringLiteral("Cream"));
 
-    // Saving writes the name item's file, in UTF-8; the old file stays.
+    // Saving unchanged lands on the name item's file. A Windows-1252 name
+    // that reads as that name is that file, and keeps its bytes; otherwise
+    // the name item's file is a new one, in UTF-8, and the old file stays.
+    const bool sameFile = QTest::currentDataTag() == QByteArrayView("Windows-1252");
     Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
     QList<QByteArray> after = before;
-    after.append(recipeName.toUtf8() + ".des");
+    if (!sameFile)
+        after.append(recipeName.toUtf8() + ".des");
     std::sort(after.begin(), after.end());
     QCOMPARE(fixture.ByteNames(), after);
-    QCOMPARE(fixture.ReadFile(recipeName + QStringLiteral(".des")), OddRecipe(recipeName));
+    QCOMPARE(fixture.State().RecipePath, sameFile ? chosenName : recipeName + QStringLiteral(".des"));
+    // By its bytes: QFile cannot spell a name that is not UTF-8.
+    const QByteArray path =
+        QFile::encodeName(fixture.Directory()) + '/' + (sameFile ? bytes : recipeName.toUtf8() + ".des");
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QByteArray saved(4096, '\0');
+    const ssize_t got = ::read(fd, saved.data(), std::size_t(saved.size()));
+    ::close(fd);
+    QVERIFY(got >= 0);
+    saved.truncate(got);
+    QCOMPARE(saved, OddRecipe(recipeName));
+    QCOMPARE(QDir(fixture.Trash().Files()).isEmpty(), true);
 }
 
 void TestSelect::lookAlikes()

@@ -112,6 +112,8 @@ void TestTrash::earlierFileGoesToTrash()
     QFETCH(QList<WindowName>, windowsAfter);
 
     ShellFixture fixture;
+    // Delete keeps a copy only where the user's settings ask for one.
+    fixture.Shell().SetDeleteMode(Deleted::ToTrash);
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), AppleTart);
     switch (way) {
@@ -181,6 +183,7 @@ void TestTrash::failedMoveIsReported()
     const QString path = fixture.Directory() + QStringLiteral("/Apple Pie.des");
     if (!SetImmutable(path, true))
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
+    fixture.Shell().SetDeleteMode(Deleted::ToTrash);
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
     Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
     Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
