@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -569,8 +569,9 @@ std::vector<QByteArray> SameFileNames(const QString& fileName)
     if (!Windows1252::Encode(stem, codePage) && !IsValidUtf8(codePage))
         stems.push_back(codePage);
     // A dish type's extension is three letters; more is no dish type's.
-    const bool letters = extension.size() <= 4
-        && std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalpha(uchar(c)) != 0; });
+    const bool letters = extension.size() <= 4 && std::all_of(extension.begin(), extension.end(), [](char c) {
+                             return std::isalpha(uchar(c)) != 0;
+                         });
     std::vector<QByteArray> names{exact};
     for (const QByteArray& each : stems) {
         if (dot < 0) {
@@ -681,8 +682,8 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
             && opened.size_ == existing->st_size && opened.modifiedNs_ == ModifiedNs(*existing);
         if (own && !unchanged && existing->st_size == opened.size_) {
             QByteArray buffer;
-            const Outcome<QByteArrayView> now = ReadFileBytes(directory, name.constData(), Look::BeforeOpening,
-                                                              buffer, [&] { return savedName; });
+            const Outcome<QByteArrayView> now = ReadFileBytes(
+                directory, name.constData(), Look::BeforeOpening, buffer, [&] { return savedName; });
             unchanged = now && Digest(now.Value()) == opened.digest_;
         }
         if (!unchanged)
@@ -725,9 +726,9 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
             const int error = errno;
             drop();
             if (error == EEXIST)
-                return Result::Failure(u"%1 appeared in the recipe folder while the recipe was being saved "
-                                       "(another program made it), so nothing was saved over it."_s.arg(
-                                           Quoted(savedName)));
+                return Result::Failure(
+                    u"%1 appeared in the recipe folder while the recipe was being saved "
+                    "(another program made it), so nothing was saved over it."_s.arg(Quoted(savedName)));
             return failure(error);
         }
     } else {
@@ -756,10 +757,10 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
                 const bool restored = Exchange(directory, temporary, name.constData()) == 0;
                 withdraw();
                 if (!restored)
-                    return Result::Failure(u"%1 was changed by another program just as it was being replaced; "
-                                           "the recipe was saved, and that version is the hidden file %2 in "
-                                           "the recipe folder."_s.arg(Quoted(savedName),
-                                                                      Quoted(NameFromBytes(temporaryName))));
+                    return Result::Failure(
+                        u"%1 was changed by another program just as it was being replaced; "
+                        "the recipe was saved, and that version is the hidden file %2 in "
+                        "the recipe folder."_s.arg(Quoted(savedName), Quoted(NameFromBytes(temporaryName))));
                 drop();
                 return Result::Failure(ChangedWhileReplacing(DisplayName(savedName)));
             }
@@ -776,7 +777,8 @@ Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const Rec
         } else if (errno == ENOTSUP) {
             // No swapping here: a look, then a rename.
             struct stat now {};
-            if (::fstatat(directory, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, *existing)) {
+            if (::fstatat(directory, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                || !SameFile(now, *existing)) {
                 drop();
                 withdraw();
                 return Result::Failure(ChangedWhileReplacing(DisplayName(savedName)));
@@ -828,9 +830,9 @@ Outcome<OpenedRecipe> RecipeStore::OpenRecipe(const QString& fileName) const
         return Result::Failure(reached.Reason());
     QByteArray buffer;
     struct stat status {};
-    const Outcome<QByteArrayView> bytes =
-        ReadFileBytes(reached.Value().Directory.Get(), reached.Value().Name.constData(), Look::BeforeOpening,
-                      buffer, [&] { return fileName; }, &status);
+    const Outcome<QByteArrayView> bytes = ReadFileBytes(
+        reached.Value().Directory.Get(), reached.Value().Name.constData(), Look::BeforeOpening, buffer,
+        [&] { return fileName; }, &status);
     if (!bytes)
         return Result::Failure(bytes.Reason());
     Outcome<RecipeRecord> record = DecodeRecipe(bytes.Value(), Quoted(fileName));

@@ -76,8 +76,8 @@ private:
 
 // What became of the file that stood under a save's name before.
 enum class EarlierFile {
-    None,             // there was none, or it was the caller's own, replaced in place
-    Trashed,          // another recipe's file: it is in the trash
+    None, // there was none, or it was the caller's own, replaced in place
+    Trashed, // another recipe's file: it is in the trash
     ChangedAndTrashed // the caller's own, changed by another program since: that version is in the trash
 };
 

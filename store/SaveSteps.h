@@ -7,8 +7,8 @@ namespace larderwick {
 enum class SaveStep {
     TemporaryWritten, // the new recipe is whole and synced under its temporary name
     TrashNoteWritten, // the trash's note of the earlier file is on disk
-    KeptInTrash,      // the earlier file has its copy in the trash
-    Replaced,         // the new file stands under the name
+    KeptInTrash, // the earlier file has its copy in the trash
+    Replaced, // the new file stands under the name
 };
 
 // Only tests set a hook; null takes it away.

@@ -152,8 +152,8 @@ Outcome<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t device)
         if (!home.Valid())
             return Result::Failure(
                 u"%1 cannot be opened (%2)"_s.arg(Quoted(QFile::decodeName(data)), qt_error_string(errno)));
-        return WithParts(data + "/Trash", OwnFolder(home.Get(), "Trash", device, data + "/Trash"), QByteArray(),
-                         device);
+        return WithParts(data + "/Trash", OwnFolder(home.Get(), "Trash", device, data + "/Trash"),
+                         QByteArray(), device);
     }
     const QByteArray top = TopOf(folderPath, device);
     FileDescriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -168,8 +168,8 @@ Outcome<TrashFolder> ChosenTrash(const QByteArray& folderPath, dev_t device)
             ::openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFolder.Valid()) {
             const QByteArray path = topPath + "/.Trash/" + user;
-            if (Outcome<TrashFolder> chosen =
-                    WithParts(path, OwnFolder(sharedFolder.Get(), user.constData(), device, path), top, device))
+            if (Outcome<TrashFolder> chosen = WithParts(
+                    path, OwnFolder(sharedFolder.Get(), user.constData(), device, path), top, device))
                 return chosen;
         }
     }
@@ -269,8 +269,8 @@ Outcome<void> CopyFile(int folderFd, const QByteArray& name, const struct stat& 
         return failure(errno);
     if (status.st_ino != expected.st_ino || status.st_dev != expected.st_dev)
         return Result::Failure(u"it was replaced just now"_s);
-    FileDescriptor to(::openat(toFolder, copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               0600));
+    FileDescriptor to(
+        ::openat(toFolder, copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.Valid())
         return failure(errno);
     const auto abandon = [&](int error) {
@@ -310,8 +310,9 @@ Outcome<void> MoveToTrash(int folderFd, const QByteArray& name, const QString& s
 {
     using Result = Outcome<void>;
     const auto notMoved = [&](const QString& why) {
-        return Result::Failure(u"%1 could not be moved to the trash (%2), so it is still in the recipe folder."_s.arg(
-            Quoted(shownName), why));
+        return Result::Failure(
+            u"%1 could not be moved to the trash (%2), so it is still in the recipe folder."_s.arg(
+                Quoted(shownName), why));
     };
     const std::optional<struct stat> before = StatusAt(folderFd, name.constData());
     if (!before)
@@ -352,9 +353,10 @@ Outcome<void> MoveToTrash(int folderFd, const QByteArray& name, const QString& s
 }
 
 TrashedCopy::TrashedCopy(FileDescriptor files, FileDescriptor info, QByteArray trashName)
-    : files_(std::move(files)), info_(std::move(info)), trashName_(std::move(trashName))
-{
-}
+    : files_(std::move(files)),
+      info_(std::move(info)),
+      trashName_(std::move(trashName))
+{}
 
 void TrashedCopy::Withdraw()
 {
@@ -392,7 +394,8 @@ Outcome<TrashedCopy> CopyToTrash(int folderFd, const QByteArray& name, const str
             slot.DropNote();
             return notKept(qt_error_string(error));
         }
-        if (const Outcome<void> copied = CopyFile(folderFd, name, expected, slot.Files(), slot.Name); !copied) {
+        if (const Outcome<void> copied = CopyFile(folderFd, name, expected, slot.Files(), slot.Name);
+            !copied) {
             slot.DropNote();
             return notKept(copied.Reason());
         }

@@ -71,9 +71,9 @@ void Form6::Command1Click()
     state.RecipePath = chosen ? File1.CurrentFileName() : text;
     if (state.RecipePath.isEmpty()) {
         shell_.Show(WindowName::Form9);
-    } else if (const Outcome<void> deleted =
-                   chosen ? shell_.Store().DeleteRecipeFile(state.RecipePath, shell_.DeleteMode())
-                          : DeleteTyped(shell_.Store(), state.RecipePath, shell_.DeleteMode());
+    } else if (const Outcome<void> deleted = chosen
+                   ? shell_.Store().DeleteRecipeFile(state.RecipePath, shell_.DeleteMode())
+                   : DeleteTyped(shell_.Store(), state.RecipePath, shell_.DeleteMode());
                !deleted) {
         shell_.ShowFailure(QStringLiteral("The recipe file could not be deleted. %1 Choose the file "
                                           "from the list, or type its name exactly, and press "
