@@ -566,25 +566,36 @@ void TestDelete::folderUnreadable()
     };
     // So that the temporary folder can go whatever happens.
     const auto restore = qScopeGuard(readable);
+    // Root reads and deletes whatever the folder's mode: the list and the
+    // deletion are made as another user then.
+    std::optional<ListingsAsAnotherUser> asAnotherUser;
     if (removed) {
         QVERIFY(QDir(folder).removeRecursively());
     } else {
+        if (const QString cannot = AsAnotherUserWhenRoot([] {}); !cannot.isEmpty())
+            QSKIP(qPrintable(u"An unreadable folder is not tested: "_s + cannot));
         QVERIFY(QFile::setPermissions(folder, {}));
-        if (!QDir(folder).entryList(QDir::Files).isEmpty())
-            QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+        asAnotherUser.emplace();
     }
     QVERIFY(OpenDelete(fixture));
 
-    // The notice says why, beside the window; the list stays empty.
+    // The notice says why, in front of the window; the list stays empty.
     const QString notice = QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
+    QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
     const DeleteWindow window = Controls(fixture);
     QCOMPARE(window.File1->Entries().size(), 0);
 
     // A typed name is refused with the reason; the list, read again, is still empty.
     QTest::keyClicks(window.Text1, QStringLiteral("Apple Pie.des"));
-    Click(window.Command1);
+    if (removed) {
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+    } else {
+        const QString cannot = AsAnotherUserWhenRoot([&] { QTest::mouseClick(window.Command1, Qt::LeftButton); });
+        QVERIFY2(cannot.isEmpty(), qPrintable(cannot));
+    }
+    ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
     QCOMPARE(window.File1->Entries().size(), 0);
