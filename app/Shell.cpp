@@ -2,6 +2,8 @@
 
 #include "toolkit/Form.h"
 
+#include <utility>
+
 namespace larderwick {
 
 Shell::Shell(AppState& state, RecipeStore store) : state_(state), store_(std::move(store)) {}
@@ -18,6 +20,18 @@ void Shell::Register(WindowName name, Factory factory)
 }
 
 bool Shell::Show(WindowName name)
+{
+    ++showing_;
+    const bool shown = ShowNow(name);
+    // A failure told while a window was being built and shown (its list
+    // read in time for its first paint) comes once that window is up, so
+    // that the notice stands in front of it.
+    if (--showing_ == 0 && heldFailure_)
+        ShowFailure(*std::exchange(heldFailure_, std::nullopt));
+    return shown;
+}
+
+bool Shell::ShowNow(WindowName name)
 {
     if (ended_)
         return false;
@@ -81,6 +95,10 @@ toolkit::Form* Shell::Loaded(WindowName name) const
 
 void Shell::ShowFailure(const QString& text)
 {
+    if (showing_ > 0) {
+        heldFailure_ = text;
+        return;
+    }
     Unload(WindowName::FailureNotice);
     failureText_ = text;
     Show(WindowName::FailureNotice);

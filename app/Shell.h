@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace larderwick {
 
@@ -53,7 +54,8 @@ public:
 
     toolkit::Form* Loaded(WindowName name) const;
 
-    // Shows the failure notice with this text, replacing one already open.
+    // Shows the failure notice with this text, replacing one already open;
+    // while a window is being shown, once it is up.
     void ShowFailure(const QString& text);
     const QString& FailureText() const { return failureText_; }
 
@@ -61,12 +63,17 @@ Q_SIGNALS:
     void Ended();
 
 private:
+    bool ShowNow(WindowName name);
+
     AppState& state_;
     RecipeStore store_;
     Deleted deleteMode_ = Deleted::ForGood;
     std::map<WindowName, Factory> factories_;
     std::map<WindowName, QPointer<toolkit::Form>> loaded_;
     QString failureText_;
+    // Windows being shown now, and a failure to show once they are up.
+    int showing_ = 0;
+    std::optional<QString> heldFailure_;
     bool ended_ = false;
 };
 

@@ -28,27 +28,61 @@ public:
     qsizetype Count() const override { return entries_.size(); }
     QString Text(qsizetype row) const override { return entries_[row].Text; }
     QString Name(qsizetype row) const override { return entries_[row].Name; }
-    qsizetype IndexOf(const FileListEntry& entry) const override { return entries_.indexOf(entry); }
 
 private:
     QList<FileListEntry> entries_;
 };
 
+// Another read's rows but one: a list that drops an entry keeps the rest
+// as they are, however many, and makes no copy of them.
+class RowsWithout : public FileListRows {
+public:
+    RowsWithout(std::shared_ptr<const FileListRows> rows, qsizetype gone)
+        : rows_(std::move(rows)),
+          gone_(gone)
+    {}
+    qsizetype Count() const override { return rows_->Count() - 1; }
+    QString Text(qsizetype row) const override { return rows_->Text(Skipping(row)); }
+    QString Name(qsizetype row) const override { return rows_->Name(Skipping(row)); }
+    qsizetype IndexOfName(const QString& name) const override
+    {
+        const qsizetype row = rows_->IndexOfName(name);
+        return row < gone_ ? row : row == gone_ ? -1 : row - 1;
+    }
+
+private:
+    qsizetype Skipping(qsizetype row) const { return row < gone_ ? row : row + 1; }
+
+    std::shared_ptr<const FileListRows> rows_;
+    qsizetype gone_;
+};
+
 } // namespace
 
-qsizetype FileListRows::IndexOf(const FileListEntry& entry) const
+qsizetype FileListRows::IndexOfName(const QString& name) const
 {
     const qsizetype count = Count();
     for (qsizetype row = 0; row < count; ++row) {
-        if (Name(row) == entry.Name && Text(row) == entry.Text)
+        if (Name(row) == name)
             return row;
     }
     return -1;
 }
 
+qsizetype FileListRows::IndexOf(const FileListEntry& entry) const
+{
+    const qsizetype row = IndexOfName(entry.Name);
+    return row >= 0 && Text(row) == entry.Text ? row : -1;
+}
+
 FileListEntries::FileListEntries(QList<FileListEntry> entries)
     : rows_(std::make_shared<ListedEntries>(std::move(entries)))
 {}
+
+FileListEntries FileListEntries::Without(qsizetype row) const
+{
+    return FileListEntries(std::make_shared<RowsWithout>(rows_, row));
+}
 
 int FileListBox::Model::rowCount(const QModelIndex& parent) const
 {
@@ -71,6 +105,13 @@ void FileListBox::Model::Reset(FileListEntries entries)
     // The earlier entries go after the view lets go of them.
     std::swap(entries_, entries);
     endResetModel();
+}
+
+void FileListBox::Model::Remove(int row)
+{
+    beginRemoveRows({}, row, row);
+    entries_ = entries_.Without(row);
+    endRemoveRows();
 }
 
 FileListBox::FileListBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex,
@@ -122,19 +163,31 @@ void FileListBox::SetPattern(const QString& pattern)
         return;
     pattern_ = pattern;
     Fill({});
-    StartReading({});
+    StartReading();
 }
 
-void FileListBox::ReRead(std::function<void()> then)
+void FileListBox::ReRead()
 {
-    StartReading(std::move(then));
+    StartReading();
 }
 
-void FileListBox::StartReading(std::function<void()> then)
+void FileListBox::Drop(const QString& fileName)
+{
+    const qsizetype row = model_.Entries().IndexOfName(fileName);
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    filling_ = true;
+    // Else the view makes the next entry current, and chosen, in its place.
+    if (selectionModel()->currentIndex().row() == row)
+        selectionModel()->clearCurrentIndex();
+    model_.Remove(int(row));
+    filling_ = false;
+}
+
+void FileListBox::StartReading()
 {
     const quint64 read = ++reads_;
     reading_ = true;
-    then_ = std::move(then);
     // A read that supersedes a slow one keeps its cursor, if shown, and the
     // wait counted so far.
     if (!busy_.isActive() && !viewport()->testAttribute(Qt::WA_SetCursor))
@@ -209,8 +262,6 @@ void FileListBox::ShowRead(quint64 read, FileListing listing)
     reading_ = false;
     busy_.stop();
     ShowBusy(false);
-    if (const std::function<void()> then = std::exchange(then_, {}))
-        then();
     if (!listing.Failure.isEmpty())
         Q_EMIT ReadFailed(listing.Failure);
     Q_EMIT ReadDone();

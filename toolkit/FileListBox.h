@@ -32,8 +32,11 @@ public:
     virtual qsizetype Count() const = 0;
     virtual QString Text(qsizetype row) const = 0;
     virtual QString Name(qsizetype row) const = 0;
+    // The row of the file of that name, or -1. A folder holds each name
+    // once, so a read lists it once at most.
+    virtual qsizetype IndexOfName(const QString& name) const;
     // The row of the entry, or -1.
-    virtual qsizetype IndexOf(const FileListEntry& entry) const;
+    qsizetype IndexOf(const FileListEntry& entry) const;
 };
 
 // A read's entries, in the order to show: a list of entries, or rows of
@@ -49,6 +52,9 @@ public:
     QString Name(qsizetype row) const { return rows_->Name(row); }
     FileListEntry Entry(qsizetype row) const { return {Text(row), Name(row)}; }
     qsizetype IndexOf(const FileListEntry& entry) const { return rows_ ? rows_->IndexOf(entry) : -1; }
+    qsizetype IndexOfName(const QString& name) const { return rows_ ? rows_->IndexOfName(name) : -1; }
+    // The same entries but the one at `row`.
+    FileListEntries Without(qsizetype row) const;
 
 private:
     std::shared_ptr<const FileListRows> rows_;
@@ -86,9 +92,15 @@ public:
     // current entry alone.
     void SetPattern(const QString& pattern);
 
-    // Reads the folder again, then runs `then`. The current entry stays
-    // current if its file is still listed.
-    void ReRead(std::function<void()> then = {});
+    // Reads the folder again; ReadDone follows once the list shows it. The
+    // current entry stays current if its file is still listed.
+    void ReRead();
+
+    // Takes the entry of `fileName` out of the list at once, as the next
+    // read will: for a file the window itself has just removed, so that
+    // the list shows it gone while the folder is read again. The current
+    // entry stays current unless it is the one taken out; no Click.
+    void Drop(const QString& fileName);
 
     bool IsReading() const { return reading_; }
 
@@ -133,6 +145,7 @@ private:
         QVariant data(const QModelIndex& index, int role) const override;
         const FileListEntries& Entries() const { return entries_; }
         void Reset(FileListEntries entries);
+        void Remove(int row);
 
     private:
         FileListEntries entries_;
@@ -141,7 +154,7 @@ private:
     // A read's result, handed over by the worker.
     struct PendingRead;
 
-    void StartReading(std::function<void()> then);
+    void StartReading();
     void TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs);
     void ShowRead(quint64 read, FileListing listing);
     void Fill(FileListEntries entries);
@@ -152,7 +165,6 @@ private:
     QString pattern_;
     quint64 reads_ = 0;
     bool reading_ = false;
-    std::function<void()> then_;
     bool filling_ = false;
     QTimer busy_;
     std::shared_ptr<PendingRead> pending_;

@@ -27,6 +27,7 @@ Form5::Form5(Shell& shell)
     connect(&Text1, &TextBox::Change, this, &Form5::Text1Change);
     connect(&File1, &FileListBox::Click, this, &Form5::File1Click);
     connect(&File1, &FileListBox::ReadFailed, this, &Form5::File1ReadFailed);
+    connect(&File1, &FileListBox::ReadDone, this, &Form5::File1ReadDone);
     connect(&Command1, &CommandButton::Click, this, &Form5::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form5::Command2Click);
 }
@@ -49,6 +50,13 @@ void Form5::File1Click()
     Text1.SetText(File1.CurrentText());
 }
 
+void Form5::File1ReadDone()
+{
+    // A read may take the chosen entry away, its file gone; the box follows
+    // the list, as it does whatever changes it.
+    Text1.SetText(File1.CurrentText());
+}
+
 void Form5::File1ReadFailed(const QString& reason)
 {
     shell_.ShowFailure(ListingFailure(reason));
@@ -65,7 +73,7 @@ void Form5::Command1Click()
     if (!shell_.Show(WindowName::Form4)) {
         // The edit window could not read the file and has said why; the
         // list shows what the folder holds now.
-        File1.ReRead([this] { Text1.SetText(File1.CurrentText()); });
+        File1.ReRead();
         return;
     }
     shell_.Unload(this);

@@ -20,6 +20,7 @@ public:
 private:
     void Text1Change();
     void File1Click();
+    void File1ReadDone();
     void File1ReadFailed(const QString& reason);
     void Command1Click();
     void Command2Click();

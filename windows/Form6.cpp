@@ -79,9 +79,14 @@ void Form6::Command1Click()
                                           "from the list, or type its name exactly, and press "
                                           "Delete again.")
                                .arg(deleted.Reason()));
+    } else {
+        File1.Drop(state.RecipePath);
     }
-    // The box is refilled once the list shows the folder as it is now.
-    File1.ReRead([this] { Text1.SetText(File1.CurrentText()); });
+    // The deleted file is out of the list now and the box takes the list's
+    // choice now: a second press, or typing, meets them as this press left
+    // them. The read brings in what else changed and leaves the box alone.
+    File1.ReRead();
+    Text1.SetText(File1.CurrentText());
 }
 
 void Form6::Command2Click()

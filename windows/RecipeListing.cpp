@@ -14,12 +14,7 @@ public:
     qsizetype Count() const override { return names_.Count(); }
     QString Text(qsizetype row) const override { return names_.Text(row); }
     QString Name(qsizetype row) const override { return names_.Name(row); }
-    // The text follows from the name, so the name alone finds the entry.
-    qsizetype IndexOf(const toolkit::FileListEntry& entry) const override
-    {
-        const qsizetype row = names_.IndexOf(entry.Name);
-        return row >= 0 && names_.Text(row) == entry.Text ? row : -1;
-    }
+    qsizetype IndexOfName(const QString& name) const override { return names_.IndexOf(name); }
 
 private:
     RecipeFileList names_;

@@ -185,17 +185,18 @@ private Q_SLOTS:
         QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
     }
 
-    void reReadRunsItsFollowUpWithTheNewList()
+    void reReadTellsWhenTheNewListIsShown()
     {
         SetPattern(QStringLiteral("*.bre"));
         ClickRow(0);
         QVERIFY(QFile::remove(directory->filePath(QStringLiteral("Rye.bre"))));
         QStringList seen;
         QString current = QStringLiteral("unset");
-        form->File1.ReRead([&] {
+        connect(&form->File1, &FileListBox::ReadDone, this, [&] {
             seen = form->File1.FileNames();
             current = form->File1.CurrentFileName();
         });
+        form->File1.ReRead();
         QCOMPARE(current, QStringLiteral("unset"));
         WaitForRead();
         QCOMPARE(seen, QStringList{QStringLiteral("Scones.bre")});
@@ -204,13 +205,13 @@ private Q_SLOTS:
 
     void aListGoneBeforeItsReadIsDoneDropsTheRead()
     {
-        bool followedUp = false;
         form->File1.SetPattern(QStringLiteral("*.des"));
-        form->File1.ReRead([&] { followedUp = true; });
+        form->File1.ReRead();
+        QVERIFY(form->File1.IsReading());
         form.reset();
+        // The reads end and are handed over to a list no longer there.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCoreApplication::processEvents();
-        QVERIFY(!followedUp);
     }
 
     void aFailedReadIsToldAndLeavesTheListEmpty()
@@ -219,17 +220,50 @@ private Q_SLOTS:
         ClickRow(0);
         QSignalSpy failed(&form->File1, &FileListBox::ReadFailed);
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        QSignalSpy done(&form->File1, &FileListBox::ReadDone);
         QVERIFY(directory->remove());
-        bool followedUp = false;
-        form->File1.ReRead([&] { followedUp = true; });
+        form->File1.ReRead();
         WaitForRead();
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("The recipe folder \"%1\" has been deleted.").arg(directory->path()));
-        QVERIFY(followedUp);
+        QCOMPARE(done.size(), 1);
         QCOMPARE(form->File1.FileNames(), QStringList());
         QCOMPARE(form->File1.CurrentFileName(), QString());
         QCOMPARE(clicks.size(), 0);
+    }
+
+    void droppedEntryLeavesAtOnceAndTheRestStay()
+    {
+        SetPattern(QStringLiteral("*.des"));
+        ClickRow(2);
+        QSignalSpy clicks(&form->File1, &FileListBox::Click);
+        form->File1.Drop(QStringLiteral("apple pie.des"));
+        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Brownies.des"), QStringLiteral("Zabaglione.des")}));
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
+        // A name not listed, or listed in another letter case, takes nothing.
+        form->File1.Drop(QStringLiteral("Rye.bre"));
+        form->File1.Drop(QStringLiteral("brownies.des"));
+        QCOMPARE(form->File1.Count(), 2);
+
+        // Each row still stands for its own file after a second drop.
+        form->File1.Drop(QStringLiteral("Zabaglione.des"));
+        QCOMPARE(form->File1.FileNames(), QStringList{QStringLiteral("Brownies.des")});
+        QCOMPARE(form->File1.Texts(), QStringList{QStringLiteral("Brownies.des")});
+        QCOMPARE(form->File1.CurrentFileName(), QString());
+        QCOMPARE(clicks.size(), 0);
+        ClickRow(0);
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Brownies.des"));
+        QCOMPARE(clicks.size(), 1);
+
+        // Nothing left the folder: the next read lists it all, and keeps
+        // the choice.
+        form->File1.ReRead();
+        WaitForRead();
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Brownies.des"),
+                              QStringLiteral("Zabaglione.des")}));
+        QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Brownies.des"));
     }
 
     void entriesShowTheirTextAndKeepTheirName()
@@ -256,6 +290,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !own.File1.IsReading(); }, 10000));
         QCOMPARE(own.File1.CurrentFileName(), QStringLiteral("two"));
         QCOMPARE(own.File1.selectionModel()->selectedIndexes().first().row(), 0);
+
+        // Dropped by the name of its file, not by the text it shows.
+        own.File1.Drop(QStringLiteral("one"));
+        QCOMPARE(own.File1.FileNames(), QStringList{QStringLiteral("two")});
+        QCOMPARE(own.File1.CurrentFileName(), QStringLiteral("two"));
     }
 
     void takingTheChoiceAwayRaisesClick_data()

@@ -5,6 +5,7 @@
 // with its design.
 
 #include "ShellFixture.h"
+#include "OtherUser.h"
 #include "RecipeListing.h"
 #include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
@@ -109,6 +110,37 @@ private:
     };
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
+
+// The windows' folder reads, made while it lives, run as an unprivileged
+// user when the tests run as root (see AsAnotherUserWhenRoot), so that a
+// folder's permissions hold for the list as they hold for a user. The
+// reads run on worker threads; each takes that user for itself.
+class ListingsAsAnotherUser {
+public:
+    ListingsAsAnotherUser()
+    {
+        SetFileListerWrapForTesting([](toolkit::FileLister lister) {
+            return toolkit::FileLister([lister](const QString& pattern) {
+                toolkit::FileListing listing;
+                if (const QString cannot = AsAnotherUserWhenRoot([&] { listing = lister(pattern); });
+                    !cannot.isEmpty())
+                    listing.Failure = cannot;
+                return listing;
+            });
+        });
+    }
+    ~ListingsAsAnotherUser() { SetFileListerWrapForTesting(nullptr); }
+    ListingsAsAnotherUser(const ListingsAsAnotherUser&) = delete;
+    ListingsAsAnotherUser& operator=(const ListingsAsAnotherUser&) = delete;
+};
+
+// The window that is active once the window system's news is in: the one
+// shown last, as a window manager puts it in front.
+inline QWidget* ActiveWindow()
+{
+    QCoreApplication::processEvents();
+    return QApplication::activeWindow();
+}
 
 // The shape of the cursor over a widget.
 inline Qt::CursorShape CursorOver(const QWidget* widget)

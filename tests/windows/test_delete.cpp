@@ -3,6 +3,7 @@
 #include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 #include "Form9.h"
+#include "PosixFile.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <optional>
+
+#include <fcntl.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -52,6 +55,20 @@ bool OpenDelete(ShellFixture& fixture, const QString& dishType = QStringLiteral(
     return OpenFromMenu(fixture, dishType, "Command3", WindowName::Form6);
 }
 
+// As many empty files of another dish type, numbered: a folder whose reading
+// takes a while, made in a tight loop.
+bool PutManyFiles(const QString& directory, int count, const char* extension)
+{
+    const FileDescriptor folder(::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < count && folder.Valid(); ++i) {
+        const QByteArray name = QByteArray::number(i).rightJustified(6, '0') + extension;
+        FileDescriptor file(::openat(folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!file.Valid() || file.Close() != 0)
+            return false;
+    }
+    return folder.Valid();
+}
+
 // Form9 windows on screen: there is never more than one.
 int NoticesOnScreen()
 {
@@ -73,6 +90,8 @@ private Q_SLOTS:
     void deletes_data();
     void deletes();
     void listReadAgainAfterEveryPress();
+    void pressedAgainBeforeTheListIsRead_data();
+    void pressedAgainBeforeTheListIsRead();
     void emptyName_data();
     void emptyName();
     void windowWorksBesideTheNotice();
@@ -211,6 +230,60 @@ void TestDelete::listReadAgainAfterEveryPress()
     QCOMPARE(window.File1->CurrentFileName(), QString());
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+}
+
+void TestDelete::pressedAgainBeforeTheListIsRead_data()
+{
+    QTest::addColumn<bool>("held");  // the folder's reads held until let go; else a folder slow to read
+    QTest::newRow("read held") << true;
+    QTest::newRow("150,000 files of another dish type") << false;
+}
+
+void TestDelete::pressedAgainBeforeTheListIsRead()
+{
+    QFETCH(bool, held);
+
+    ShellFixture fixture;
+    FillDirectory(fixture);
+    if (!held)
+        QVERIFY(PutManyFiles(fixture.Directory(), 150000, ".bre"));
+    std::optional<HeldListings> hold;
+    if (held) {
+        hold.emplace();
+        hold->Open();
+    }
+    QVERIFY(OpenDelete(fixture));
+    const DeleteWindow window = Controls(fixture);
+    QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
+    if (held)
+        hold->Close();
+    const QStringList left{QStringLiteral("Apple Pie.des"), QStringLiteral("Cherry Pie.des")};
+
+    // The press leaves the window as if the folder had been read within it.
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QVERIFY(window.File1->IsReading());
+    QCOMPARE(window.File1->FileNames(), left);
+    QCOMPARE(window.File1->CurrentFileName(), QString());
+    QCOMPARE(window.Text1->text(), QString());
+
+    // Pressed again 40 ms later, events running meanwhile: the box is empty.
+    QTest::qWait(40);
+    QTest::mouseClick(window.Command1, Qt::LeftButton, {}, QPoint(), 40);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QCOMPARE(fixture.State().RecipePath, QString());
+
+    // Typed before the reads are in, and kept when they are.
+    QTest::keyClicks(window.Text1, QStringLiteral("Cherry"));
+    if (held)
+        hold->Open();
+    ShellFixture::Settle();
+    QCOMPARE(window.Text1->text(), QStringLiteral("Cherry"));
+    QCOMPARE(window.File1->FileNames(), left);
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QVERIFY(!fixture.Exists(QStringLiteral("Banana Split.des")));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Cherry Pie.des")), Recipe("Cherry Pie", "Dessert"));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Soda Bread.bre")), Recipe("Soda Bread", "Breads"));
 }
 
 void TestDelete::emptyName_data()
@@ -566,25 +639,36 @@ void TestDelete::folderUnreadable()
     };
     // So that the temporary folder can go whatever happens.
     const auto restore = qScopeGuard(readable);
+    // Root reads and deletes whatever the folder's mode: the list and the
+    // deletion are made as another user then.
+    std::optional<ListingsAsAnotherUser> asAnotherUser;
     if (removed) {
         QVERIFY(QDir(folder).removeRecursively());
     } else {
+        if (const QString cannot = AsAnotherUserWhenRoot([] {}); !cannot.isEmpty())
+            QSKIP(qPrintable(u"An unreadable folder is not tested: "_s + cannot));
         QVERIFY(QFile::setPermissions(folder, {}));
-        if (!QDir(folder).entryList(QDir::Files).isEmpty())
-            QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+        asAnotherUser.emplace();
     }
     QVERIFY(OpenDelete(fixture));
 
-    // The notice says why, beside the window; the list stays empty.
+    // The notice says why, in front of the window; the list stays empty.
     const QString notice = QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
+    QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
     const DeleteWindow window = Controls(fixture);
     QCOMPARE(window.File1->Entries().size(), 0);
 
     // A typed name is refused with the reason; the list, read again, is still empty.
     QTest::keyClicks(window.Text1, QStringLiteral("Apple Pie.des"));
-    Click(window.Command1);
+    if (removed) {
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+    } else {
+        const QString cannot = AsAnotherUserWhenRoot([&] { QTest::mouseClick(window.Command1, Qt::LeftButton); });
+        QVERIFY2(cannot.isEmpty(), qPrintable(cannot));
+    }
+    ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
     QCOMPARE(window.File1->Entries().size(), 0);

@@ -646,15 +646,18 @@ void TestSelect::folderUnreadable()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(PutFile(folder + QStringLiteral("/Apple Pie.des"), Recipe("Apple Pie", "Dessert")));
     ShellFixture fixture{RecipeStore(folder)};
+    // Root reads whatever the folder's mode: the list reads it as another
+    // user then.
+    std::optional<ListingsAsAnotherUser> asAnotherUser;
     if (removed) {
         QVERIFY(QDir(folder).removeRecursively());
     } else {
-        QVERIFY(QFile::setPermissions(folder, {}));
-        if (QDir(folder).isReadable() && !QDir(folder).entryList(QDir::Files).isEmpty()) {
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (const QString cannot = AsAnotherUserWhenRoot([] {}); !cannot.isEmpty()) {
             QDir(folder).removeRecursively();
-            QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
+            QSKIP(qPrintable(u"An unreadable folder is not tested: "_s + cannot));
         }
+        QVERIFY(QFile::setPermissions(folder, {}));
+        asAnotherUser.emplace();
     }
     QVERIFY(OpenSelect(fixture));
     if (!removed) {
@@ -662,9 +665,10 @@ void TestSelect::folderUnreadable()
         QDir(folder).removeRecursively();
     }
 
-    // The notice says why, beside the window; the list stays empty.
+    // The notice says why, in front of the window; the list stays empty.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder));
+    QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
     const SelectWindow select = Controls(fixture);
     QCOMPARE(select.File1->Entries().size(), 0);
     QCOMPARE(select.Text1->text(), QString());
