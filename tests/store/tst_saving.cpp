@@ -1,7 +1,7 @@
 // How a save lands in the folder: which file it replaces and what goes to
 // the trash, and that a kill, a crash or another program at any moment of it
 // leaves a whole recipe under the name and loses none.
-#include "AnotherUser.h"
+#include "OtherUser.h"
 #include "RecipeFixtures.h"
 #include "RecipeStore.h"
 #include "Renames.h"

@@ -1,4 +1,5 @@
 // The owner's name in the settings file.
+#include "OtherUser.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,27 +64,6 @@ QString Kind(const QString& path)
     if (S_ISDIR(place.st_mode))
         return QStringLiteral("folder holding ") + Entries(path).join(u',');
     return QStringLiteral("file mode %1: ").arg(place.st_mode & 07777, 0, 8) + QString::fromLatin1(Read(path));
-}
-
-// Root reads and writes files whatever their modes. For the cases that need
-// a file this process cannot read or a folder it cannot write, the
-// file-system user of this thread becomes "nobody" while `action` runs
-// (Linux setfsuid: it drops root's overriding of modes, for this thread
-// only). Gives why that cannot be done here, or nothing.
-QString AsAnotherUserWhenRoot(const std::function<void()>& action)
-{
-    if (::geteuid() != 0) {
-        action();
-        return QString();
-    }
-    const passwd* nobody = ::getpwnam("nobody");
-    const uid_t other = nobody ? nobody->pw_uid : 65534;
-    ::setfsuid(other);
-    if (::setfsuid(static_cast<uid_t>(-1)) != static_cast<int>(other))
-        return QStringLiteral("running as root, which may not take another file-system user here");
-    action();
-    ::setfsuid(0);
-    return QString();
 }
 
 // What QSettings makes of a stored line: the same name where both read it
@@ -335,7 +313,7 @@ private Q_SLOTS:
         larderwick::OwnerNameSetting setting;
         if (setUp == Unusable::Mode000) {
             bool refused = false;
-            const QString cannot = AsAnotherUserWhenRoot([&] {
+            const QString cannot = larderwick::testing::AsAnotherUserWhenRoot([&] {
                 const int probe = ::open(bytes.constData(), O_RDONLY);
                 refused = probe < 0;
                 if (refused)
@@ -388,7 +366,7 @@ private Q_SLOTS:
         larderwick::OwnerNameSetting setting;
         if (setUp == Unwritable::ReadOnlyFolder) {
             bool refused = false;
-            const QString cannot = AsAnotherUserWhenRoot([&] {
+            const QString cannot = larderwick::testing::AsAnotherUserWhenRoot([&] {
                 const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));
                 const int made = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
                 refused = made < 0;
