@@ -87,6 +87,41 @@ class SettingsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Delete keeps a copy in the trash only where the user asked, as
+    // QSettings reads a boolean; nothing else, a missing file included, asks.
+    void deleteToTrashIsAskedFor_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("ini");
+        QTest::addColumn<bool>("toTrash");
+        const QByteArray g = "[General]\nOwnerName=Ann\n";
+        QTest::newRow("no settings file") << std::optional<QByteArray>() << false;
+        QTest::newRow("no key") << std::optional(g) << false;
+        QTest::newRow("true") << std::optional(g + "DeleteToTrash=true\n") << true;
+        QTest::newRow("True, blanks around") << std::optional(g + "  DeleteToTrash = True \n") << true;
+        QTest::newRow("1") << std::optional(g + "DeleteToTrash=1\n") << true;
+        QTest::newRow("false") << std::optional(g + "DeleteToTrash=false\n") << false;
+        QTest::newRow("yes is no boolean") << std::optional(g + "DeleteToTrash=yes\n") << false;
+        QTest::newRow("the last one counts") << std::optional(g + "DeleteToTrash=true\nDeleteToTrash=false\n") << false;
+        QTest::newRow("another section") << std::optional(g + "[Other]\nDeleteToTrash=true\n") << false;
+        QTest::newRow("commented out") << std::optional(g + "# DeleteToTrash=true\n") << false;
+    }
+    void deleteToTrashIsAskedFor()
+    {
+        QFETCH(std::optional<QByteArray>, ini);
+        QFETCH(bool, toTrash);
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString path = directory.filePath(QStringLiteral("larderwick.ini"));
+        if (ini) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(*ini), ini->size());
+        }
+        QCOMPARE(larderwick::LoadDeleteToTrash(path), toTrash);
+        // Asking never makes or changes the file.
+        QCOMPARE(QFile::exists(path), ini.has_value());
+    }
+
     void storedNameIsReadAsItStands_data()
     {
         QTest::addColumn<QByteArray>("ini");

@@ -1,7 +1,10 @@
-// The ways a window removes a recipe without a question (Delete, a save over
-// another recipe's file) put the earlier file into the desktop's trash; the
+// A save over another recipe's file puts the earlier file into the
+// desktop's trash, and so does Delete where the settings ask for it; the
 // file the Edit window has open is saved over in place.
 #include "WorkingWindowTests.h"
+
+#include "RecipeStore.h"
+#include "Windows1252.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -84,6 +87,11 @@ private Q_SLOTS:
     void earlierFileGoesToTrash();
     void editSavesOverItsOwnFile();
     void failedMoveIsReported();
+    void deleteKeepsNoCopyByDefault();
+    void saveLandsOnTheSameRecipeFile_data();
+    void saveLandsOnTheSameRecipeFile();
+    void anotherProgramsVersionGoesToTrash();
+    void trashThatRefusesStopsTheSave();
 };
 
 namespace {
@@ -198,6 +206,150 @@ void TestTrash::failedMoveIsReported()
     QCOMPARE(files, QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
     QCOMPARE(Entries(fixture.Trash().Files()), QStringList());
+}
+
+// As designed, Delete removes the file at once and keeps no copy.
+void TestTrash::deleteKeepsNoCopyByDefault()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
+    Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
+    Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+    ShellFixture::Settle();
+
+    QCOMPARE(fixture.Files(), QStringList());
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QVERIFY(!QDir(fixture.Trash().Trash()).exists());
+}
+
+// A name and dish type stand for the file that lists as that name with its
+// extension in any case, or whose Windows-1252 name reads so: the save
+// replaces that file under its own name bytes and writes no twin beside it.
+void TestTrash::saveLandsOnTheSameRecipeFile_data()
+{
+    QTest::addColumn<QByteArray>("present");
+    QTest::addColumn<QString>("recipeName");
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("Edit SHOUT.DES saved unchanged") << QByteArray("SHOUT.DES") << QStringLiteral("SHOUT") << true;
+    QTest::newRow("Edit a Windows-1252 name saved unchanged")
+        << QByteArray("Cr\xE8me.des") << QStringLiteral("Crème") << true;
+    QTest::newRow("Add SHOUT under Dessert") << QByteArray("SHOUT.DES") << QStringLiteral("SHOUT") << false;
+}
+
+void TestTrash::saveLandsOnTheSameRecipeFile()
+{
+    QFETCH(QByteArray, present);
+    QFETCH(QString, recipeName);
+    QFETCH(bool, edit);
+    ShellFixture fixture;
+    QByteArray nameItem;
+    QVERIFY(!Windows1252::Encode(recipeName, nameItem));
+    const QByteArray old = nameItem + "\r\nPears\r\nStew\r\nDessert\r\n";
+    fixture.WriteFileNamed(present, old);
+
+    if (edit) {
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::Form5));
+        auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+        QTRY_COMPARE(list->Count(), 1);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    } else {
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+        Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), recipeName);
+        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"), QStringLiteral("Bake"));
+        Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    }
+    ShellFixture::Settle();
+
+    QCOMPARE(fixture.ByteNames(), QList<QByteArray>{present});
+    const QByteArray now = edit ? old : nameItem + "\r\nApples\r\nBake\r\nDessert\r\n";
+    const QString fileName = fixture.State().RecipePath;
+    QCOMPARE(RecipeStore(fixture.Directory()).ReadRecipe(fileName).Value().RecipeName, recipeName);
+    QByteArray bytes;
+    {
+        const int fd = ::open((QFile::encodeName(fixture.Directory()) + '/' + present).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        bytes.resize(4096);
+        bytes.truncate(::read(fd, bytes.data(), 4096));
+        ::close(fd);
+    }
+    QCOMPARE(bytes, now);
+    // Replacing another recipe keeps it in the trash; the file the window
+    // opened is its own.
+    QCOMPARE(QDir(fixture.Trash().Files()).exists() ? Entries(fixture.Trash().Files()).size() : 0, edit ? 0 : 1);
+}
+
+// Another program changes the file after the Edit window read it: the save
+// puts that version into the trash first and says so; the save after it is
+// over the window's own file again.
+void TestTrash::anotherProgramsVersionGoesToTrash()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Pie.des")));
+    const QByteArray theirs("Apple Pie\r\nQuinces\r\nStew\r\nDessert\r\n");
+    const QString path = fixture.Directory() + QStringLiteral("/Apple Pie.des");
+    fixture.WriteFile(QStringLiteral("Apple Pie.des.new"), theirs);
+    QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData())
+            == 0);
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2");
+    auto* save = fixture.Find<QPushButton>(WindowName::Form4, "Command1");
+    QTest::keyClick(ingredients, Qt::Key_End, Qt::ControlModifier);
+    Type(ingredients, QStringLiteral(" and plums"));
+
+    Click(save);
+    ShellFixture::Settle();
+    QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe was saved. \"Apple Pie.des\" had been changed by another "
+                                                 "program since it was opened; that version is in the trash."));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+             QByteArray("Apple Pie\r\nPears and plums\r\nStew\r\nDessert\r\n"));
+    QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(Read(fixture.Trash().Files() + QStringLiteral("/Apple Pie.des")), theirs);
+    Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
+    ShellFixture::Settle();
+
+    Type(ingredients, QStringLiteral("!"));
+    Click(save);
+    ShellFixture::Settle();
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+             QByteArray("Apple Pie\r\nPears and plums!\r\nStew\r\nDessert\r\n"));
+    QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
+}
+
+// A trash that will not take the recipe a save would replace: the save is
+// refused with the reason, the window keeps what was typed, and the folder
+// and the trash stay as they were.
+void TestTrash::trashThatRefusesStopsTheSave()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
+    QVERIFY(QDir().mkpath(fixture.Trash().Trash()));
+    QFile blocker(fixture.Trash().Info());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
+    Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
+    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    ShellFixture::Settle();
+
+    const QString notice = NoticeText(fixture);
+    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Apple Pie.des\" could not be kept in "
+                                              "the trash (there is no trash that can take it: ")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("so it was not replaced. Nothing was saved")), qPrintable(notice));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2")->toPlainText(), QStringLiteral("Apples"));
+    QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
+    QVERIFY(!QDir(fixture.Trash().Files()).exists() || Entries(fixture.Trash().Files()).isEmpty());
 }
 
 QTEST_MAIN(TestTrash)
