@@ -259,6 +259,9 @@ void SubcommandsTest::answers_data()
         << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n") << QByteArray();
     QTest::newRow("search: the words must all be there")
         << none << QStringList{"search", "apple", "cream"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("search: a word found only in capitals")
+        << none << QStringList{"search", "apple", "--type", "Dessert"} << 0 << QByteArray("Apple Pie.des\tApple Pie\n")
+        << QByteArray();
     QTest::newRow("search: within a dish type")
         << none << QStringList{"search", "apple", "--type", "Breads"} << 0 << QByteArray("Apple Pie.bre\tApple Pie\n")
         << QByteArray();
