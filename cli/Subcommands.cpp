@@ -578,6 +578,11 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 Error(err, u"%1: %2"_s.arg(source, why));
                 notImported.append(u"%1 (%2)"_s.arg(shownRecipe, source));
             };
+            if (!candidate.Refusal.isEmpty()) {
+                refuse(u"\"%1\""_s.arg(Shown(candidate.Record.RecipeName)),
+                       candidate.Refusal + u" It was not imported."_s);
+                continue;
+            }
             if (!candidate.Type) {
                 QStringList names;
                 for (const DishType& row : DishTypeTable)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void answers();
     void importsFixture_data();
     void importsFixture();
+    void importLeavesOutARecipeCutShort();
     void importRefuses_data();
     void importRefuses();
     void importKeepsOrReplaces_data();
@@ -441,6 +442,31 @@ void SubcommandsTest::importsFixture()
     QCOMPARE(Recipes(), imported);
 }
 
+// A recipe cut short is left out alone: the whole ones beside it, in the
+// same file and in the next, are imported.
+void SubcommandsTest::importLeavesOutARecipeCutShort()
+{
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/truncated.mmf", Source("truncated.mmf")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/graph.json", Source("pie.json")));
+    const Run run = Start({"import", Source("truncated.mmf"), Source("pie.json")});
+
+    const QByteArray truncated = QFile::encodeName(Source("truncated.mmf"));
+    const QByteArray pie = QFile::encodeName(Source("pie.json"));
+    QCOMPARE(run.Err, "larderwick: " + truncated + ": The Meal-Master recipe \"Half a Sandwich\" (from line 13) has "
+                      "no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, "
+                      "add the end line and import again. It was not imported.\n");
+    QCOMPARE(run.Out, "Imported \"Toast.bre\" from " + truncated + ".\n"
+                      "  The dish type Breads comes from the category \"Breads\".\n"
+                      "Imported \"Deep Dish Apple Pie.des\" from " + pie + ".\n"
+                      "  The dish type Dessert comes from the category \"Desserts\".\n"
+                      "Imported 2 recipes: \"Toast.bre\", \"Deep Dish Apple Pie.des\".\n"
+                      "Not imported: \"Half a Sandwich\" (" + truncated + ").\n");
+    QCOMPARE(run.ExitCode, 1);
+    const Folder recipes = Recipes();
+    QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Toast.bre"}));
+    QCOMPARE(recipes.value("Toast.bre"), Recipe("Toast", "1 sl Bread", "Toast the bread.\nServes: 1", "Breads"));
+}
+
 void SubcommandsTest::importRefuses_data()
 {
     QTest::addColumn<QString>("source");
@@ -464,9 +490,12 @@ void SubcommandsTest::importRefuses_data()
         << "page-no-data.html" << fixture("page-no-data.html") << false
         << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe "
                       "shown only as text on the page cannot be read.");
-    QTest::newRow("a truncated Meal-Master file")
-        << "truncated.mmf" << fixture("truncated.mmf") << false
-        << QByteArray("The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the "
+    QTest::newRow("a Meal-Master file whose one recipe is cut short")
+        << "truncated.mmf"
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Half a Sandwich\r\n"
+                      " Categories: Entrees\r\n\r\n      2 sl Bread\r\n")
+        << false
+        << QByteArray("The Meal-Master recipe \"Half a Sandwich\" (from line 1) has no end line \"MMMMM\" before the "
                       "file ends: the file seems cut short. If the recipe is whole, add the end line and import "
                       "again.");
     QTest::newRow("a binary file") << "photo.json" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
