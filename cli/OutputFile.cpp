@@ -4,12 +4,17 @@
 #include "PosixFile.h"
 #include "RecipeStore.h"
 
-#include <QString>
+#include <QRandomGenerator>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,92 +35,305 @@ QString ErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString CannotWrite(const QByteArray& path, int error)
+{
+    return u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(error));
+}
+
 QString Exists(const QByteArray& path)
 {
     return u"%1 already exists; it was left as it is (--force replaces it)."_s.arg(Shown(path));
 }
 
-// Removes the temporary file on every way out but the one that renamed it.
-class Temporary {
-public:
-    explicit Temporary(QByteArray path) : path_(std::move(path)) {}
-    ~Temporary()
-    {
-        if (!path_.isEmpty())
-            ::unlink(path_.constData());
+// A file that was not there when the export began stands at the path now.
+QString Taken(const QByteArray& path, Existing existing)
+{
+    return existing == Existing::Keep
+        ? Exists(path)
+        : u"%1 appeared while the export was written; it was left as it is."_s.arg(Shown(path));
+}
+
+// Why what stands at the path is not replaced, for anything but a regular file.
+QString NotReplaced(const QByteArray& path, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return u"%1 is a folder, not a file."_s.arg(Shown(path));
+    const QString kind = S_ISLNK(mode) ? u"a symbolic link"_s
+        : S_ISFIFO(mode)               ? u"a named pipe"_s
+        : S_ISCHR(mode)                ? u"a character device"_s
+        : S_ISBLK(mode)                ? u"a block device"_s
+        : S_ISSOCK(mode)               ? u"a socket"_s
+                                       : u"something other"_s;
+    return u"%1 is %2, not a regular file; it was left as it is (--force replaces only a regular file)."_s
+        .arg(Shown(path), kind);
+}
+
+constexpr QByteArrayView TemporaryPrefix(".larderwick-export-");
+constexpr QByteArrayView TemporarySuffix(".tmp");
+
+// Hidden, and of fixed length, so any name a folder takes can be exported
+// to; the same for every target, so any export can tell one left behind.
+// The system's generator, as a process forked from another would repeat
+// the numbers of a generator of its own.
+QByteArray TemporaryName()
+{
+    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + TemporarySuffix.toByteArray();
+}
+
+// Calls `take` with fresh names while the one tried is taken: it makes an
+// entry of that name, true, or sets errno. Gives the name, or nothing.
+template <typename Take>
+QByteArray FreshName(Take take)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        QByteArray name = TemporaryName();
+        if (take(name))
+            return name;
+        if (errno != EEXIST)
+            break;
     }
-    const QByteArray& Path() const { return path_; }
-    void Renamed() { path_.clear(); }
+    return QByteArray();
+}
+
+// Exactly what TemporaryName makes: the prefix, 1 to 16 lower-case hex
+// digits, the suffix.
+bool IsTemporaryName(QByteArrayView name)
+{
+    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
+        return false;
+    const qsizetype digits = name.size() - TemporaryPrefix.size() - TemporarySuffix.size();
+    if (digits < 1 || digits > 16)
+        return false;
+    const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
+    return std::all_of(hex.begin(), hex.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+UnnamedOpenFunction unnamedOpenFunction = nullptr;
+WriteFunction writeFunction = nullptr;
+
+int OpenUnnamed(int directory, mode_t mode)
+{
+    const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    return unnamedOpenFunction ? unnamedOpenFunction(directory, flags, mode)
+                               : ::openat(directory, ".", flags, mode);
+}
+
+bool Write(int fd, QByteArrayView bytes)
+{
+    return writeFunction ? writeFunction(fd, bytes) : WriteAll(fd, bytes);
+}
+
+// A named temporary file in the folder, removed on every way out but the
+// one that put it in place.
+class NamedTemporary {
+public:
+    explicit NamedTemporary(int directory) : directory_(directory) {}
+    ~NamedTemporary()
+    {
+        if (!name_.isEmpty())
+            ::unlinkat(directory_, name_.constData(), 0);
+    }
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+    void Made(QByteArray name) { name_ = std::move(name); }
+    const char* Name() const { return name_.constData(); }
+    void Placed() { name_.clear(); }
 
 private:
-    QByteArray path_;
+    int directory_;
+    QByteArray name_;
 };
+
+// Removes the temporary files that exports cut short left in the folder:
+// regular files of this user, named exactly as an export names them, last
+// written more than StaleTemporaryAge ago. Gives a warning when one stays.
+QString RemoveStaleTemporaries(int directory)
+{
+    FileDescriptor listing(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* const stream = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!stream)
+        return u"The folder could not be searched for temporary files that earlier exports left: %1."_s.arg(
+            ErrorText(errno));
+    listing.Release();
+    std::vector<QByteArray> candidates;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            break;
+        if (IsTemporaryName(QByteArrayView(entry->d_name)))
+            candidates.emplace_back(entry->d_name);
+    }
+    const int readError = errno;
+    ::closedir(stream);
+
+    // An export of another copy of the program now running wrote its file a
+    // moment ago, so it is far younger.
+    const time_t cutoff = ::time(nullptr) - time_t(StaleTemporaryAge.count());
+    QStringList kept;
+    for (const QByteArray& name : candidates) {
+        struct stat status {};
+        if (::fstatat(directory, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_mtim.tv_sec >= cutoff)
+            continue;
+        if (::unlinkat(directory, name.constData(), 0) != 0 && errno != ENOENT)
+            kept.append(u"\"%1\" (%2)"_s.arg(QString::fromLocal8Bit(name), ErrorText(errno)));
+    }
+    if (readError != 0)
+        kept.append(u"the rest of the folder (%1)"_s.arg(ErrorText(readError)));
+    if (kept.isEmpty())
+        return QString();
+    return u"Temporary files that earlier exports left in the folder could not be removed: %1."_s.arg(
+        kept.join(u", "_s));
+}
+
+// Renames the temporary file `name` to `base`, where a regular file stood a
+// moment ago, unless something else stands there now.
+Outcome<void> ReplaceRegular(int directory, const char* name, const QByteArray& base, const QByteArray& path)
+{
+    struct stat status {};
+    if (::fstatat(directory, base.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
+        return Outcome<void>::Failure(NotReplaced(path, status.st_mode));
+    if (::renameat(directory, name, directory, base.constData()) != 0)
+        return Outcome<void>::Failure(CannotWrite(path, errno));
+    return {};
+}
+
+// Renames the temporary file `name` to `base`, where nothing stood a moment
+// ago, and never over anything that stands there now.
+Outcome<void> PlaceNew(int directory, const char* name, const QByteArray& base, const QByteArray& path,
+                       Existing existing)
+{
+    using Result = Outcome<void>;
+    if (::renameat2(directory, name, directory, base.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno == EEXIST)
+        return Result::Failure(Taken(path, existing));
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return Result::Failure(CannotWrite(path, errno));
+    // A file system without RENAME_NOREPLACE: the name is claimed first,
+    // exclusively, so no file of another is ever replaced.
+    {
+        const FileDescriptor claimed(
+            ::openat(directory, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!claimed.Valid())
+            return Result::Failure(errno == EEXIST ? Taken(path, existing) : CannotWrite(path, errno));
+    }
+    if (::renameat(directory, name, directory, base.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(directory, base.constData(), 0);
+        return Result::Failure(CannotWrite(path, error));
+    }
+    return {};
+}
 
 } // namespace
 
-Outcome<void> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing)
+Outcome<QString> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing)
 {
-    using Result = Outcome<void>;
+    using Result = Outcome<QString>;
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
     const QByteArray base = path.sliced(slash + 1);
     if (base.isEmpty() || base == "." || base == "..")
         return Result::Failure(u"%1 names a folder, not a file."_s.arg(Shown(path)));
 
+    // O_PATH: a folder that may be written but not listed is written to.
+    const FileDescriptor directory(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.Valid())
+        return Result::Failure(CannotWrite(path, errno));
+    const int dir = directory.Get();
+
+    bool replacing = false;
+    mode_t mode = 0666;
     struct stat status {};
-    if (::stat(path.constData(), &status) == 0) {
+    if (::fstatat(dir, base.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(status.st_mode))
-            return Result::Failure(u"%1 is a folder, not a file."_s.arg(Shown(path)));
+            return Result::Failure(NotReplaced(path, status.st_mode));
         if (existing == Existing::Keep)
             return Result::Failure(Exists(path));
+        if (!S_ISREG(status.st_mode))
+            return Result::Failure(NotReplaced(path, status.st_mode));
+        // The new file gets the replaced one's permission bits once it is
+        // written; until then it is private.
+        replacing = true;
+        mode = status.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return Result::Failure(CannotWrite(path, errno));
     }
 
-    QByteArray pattern = folder + '/' + '.' + base + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Result::Failure(u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
-    Temporary temporary(pattern);
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    // A new file gets the permissions a file made by open(2) would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool permitted = ::fchmod(fd, 0666 & ~mask) == 0;
-    if (::close(fd) != 0 || !written || !permitted)
-        return Result::Failure(u"%1 cannot be written: %2; nothing was written there."_s.arg(
-            Shown(path), ErrorText(written ? errno : writeError)));
+    QStringList warnings;
+    if (const QString stale = RemoveStaleTemporaries(dir); !stale.isEmpty())
+        warnings.append(stale);
 
-    if (existing == Existing::Replace) {
-        if (::rename(temporary.Path().constData(), path.constData()) != 0)
-            return Result::Failure(u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
-    } else if (::renameat2(AT_FDCWD, temporary.Path().constData(), AT_FDCWD, path.constData(),
-                           RENAME_NOREPLACE)
-               != 0) {
-        if (errno == EEXIST)
-            return Result::Failure(Exists(path));
-        if (errno != EINVAL && errno != ENOSYS)
-            return Result::Failure(u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
-        // A file system without RENAME_NOREPLACE: the name is claimed first,
-        // exclusively, so no file of another is ever replaced.
-        const int claimed = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (claimed < 0)
-            return Result::Failure(errno == EEXIST
-                                       ? Exists(path)
-                                       : u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(errno)));
-        ::close(claimed);
-        if (::rename(temporary.Path().constData(), path.constData()) != 0) {
-            const int error = errno;
-            ::unlink(path.constData());
-            return Result::Failure(u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(error)));
+    const mode_t openMode = replacing ? 0600 : 0666;
+    NamedTemporary named(dir);
+    FileDescriptor file(OpenUnnamed(dir, openMode));
+    const bool unnamed = file.Valid();
+    if (!unnamed) {
+        // The errors of a file system or kernel without O_TMPFILE.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Result::Failure(CannotWrite(path, errno));
+        QByteArray name = FreshName([&](const QByteArray& tried) {
+            file = FileDescriptor(
+                ::openat(dir, tried.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, openMode));
+            return file.Valid();
+        });
+        if (name.isEmpty())
+            return Result::Failure(CannotWrite(path, errno));
+        named.Made(std::move(name));
+    }
+
+    bool written = Write(file.Get(), bytes) && (!replacing || ::fchmod(file.Get(), mode) == 0)
+        && ::fsync(file.Get()) == 0;
+    // A named file is closed before it is put in place, as closing reports a
+    // late write error on some file systems; those have no O_TMPFILE.
+    if (written && !unnamed)
+        written = file.Close() == 0;
+    if (!written)
+        return Result::Failure(
+            u"%1 cannot be written: %2; nothing was written there."_s.arg(Shown(path), ErrorText(errno)));
+
+    // The nameless file given a name in the folder.
+    const auto linkAs = [&](const QByteArray& name) {
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.Get());
+        return ::linkat(AT_FDCWD, link.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (unnamed && !replacing) {
+        // A link never replaces anything: the file is in place, or not at all.
+        if (!linkAs(base))
+            return Result::Failure(errno == EEXIST ? Taken(path, existing) : CannotWrite(path, errno));
+    } else {
+        // Named first, to be renamed over the regular file in one step.
+        if (unnamed) {
+            QByteArray name = FreshName(linkAs);
+            if (name.isEmpty())
+                return Result::Failure(CannotWrite(path, errno));
+            named.Made(std::move(name));
         }
+        const Outcome<void> placed = replacing ? ReplaceRegular(dir, named.Name(), base, path)
+                                               : PlaceNew(dir, named.Name(), base, path, existing);
+        if (!placed)
+            return Result::Failure(placed.Reason());
+        named.Placed();
     }
-    temporary.Renamed();
-    // The rename is what makes the file; flushing the folder keeps it.
-    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return Result();
+
+    // The link or rename is what makes the file; flushing the folder keeps it.
+    const FileDescriptor flushed(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!flushed.Valid() || ::fsync(flushed.Get()) != 0)
+        warnings.append(u"The export is in place, but its folder could not be flushed to disk: %1."_s.arg(
+            ErrorText(errno)));
+    return warnings.join(u' ');
+}
+
+void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write)
+{
+    unnamedOpenFunction = open;
+    writeFunction = write;
 }
 
 } // namespace larderwick::cli

@@ -3,15 +3,40 @@
 #include "Outcome.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <chrono>
+
+#include <sys/types.h>
 
 namespace larderwick::cli {
 
 enum class Existing { Keep, Replace };
 
 // Writes `bytes` to the file at `path` (a path in the file system's bytes)
-// atomically: into a temporary file beside it, flushed, then renamed to
-// `path`. With Existing::Keep a file already at `path` is never replaced,
-// not even one that appears while writing; the reason then says so.
-Outcome<void> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing);
+// atomically: into a temporary file beside it, flushed, then put in place in
+// one step. With Existing::Keep nothing already at `path` is ever replaced,
+// not even a file that appears while writing. With Existing::Replace only a
+// regular file is, and the new file keeps its permissions; a link, a pipe or
+// a device is left as it is. A new file gets the permissions open(2) gives.
+// Gives a warning for the user, mostly empty, or why nothing was written.
+//
+// The temporary file has no name where the file system allows (O_TMPFILE),
+// so an export killed midway leaves nothing behind. Elsewhere it is a hidden
+// file of a fixed pattern, and every export removes from the folder those
+// left more than StaleTemporaryAge ago.
+Outcome<QString> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing);
+
+// An export writes its temporary file in seconds at most; an hour leaves a
+// wide margin for a stalled network disk or a machine suspended midway.
+inline constexpr std::chrono::seconds StaleTemporaryAge = std::chrono::hours(1);
+
+// The steps tests replace: the open of the nameless temporary file in the
+// folder `directory`, to refuse it as some file systems do, and the write
+// of the bytes, to stop an export midway. Null puts the real call back.
+using UnnamedOpenFunction = int (*)(int directory, int flags, mode_t mode);
+using WriteFunction = bool (*)(int fd, QByteArrayView bytes);
+void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write);
 
 } // namespace larderwick::cli

@@ -377,7 +377,8 @@ const char* const ExportUsage =
     "Options:\n"
     "  --format FORMAT json, mealmaster or markdown\n"
     "  --output FILE   write to FILE, which must not exist yet\n"
-    "  --force         replace FILE when it exists\n";
+    "  --force         replace FILE when it is a regular file; it keeps its\n"
+    "                  permissions\n";
 
 std::string ExportHelpText()
 {
@@ -443,12 +444,14 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
     if (toFile) {
         const QByteArray path = arguments.Value("--output");
-        const Outcome<void> written =
+        const Outcome<QString> written =
             WriteOutputFile(path, bytes, arguments.Has("--force") ? Existing::Replace : Existing::Keep);
         if (!written) {
             Error(err, written.Reason());
             return 1;
         }
+        if (!written.Value().isEmpty())
+            Error(err, written.Value());
         PrintLine(out,
                   u"Exported %1 %2 to %3."_s.arg(items.size())
                       .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
@@ -573,6 +576,11 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 Error(err, u"%1: %2"_s.arg(source, why));
                 notImported.append(u"%1 (%2)"_s.arg(shownRecipe, source));
             };
+            if (!candidate.Refusal.isEmpty()) {
+                refuse(u"\"%1\""_s.arg(Shown(candidate.Record.RecipeName)),
+                       candidate.Refusal + u" It was not imported."_s);
+                continue;
+            }
             if (!candidate.Type) {
                 QStringList names;
                 for (const DishType& row : DishTypeTable)

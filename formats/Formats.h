@@ -30,11 +30,14 @@ struct ExportItem {
 // and FileName is then empty too (the caller asks for one of the eight).
 // Notes say, one a sentence, every change made on the way and where the dish
 // type came from; a recipe of this program's own export comes back with none.
+// A recipe the source holds but not whole has its Refusal said: it is never
+// to be saved, and only Record.RecipeName, for naming it, is filled in.
 struct Candidate {
     RecipeRecord Record;
     const DishType* Type = nullptr;
     QString FileName;
     QStringList Notes;
+    QString Refusal;
 };
 
 struct ImportOptions {
@@ -66,7 +69,7 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items);
 QByteArray ExportMarkdown(const QList<ExportItem>& items);
 
 // Each gives every recipe in the source, in source order, or why there is
-// none: not text, too large, malformed, or holding no recipe.
+// none: not text, too large, malformed, or holding no recipe whole.
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options = {});

@@ -411,7 +411,10 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
     text.replace(u'\r', u'\n');
     const QStringList lines = text.split(u'\n');
 
+    // A recipe cut short is refused alone; the others are whole.
     QList<Candidate> candidates;
+    QString firstRefusal;
+    qsizetype whole = 0;
     qsizetype i = 0;
     while (i < lines.size()) {
         const std::optional<Framing> framing = Header(lines[i]);
@@ -436,13 +439,22 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
             const QString end = *framing == Framing::Mmmmm ? u"MMMMM"_s : u"-----"_s;
             const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
                                                    : u"before the file ends"_s;
-            return Result::Failure(
+            Candidate refused;
+            refused.Record.RecipeName = reader.Title().trimmed();
+            refused.Refusal =
                 u"The Meal-Master recipe \"%1\" (from line %2) has no end line \"%3\" %4: the "
                 "file seems cut short. If the recipe is whole, add the end line and import "
-                "again."_s.arg(reader.Title().trimmed(), QString::number(start + 1), end, where));
+                "again."_s.arg(refused.Record.RecipeName, QString::number(start + 1), end, where);
+            if (firstRefusal.isEmpty())
+                firstRefusal = refused.Refusal;
+            candidates.append(std::move(refused));
+            continue;
         }
         candidates.append(Settle(reader.Finish(), options));
+        ++whole;
     }
+    if (whole == 0 && !firstRefusal.isEmpty())
+        return Result::Failure(firstRefusal);
     if (candidates.isEmpty())
         return Result::Failure(
             u"The file holds no Meal-Master recipe: no line starts a recipe the way "

@@ -80,11 +80,21 @@ DroppedRecipe Filled(const QList<formats::Candidate>& candidates, const QString&
 {
     DroppedRecipe dropped;
     dropped.What = DroppedRecipe::Kind::Recipe;
-    const formats::Candidate& first = candidates.first();
-    dropped.Record = first.Record;
-    QStringList notes = ChangeNotes(first);
+    // The first whole recipe, of which a source has one at least; those
+    // before it are said to be refused.
+    const auto first =
+        std::find_if(candidates.begin(), candidates.end(),
+                     [](const formats::Candidate& candidate) { return candidate.Refusal.isEmpty(); });
+    dropped.Record = first->Record;
+    QStringList notes = ChangeNotes(*first);
+    for (auto refused = candidates.begin(); refused != first; ++refused)
+        notes.append(refused->Refusal);
     if (candidates.size() > 1)
-        notes.append(u"%1 holds %2 recipes; the first is filled in."_s.arg(from).arg(candidates.size()));
+        notes.append((first == candidates.begin()
+                          ? u"%1 holds %2 recipes; the first is filled in."_s
+                          : u"%1 holds %2 recipes; the first whole one is filled in."_s)
+                         .arg(from)
+                         .arg(candidates.size()));
     if (!notes.isEmpty())
         dropped.Notice =
             u"The recipe from %1 is filled in, with these changes: %2 Nothing is saved until \"Save "

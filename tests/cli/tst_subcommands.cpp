@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <memory>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void answers();
     void importsFixture_data();
     void importsFixture();
+    void importLeavesOutARecipeCutShort();
     void importRefuses_data();
     void importRefuses();
     void importKeepsOrReplaces_data();
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void exportThenImportIsExact();
     void exportOutput_data();
     void exportOutput();
+    void exportRemovesStaleTemporaries();
 
 private:
     struct Run {
@@ -259,6 +263,9 @@ void SubcommandsTest::answers_data()
         << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n") << QByteArray();
     QTest::newRow("search: the words must all be there")
         << none << QStringList{"search", "apple", "cream"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("search: a word found only in capitals")
+        << none << QStringList{"search", "apple", "--type", "Dessert"} << 0 << QByteArray("Apple Pie.des\tApple Pie\n")
+        << QByteArray();
     QTest::newRow("search: within a dish type")
         << none << QStringList{"search", "apple", "--type", "Breads"} << 0 << QByteArray("Apple Pie.bre\tApple Pie\n")
         << QByteArray();
@@ -435,6 +442,31 @@ void SubcommandsTest::importsFixture()
     QCOMPARE(Recipes(), imported);
 }
 
+// A recipe cut short is left out alone: the whole ones beside it, in the
+// same file and in the next, are imported.
+void SubcommandsTest::importLeavesOutARecipeCutShort()
+{
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/truncated.mmf", Source("truncated.mmf")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/graph.json", Source("pie.json")));
+    const Run run = Start({"import", Source("truncated.mmf"), Source("pie.json")});
+
+    const QByteArray truncated = QFile::encodeName(Source("truncated.mmf"));
+    const QByteArray pie = QFile::encodeName(Source("pie.json"));
+    QCOMPARE(run.Err, "larderwick: " + truncated + ": The Meal-Master recipe \"Half a Sandwich\" (from line 13) has "
+                      "no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, "
+                      "add the end line and import again. It was not imported.\n");
+    QCOMPARE(run.Out, "Imported \"Toast.bre\" from " + truncated + ".\n"
+                      "  The dish type Breads comes from the category \"Breads\".\n"
+                      "Imported \"Deep Dish Apple Pie.des\" from " + pie + ".\n"
+                      "  The dish type Dessert comes from the category \"Desserts\".\n"
+                      "Imported 2 recipes: \"Toast.bre\", \"Deep Dish Apple Pie.des\".\n"
+                      "Not imported: \"Half a Sandwich\" (" + truncated + ").\n");
+    QCOMPARE(run.ExitCode, 1);
+    const Folder recipes = Recipes();
+    QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Toast.bre"}));
+    QCOMPARE(recipes.value("Toast.bre"), Recipe("Toast", "1 sl Bread", "Toast the bread.\nServes: 1", "Breads"));
+}
+
 void SubcommandsTest::importRefuses_data()
 {
     QTest::addColumn<QString>("source");
@@ -458,9 +490,12 @@ void SubcommandsTest::importRefuses_data()
         << "page-no-data.html" << fixture("page-no-data.html") << false
         << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe "
                       "shown only as text on the page cannot be read.");
-    QTest::newRow("a truncated Meal-Master file")
-        << "truncated.mmf" << fixture("truncated.mmf") << false
-        << QByteArray("The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the "
+    QTest::newRow("a Meal-Master file whose one recipe is cut short")
+        << "truncated.mmf"
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Half a Sandwich\r\n"
+                      " Categories: Entrees\r\n\r\n      2 sl Bread\r\n")
+        << false
+        << QByteArray("The Meal-Master recipe \"Half a Sandwich\" (from line 1) has no end line \"MMMMM\" before the "
                       "file ends: the file seems cut short. If the recipe is whole, add the end line and import "
                       "again.");
     QTest::newRow("a binary file") << "photo.json" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
@@ -661,56 +696,152 @@ void SubcommandsTest::exportThenImportIsExact()
 void SubcommandsTest::exportOutput_data()
 {
     QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("force");
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("refusal");
 
-    QTest::newRow("a new file") << QByteArray() << false << true;
-    QTest::newRow("an existing file, kept") << QByteArray("mine\n") << false << false;
-    QTest::newRow("an existing empty file, kept") << QByteArray("") << false << false;
-    QTest::newRow("an existing file, replaced with --force") << QByteArray("mine\n") << true << true;
-    QTest::newRow("a folder, even with --force") << QByteArray("<folder>") << true << false;
+    const QByteArray kept = " already exists; it was left as it is (--force replaces it).";
+    const QByteArray notRegular = ", not a regular file; it was left as it is (--force replaces only a regular file).";
+    // The program runs under the umask 027; a new file gets 0640 from it.
+    QTest::newRow("a new file") << QByteArray() << 0640 << false << QByteArray();
+    QTest::newRow("an existing file, kept") << QByteArray("mine\n") << 0644 << false << kept;
+    QTest::newRow("an existing empty file, kept") << QByteArray("") << 0644 << false << kept;
+    QTest::newRow("an existing file, replaced with --force") << QByteArray("mine\n") << 0644 << true << QByteArray();
+    QTest::newRow("a private file, replaced with --force, still private")
+        << QByteArray("mine\n") << 0600 << true << QByteArray();
+    QTest::newRow("a file others may read, replaced with --force, still theirs to read")
+        << QByteArray("mine\n") << 0664 << true << QByteArray();
+    QTest::newRow("a folder, even with --force") << QByteArray("<folder>") << 0 << true
+                                                 << QByteArray(" is a folder, not a file.");
+    QTest::newRow("a symbolic link to a file, kept") << QByteArray("<symlink>") << 0 << false << kept;
+    QTest::newRow("a symbolic link to a file, even with --force")
+        << QByteArray("<symlink>") << 0 << true << " is a symbolic link" + notRegular;
+    QTest::newRow("a symbolic link to nothing, even with --force")
+        << QByteArray("<dangling>") << 0 << true << " is a symbolic link" + notRegular;
+    QTest::newRow("a named pipe, even with --force") << QByteArray("<fifo>") << 0 << true
+                                                     << " is a named pipe" + notRegular;
+    QTest::newRow("a device, even with --force") << QByteArray("<device>") << 0 << true
+                                                 << " is a character device" + notRegular;
 }
 
 void SubcommandsTest::exportOutput()
 {
     QFETCH(QByteArray, existing);
+    QFETCH(int, mode);
     QFETCH(bool, force);
-    QFETCH(bool, written);
+    QFETCH(QByteArray, refusal);
 
     Put(Collection());
     const QString path = Source("out.md");
     const QByteArray shown = QFile::encodeName(path);
+    QStringList entries{"out.md"};
     if (existing == "<folder>") {
         QVERIFY(QDir().mkdir(path));
+    } else if (existing == "<symlink>" || existing == "<dangling>") {
+        if (existing == "<symlink>") {
+            QFile target(Source("mine.md"));
+            QVERIFY(target.open(QIODevice::WriteOnly) && target.write("mine\n") == 5);
+            entries.prepend("mine.md");
+        }
+        QVERIFY(::symlink(existing == "<symlink>" ? "mine.md" : "gone.md", shown.constData()) == 0);
+    } else if (existing == "<fifo>") {
+        QVERIFY(::mkfifo(shown.constData(), 0644) == 0);
+    } else if (existing == "<device>") {
+        if (!IsRoot())
+            QSKIP("Only root can make a device node.");
+        // The node /dev/null is, which a replacing rename would remove.
+        QVERIFY(::mknod(shown.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
     } else if (!existing.isNull()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(existing) == existing.size());
+        QVERIFY(::chmod(shown.constData(), mode_t(mode)) == 0);
     }
+    struct stat before {};
+    const bool existed = ::lstat(shown.constData(), &before) == 0;
+
     QStringList arguments{"export", "--format", "markdown", "--output", path};
     if (force)
         arguments.append("--force");
+    const mode_t umask = ::umask(027);
     const Run run = Start(arguments);
+    ::umask(umask);
     const Run toStandardOutput = Start({"export", "--format", "markdown"});
     QCOMPARE(toStandardOutput.ExitCode, 0);
+    QVERIFY(toStandardOutput.Out.startsWith("# Apple Pie\n"));
 
-    const Folder sources = Contents(sources_->path());
-    if (written) {
+    // Nothing else in the folder: no temporary file left, and nothing
+    // opened, as a pipe or a device must not be.
+    QCOMPARE(QDir(sources_->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             entries);
+    struct stat after {};
+    QVERIFY(::lstat(shown.constData(), &after) == 0);
+    if (refusal.isEmpty()) {
         QCOMPARE(run.Err, QByteArray());
         QCOMPARE(run.Out, "Exported 5 recipes to " + shown + ".\n");
         QCOMPARE(run.ExitCode, 0);
-        QCOMPARE(sources, (Folder{{"out.md", toStandardOutput.Out}}));
-        QVERIFY(toStandardOutput.Out.startsWith("# Apple Pie\n"));
+        QVERIFY(S_ISREG(after.st_mode));
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(Contents(sources_->path()).value("out.md"), toStandardOutput.Out);
     } else {
+        QCOMPARE(run.Err, "larderwick: \"" + shown + "\"" + refusal + "\n");
         QCOMPARE(run.Out, QByteArray());
         QCOMPARE(run.ExitCode, 1);
-        if (existing == "<folder>") {
-            QCOMPARE(run.Err, "larderwick: \"" + shown + "\" is a folder, not a file.\n");
-            QCOMPARE(sources, (Folder{{"out.md", "<unreadable>"}}));
-        } else {
-            QCOMPARE(run.Err, "larderwick: \"" + shown + "\" already exists; it was left as it is (--force replaces it).\n");
-            QCOMPARE(sources, (Folder{{"out.md", existing}}));
-        }
+        // The very same entry, untouched.
+        QVERIFY(existed);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        if (existing == "<symlink>")
+            QCOMPARE(Contents(sources_->path()).value("mine.md"), "mine\n");
+        else if (!existing.startsWith('<'))
+            QCOMPARE(Contents(sources_->path()).value("out.md"), existing);
     }
+}
+
+// An export killed midway, where the file system gives a temporary file no
+// name, leaves a hidden one; the next export into the folder removes those
+// an export names so and left long ago, and nothing else.
+void SubcommandsTest::exportRemovesStaleTemporaries()
+{
+    Put(Collection());
+    const QByteArray folder = QFile::encodeName(sources_->path()) + '/';
+    const auto make = [&](const QByteArray& name, qint64 age) {
+        QFile file(QFile::decodeName(folder + name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("part of an export") == 17);
+        file.close();
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, (folder + name).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+    };
+    const qint64 stale = 2 * 3600;
+    make(".larderwick-export-9f3c2a7b1e0d4c58.tmp", stale);
+    make(".larderwick-export-0.tmp", stale);
+    // Young, perhaps an export running now; and names of another pattern.
+    make(".larderwick-export-5b1d.tmp", 60);
+    make(".larderwick-export-5B1D.tmp", stale);
+    make(".larderwick-export-12345678901234567.tmp", stale);
+    make(".larderwick-export-5b1d.tmp.orig", stale);
+    make("larderwick-export-5b1d.tmp", stale);
+    make(".out.md.Ab12Cd", stale);
+    QVERIFY(QDir().mkdir(QFile::decodeName(folder + ".larderwick-export-d1.tmp")));
+    QVERIFY(::symlink(".out.md.Ab12Cd", (folder + ".larderwick-export-d2.tmp").constData()) == 0);
+    const timespec old[2] = {{::time(nullptr) - stale, 0}, {::time(nullptr) - stale, 0}};
+    for (const char* name : {".larderwick-export-d1.tmp", ".larderwick-export-d2.tmp"})
+        QVERIFY(::utimensat(AT_FDCWD, (folder + name).constData(), old, AT_SYMLINK_NOFOLLOW) == 0);
+    if (IsRoot()) {
+        // Another user's, as in a shared folder.
+        make(".larderwick-export-77.tmp", stale);
+        QVERIFY(::lchown((folder + ".larderwick-export-77.tmp").constData(), 65534, 65534) == 0);
+    }
+    Folder expected = Contents(sources_->path());
+    expected.remove(".larderwick-export-9f3c2a7b1e0d4c58.tmp");
+    expected.remove(".larderwick-export-0.tmp");
+
+    const Run run = Start({"export", "--format", "json", "--output", Source("all.json")});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    Folder found = Contents(sources_->path());
+    QVERIFY(found.take("all.json").startsWith("[\n"));
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(SubcommandsTest)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void givenTypeWins();
     void refuses_data();
     void refuses();
+    void mealMasterRecipeCutShort_data();
+    void mealMasterRecipeCutShort();
     void choosesImporter_data();
     void choosesImporter();
     void referencesStayBounded_data();
@@ -235,12 +237,14 @@ void ImportTest::refuses_data()
         << deep << u"html"_s
         << u"The page nests its elements more than 1000 levels deep, which no recipe page does; it was left unread, "
            "as reading it would take minutes."_s;
-    QTest::newRow("Meal-Master without its end line") << Fixture(u"truncated.mmf"_s) << u"mm"_s
-        << u"The Meal-Master recipe \"Half a Sandwich\" (from line 13) has no end line \"MMMMM\" before the file "
+    QTest::newRow("Meal-Master, its only recipe without its end line")
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Half a Sandwich\n\n      2 sl Bread\n")
+        << u"mm"_s
+        << u"The Meal-Master recipe \"Half a Sandwich\" (from line 1) has no end line \"MMMMM\" before the file "
            "ends: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
-    QTest::newRow("Meal-Master header inside a recipe")
+    QTest::newRow("Meal-Master, every recipe cut short by the next, the first said")
         << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: One\n\n      1    Egg\n"
-                      "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n\nMMMMM\n")
+                      "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n\n")
         << u"mm"_s
         << u"The Meal-Master recipe \"One\" (from line 1) has no end line \"MMMMM\" before the next recipe at line "
            "5: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
@@ -303,6 +307,66 @@ void ImportTest::nestingCountedAsTheParserOpens()
     QCOMPARE(!imported.Ok(), tooDeep);
     if (imported.Ok())
         QCOMPARE(imported.Value().first().Record.RecipeName, u"Flat"_s);
+}
+
+// A Meal-Master recipe cut short is refused alone, in its place among the
+// whole ones, which are read as they would be without it.
+void ImportTest::mealMasterRecipeCutShort_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("refusals");
+
+    const QString cutShort =
+        u"The Meal-Master recipe \"%1\" (from line %2) has no end line \"%3\" %4: the file seems cut short. If the "
+        "recipe is whole, add the end line and import again."_s;
+    QTest::newRow("the last recipe, at the end of the file")
+        << Fixture(u"truncated.mmf"_s) << QStringList{u"Toast"_s, u"Half a Sandwich"_s}
+        << QStringList{QString(), cutShort.arg(u"Half a Sandwich", u"13", u"MMMMM", u"before the file ends")};
+    QTest::newRow("the first recipe, by the next one's header")
+        << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: One\n\n      1    Egg\n"
+                      "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n Categories: Breads\n\n"
+                      "      1    Roll\n\nMMMMM\n")
+        << QStringList{u"One"_s, u"Two"_s}
+        << QStringList{cutShort.arg(u"One", u"1", u"MMMMM", u"before the next recipe at line 5"), QString()};
+    QTest::newRow("one between two, dash framing")
+        << QByteArray("---------- Recipe via Meal-Master (tm) v8.05\r\n      Title: First\r\n Categories: Breads\r\n\r\n"
+                      "      1    Roll\r\n-----\r\n"
+                      "---------- Recipe via Meal-Master (tm) v8.05\r\n      Title: Middle\r\n\r\n      1    Egg\r\n"
+                      "---------- Recipe via Meal-Master (tm) v8.05\r\n      Title: Last\r\n Categories: Drinks\r\n\r\n"
+                      "      1 c  Tea\r\n-----\r\n")
+        << QStringList{u"First"_s, u"Middle"_s, u"Last"_s}
+        << QStringList{QString(), cutShort.arg(u"Middle", u"7", u"-----", u"before the next recipe at line 11"),
+                       QString()};
+}
+
+void ImportTest::mealMasterRecipeCutShort()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, refusals);
+
+    const Outcome<QList<Candidate>> imported = ImportMealMaster(bytes);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Candidate& candidate = imported.Value()[i];
+        QCOMPARE(candidate.Record.RecipeName, names[i]);
+        QCOMPARE(candidate.Refusal, refusals[i]);
+        if (refusals[i].isEmpty()) {
+            // Whole: as if the file held it alone.
+            QVERIFY(candidate.Type);
+            QCOMPARE(candidate.FileName, names[i] + u'.' + QString(candidate.Type->Extension));
+            QVERIFY(!candidate.Record.Ingredients.isEmpty());
+        } else {
+            // Nothing to save: no dish type, no file, no items.
+            QCOMPARE(candidate.Type, nullptr);
+            QCOMPARE(candidate.FileName, QString());
+            QCOMPARE(candidate.Record.Ingredients, QString());
+            QCOMPARE(candidate.Record.Directions, QString());
+            QCOMPARE(candidate.Notes, QStringList());
+        }
+    }
 }
 
 void ImportTest::choosesImporter_data()

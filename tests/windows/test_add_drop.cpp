@@ -150,6 +150,19 @@ void TestAddDrop::fills_data()
            "bake at 400 degrees for 30 minutes.\nSource: a church supper card\nServes: 6"
         << "The recipe from \"classic.mmf\" is filled in, with these changes: \"classic.mmf\" holds 2 recipes; the "
            "first is filled in. Nothing is saved until \"Save Recipe\".";
+    QTest::newRow("a Meal-Master file whose last recipe is cut short")
+        << "file:truncated.mmf" << "Text2" << "Toast" << "1 sl Bread" << "Toast the bread.\nServes: 1"
+        << "The recipe from \"truncated.mmf\" is filled in, with these changes: \"truncated.mmf\" holds 2 recipes; the "
+           "first is filled in. Nothing is saved until \"Save Recipe\".";
+    QTest::newRow("Meal-Master text whose first recipe is cut short")
+        << "text:MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: One\n\n      1    Egg\n"
+           "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n Categories: Breads\n\n      1    Roll\n\n"
+           "  Warm it.\n\nMMMMM\n"
+        << "window" << "Two" << "1 Roll" << "Warm it."
+        << "The recipe from the dropped text is filled in, with these changes: The Meal-Master recipe \"One\" (from "
+           "line 1) has no end line \"MMMMM\" before the next recipe at line 5: the file seems cut short. If the recipe "
+           "is whole, add the end line and import again. the dropped text holds 2 recipes; the first whole one is "
+           "filled in. Nothing is saved until \"Save Recipe\".";
 }
 
 void TestAddDrop::fills()
@@ -185,9 +198,10 @@ void TestAddDrop::refused_data()
     QTest::addColumn<QString>("onto");
     QTest::addColumn<QString>("notice");
 
-    QTest::newRow("a truncated Meal-Master file onto a box")
-        << "file:truncated.mmf" << "Text2"
-        << "No recipe could be taken from \"truncated.mmf\". The Meal-Master recipe \"Half a Sandwich\" (from line 13) "
+    QTest::newRow("Meal-Master text whose one recipe is cut short onto the window")
+        << "text:MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Half a Sandwich\n\n      2 sl Bread\n"
+        << "window"
+        << "No recipe could be taken from the dropped text. The Meal-Master recipe \"Half a Sandwich\" (from line 1) "
            "has no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, add "
            "the end line and import again. The window is as it was.";
     QTest::newRow("a page with no recipe onto the window")

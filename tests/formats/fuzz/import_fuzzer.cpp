@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "Windows1252.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,9 +27,15 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
         Check(!imported.Reason().isEmpty(), "a refusal gives its reason");
         return;
     }
-    Check(!imported.Value().isEmpty(), "an import gives a recipe or a reason");
+    Check(std::any_of(imported.Value().begin(), imported.Value().end(),
+                      [](const Candidate& candidate) { return candidate.Refusal.isEmpty(); }),
+          "an import gives a whole recipe or a reason");
     QList<ExportItem> items;
     for (const Candidate& candidate : imported.Value()) {
+        if (!candidate.Refusal.isEmpty()) {
+            Check(!candidate.Type && candidate.FileName.isEmpty(), "a refused recipe is not to be saved");
+            continue;
+        }
         const RecipeRecord& record = candidate.Record;
         QByteArray bytes;
         for (const QString* item : {&record.RecipeName, &record.Ingredients, &record.Directions, &record.TypeOfDish})
