@@ -590,15 +590,8 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                        "imported."_s.arg(Shown(candidate.Record.RecipeName), names.join(u", "_s)));
                 continue;
             }
-            // A name that is not UTF-8 (exported from a folder copied off an
-            // older system) cannot be typed or saved as it is; it is saved
-            // as it shows, read as Windows-1252.
-            QString fileName = candidate.FileName;
-            QStringList notes = candidate.Notes;
-            if (!RecipeStore::CheckFileName(fileName) && RecipeStore::CheckFileName(Shown(fileName))) {
-                fileName = Shown(fileName);
-                notes.append(u"The file name is not UTF-8; it is saved as %1."_s.arg(Quoted(fileName)));
-            }
+            const QString& fileName = candidate.FileName;
+            const QStringList& notes = candidate.Notes;
             // An existing file of the recipe keeps its own name.
             const Outcome<QString> existing = store.ExistingFileFor(fileName);
             if (!existing) {
@@ -620,7 +613,9 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             }
             // Even without --replace, a file that appeared since the look
             // goes to the trash rather than being lost.
-            const Outcome<WriteReport> written = store.WriteRecipe(fileName, candidate.Record);
+            const Outcome<WriteReport> written = candidate.ExactName
+                ? store.WriteRecipeAsListed(fileName, candidate.Record)
+                : store.WriteRecipe(fileName, candidate.Record);
             if (!written) {
                 refuse(Quoted(target), written.Reason() + u" It was not imported."_s);
                 continue;

@@ -670,7 +670,13 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
         record.TypeOfDish = options.Type->DisplayName;
     }
 
-    if (candidate.Type) {
+    if (candidate.Type && !fileName.isEmpty() && ExtensionType(fileName) == candidate.Type
+        && RecipeStore::CheckListedName(fileName)) {
+        // The name as the folder listed it, letter case and bytes that are
+        // not UTF-8 included, comes back as it was.
+        candidate.FileName = fileName;
+        candidate.ExactName = true;
+    } else if (candidate.Type) {
         QString base = fileName.isEmpty() ? originalName : fileName;
         if (ExtensionType(base) && base.size() > 4)
             base.chop(4);

@@ -36,6 +36,9 @@ struct Candidate {
     RecipeRecord Record;
     const DishType* Type = nullptr;
     QString FileName;
+    // FileName is a name as the folder listed it, which an export of this
+    // program's kept: it is saved back exactly (WriteRecipeAsListed).
+    bool ExactName = false;
     QStringList Notes;
     QString Refusal;
 };

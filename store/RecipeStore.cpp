@@ -634,7 +634,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
 {
-    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
     if (!reached)
         return Outcome<QString>::Failure(reached.Reason());
     const Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
@@ -646,8 +646,20 @@ Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
 Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
                                               const RecipeFileVersion& opened) const
 {
+    return Write(fileName, record, opened, false);
+}
+
+Outcome<WriteReport> RecipeStore::WriteRecipeAsListed(const QString& fileName,
+                                                      const RecipeRecord& record) const
+{
+    return Write(fileName, record, RecipeFileVersion(), true);
+}
+
+Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRecord& record,
+                                        const RecipeFileVersion& opened, bool asListed) const
+{
     using Result = Outcome<WriteReport>;
-    Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::User);
+    Outcome<FolderEntry> reached = Reach(*folder_, fileName, asListed ? NameFrom::Listing : NameFrom::User);
     if (!reached)
         return Result::Failure(reached.Reason());
     const int directory = reached.Value().Directory.Get();

@@ -174,6 +174,10 @@ public:
     // MaxRecipeFileBytes is refused before anything is written.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record,
                                      const RecipeFileVersion& opened = {}) const;
+    // The same for a name as a listing gave it, kept by an export: any name
+    // that passes CheckListedName, so a folder restored from an export has
+    // every file back under its own name bytes.
+    Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record) const;
 
     // The name must pass CheckListedName. A file larger than
     // MaxRecipeFileBytes is refused unread.
@@ -219,6 +223,9 @@ public:
 
 private:
     friend class RecipeFileReader;
+    Outcome<WriteReport> Write(const QString& fileName, const RecipeRecord& record,
+                               const RecipeFileVersion& opened, bool asListed) const;
+
     std::shared_ptr<const detail::RecipeFolder> folder_;
 };
 

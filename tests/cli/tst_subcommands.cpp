@@ -85,6 +85,8 @@ private Q_SLOTS:
     void importKeepsOrReplaces();
     void importWithoutDishType();
     void exportThenImportIsExact();
+    void importLandsOnTheSameRecipeFile_data();
+    void importLandsOnTheSameRecipeFile();
     void exportOutput_data();
     void exportOutput();
     void exportRemovesStaleTemporaries();
@@ -160,10 +162,14 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
 
 void SubcommandsTest::Put(const Folder& files) const
 {
+    // By the names' bytes: QFile cannot spell a name that is not UTF-8.
     const QByteArray base = QFile::encodeName(recipes_->path()) + '/';
     for (auto file = files.begin(); file != files.end(); ++file) {
-        QFile out(QFile::decodeName(base + file.key()));
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file.value()) == file.value().size());
+        const int fd = ::open((base + file.key()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY2(fd >= 0, file.key().constData());
+        const bool whole = ::write(fd, file.value().constData(), std::size_t(file.value().size())) == file.value().size();
+        ::close(fd);
+        QVERIFY(whole);
     }
 }
 
@@ -179,8 +185,12 @@ Folder SubcommandsTest::Contents(const QString& path) const
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        QFile file(QFile::decodeName(base + '/' + name));
-        found.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        QFile file;
+        const int fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_CLOEXEC);
+        const bool open = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        found.insert(name, open ? file.readAll() : QByteArray("<unreadable>"));
+        if (fd >= 0 && !open)
+            ::close(fd);
     }
     ::closedir(dir);
     return found;
@@ -661,6 +671,12 @@ void SubcommandsTest::exportThenImportIsExact()
     folder.insert("Every Byte.des", Recipe("Every Byte", everyByte, "one\rlone CR\nbare LF\r\rtwo", "Dessert"));
     folder.insert("Odd Type.app", Recipe("Odd Type", "", "", "Dessert"));
     folder.insert("Empty Type.eth", Recipe("Empty Type", "x", "y", ""));
+    // Names as a folder from another system lists them: the extension in
+    // capitals, a name in Windows-1252, a control character.
+    folder.insert("odd.DES", Recipe("odd", "a", "b", "Dessert"));
+    folder.insert("Pie.Bre", Recipe("Pie", "a", "b", "Breads"));
+    folder.insert("Cr\xE8me.des", Recipe("Cr\xE8me", "Cream", "Whip", "Dessert"));
+    folder.insert("Tab\tPie.sid", Recipe("Tab Pie", "a", "b", "Side Dish"));
     // Names holding every printable character of the code page, as UTF-8.
     for (int first = 0x20; first < 0x100; first += 0x20) {
         QString name = QStringLiteral("Name %1 ").arg(first, 2, 16);
@@ -691,6 +707,48 @@ void SubcommandsTest::exportThenImportIsExact()
     QCOMPARE(imported.keys(), folder.keys());
     for (auto file = folder.begin(); file != folder.end(); ++file)
         QCOMPARE(imported.value(file.key()), file.value());
+}
+
+// An import lands on the file that stands for the recipe's name and dish
+// type already (its extension in another case here), named as it is: kept
+// without --replace, replaced with it, the old one in the trash; no twin.
+void SubcommandsTest::importLandsOnTheSameRecipeFile_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void SubcommandsTest::importLandsOnTheSameRecipeFile()
+{
+    QFETCH(bool, replace);
+    const QByteArray old = Recipe("SHOUT", "Mine", "Loud", "Dessert");
+    Put({{"SHOUT.DES", old}});
+    const QByteArray json = R"({"@context": "https://schema.org", "@type": "Recipe", "name": "SHOUT",
+        "recipeCategory": "Dessert", "recipeIngredient": ["Theirs"], "recipeInstructions": "Quiet."})";
+    QFile file(Source("shout.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+    file.close();
+    QStringList arguments{"import", Source("shout.json")};
+    if (replace)
+        arguments.insert(1, "--replace");
+    const Run run = Start(arguments);
+
+    const Folder recipes = Recipes();
+    QCOMPARE(recipes.keys(), QList<QByteArray>{"SHOUT.DES"});
+    const QDir trash(home_->filePath("data/Trash/files"));
+    if (replace) {
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Out.startsWith("Imported \"SHOUT.DES\" from "), run.Out.constData());
+        QCOMPARE(recipes.value("SHOUT.DES"), Recipe("SHOUT", "Theirs", "Quiet.", "Dessert"));
+        QCOMPARE(trash.entryList(QDir::Files), QStringList{"SHOUT.DES"});
+    } else {
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Err.contains(": \"SHOUT.DES\" is already in the recipe folder; it was left as it is"),
+                 run.Err.constData());
+        QCOMPARE(recipes.value("SHOUT.DES"), old);
+        QCOMPARE(trash.entryList(QDir::Files), QStringList());
+    }
 }
 
 void SubcommandsTest::exportOutput_data()
