@@ -10,6 +10,7 @@
 #include "TrashHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +135,7 @@ private Q_SLOTS:
     void takenTemporaryNameIsLeftAlone();
     void renameFlagsRefused_data();
     void renameFlagsRefused();
+    void onARealFuseMount();
     void trashThatRefusesKeepsEverything_data();
     void trashThatRefusesKeepsEverything();
     void fullTrashKeepsEverything();
@@ -526,6 +529,56 @@ void SavingTest::renameFlagsRefused()
         trashed.append(BytesAt(QFile::encodeName(home_->Files()) + '/' + name));
     QVERIFY(trashed.contains(NewBytes));
     QCOMPARE(trashed.size(), over == Over::AnotherRecipe ? 2 : 1);
+}
+
+// The same on a real FUSE mount (bindfs, which refuses the flags), set up
+// by scripts/with-test-services: its trash is at the mount's top.
+void SavingTest::onARealFuseMount()
+{
+    const QByteArray mount = qgetenv("LARDERWICK_TEST_FUSE_DIR");
+    if (mount.isEmpty()) {
+        const QByteArray why = qgetenv("LARDERWICK_TEST_FUSE_SKIP");
+        QSKIP(why.isEmpty() ? "No FUSE mount: run under scripts/with-test-services" : why.constData());
+    }
+    QTemporaryDir folder(QFile::decodeName(mount) + u"/saving-XXXXXX"_s);
+    QVERIFY(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.path());
+    QVERIFY(PutBytesAt(path + "/Apple Pie.des", OldBytes));
+    QVERIFY(PutBytesAt(path + "/probe", "x"));
+    QCOMPARE(::renameat2(AT_FDCWD, (path + "/probe").constData(), AT_FDCWD, (path + "/probe2").constData(),
+                         RENAME_NOREPLACE),
+             -1);
+    QCOMPARE(errno, EINVAL);
+    QCOMPARE(::unlink((path + "/probe").constData()), 0);
+    const RecipeStore store(folder.path());
+    const QString trash = QFile::decodeName(mount) + u"/.Trash-"_s + QString::number(::getuid()) + u"/files"_s;
+    const auto trashed = [&] {
+        QList<QByteArray> held;
+        for (const QString& name : AllEntries(trash))
+            held.append(Bytes(trash + u'/' + name));
+        return held;
+    };
+    const QList<QByteArray> before = QDir(trash).exists() ? trashed() : QList<QByteArray>();
+
+    const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, Pears());
+    QVERIFY2(replaced.Ok(), qPrintable(replaced.Reason()));
+    QCOMPARE(BytesAt(path + "/Apple Pie.des"), NewBytes);
+    QCOMPARE(trashed(), before + QList<QByteArray>{OldBytes});
+    const auto fresh = store.WriteRecipe(u"Tart.des"_s, Pears());
+    QVERIFY2(fresh.Ok(), qPrintable(fresh.Reason()));
+    const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s, larderwick::Deleted::ToTrash);
+    QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
+    QCOMPARE(ByteEntries(path), QList<QByteArray>{"Tart.des"});
+    QVERIFY(trashed().contains(NewBytes));
+
+    // A file another program drops in mid-save is left alone there too.
+    hookTarget = {SaveStep::TemporaryWritten, path + "/Crumble.des"};
+    {
+        const Seams seams(&DropOtherFile, false);
+        QVERIFY(!store.WriteRecipe(u"Crumble.des"_s, Pears()).Ok());
+    }
+    QCOMPARE(BytesAt(path + "/Crumble.des"), OtherBytes);
+    QCOMPARE(ByteEntries(path), (QList<QByteArray>{"Crumble.des", "Tart.des"}));
 }
 
 // A trash that is there but will not take the file: a replacing save and a
