@@ -88,10 +88,4 @@ inline QList<QByteArray> ByteEntries(const QByteArray& directory)
     return names;
 }
 
-// Whether permissions stop this process: root reads a folder of mode 000.
-inline bool PermissionsApply(const QString& unreadableFolder)
-{
-    return ::access(QFile::encodeName(unreadableFolder).constData(), R_OK) != 0;
-}
-
 } // namespace storetest

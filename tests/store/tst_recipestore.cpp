@@ -3,6 +3,7 @@
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "SyncFault.h"
+#include "OtherUser.h"
 #include "TrashHome.h"
 
 #include <QFileInfo>
@@ -1394,16 +1395,20 @@ void RecipeStoreTest::folderUnreadable()
     QVERIFY(PutBytes(folder + u"/Apple Pie.des"_s, ApplePieBytes));
     const RecipeStore store(folder);
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0), 0);
-    const bool applies = storetest::PermissionsApply(folder);
-    const auto listed = store.ListRecipeFiles(u"*.des"_s);
-    const auto read = store.ReadRecipe(u"Apple Pie.des"_s);
+    std::optional<larderwick::Outcome<QStringList>> listed;
+    std::optional<larderwick::Outcome<RecipeRecord>> read;
+    // Root reads a folder whatever its mode; "nobody" does not.
+    const QString cannot = larderwick::testing::AsAnotherUserWhenRoot([&] {
+        listed.emplace(store.ListRecipeFiles(u"*.des"_s));
+        read.emplace(store.ReadRecipe(u"Apple Pie.des"_s));
+    });
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    if (!applies)
-        QSKIP("This user (root) reads a folder whatever its permissions, so an unreadable folder is not tested.");
-    QVERIFY(!listed.Ok());
-    QCOMPARE(listed.Reason(), u"The recipe folder \"%1\" cannot be read: Permission denied."_s.arg(folder));
-    QVERIFY(!read.Ok());
-    QCOMPARE(read.Reason(), u"\"Apple Pie.des\" cannot be read: Permission denied."_s);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    QVERIFY(!listed->Ok());
+    QCOMPARE(listed->Reason(), u"The recipe folder \"%1\" cannot be read: Permission denied."_s.arg(folder));
+    QVERIFY(!read->Ok());
+    QCOMPARE(read->Reason(), u"\"Apple Pie.des\" cannot be read: Permission denied."_s);
 }
 
 // Generated records saved again and again under one name through the

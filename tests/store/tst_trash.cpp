@@ -6,6 +6,7 @@
 #include "StoreTestSupport.h"
 #include "TrashHome.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,13 +55,15 @@ struct Trashed {
 // Every entry of a trash, read from its information files, sorted by name.
 QList<Trashed> Contents(const QString& trash)
 {
-    static const QRegularExpression info(
-        u"^\\[Trash Info\\]\nPath=([^\n]+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$"_s);
+    static const QRegularExpression info(u"^\\[Trash Info\\]\nPath=([^\n]+)\nDeletionDate=([^\n]+)\n$"_s);
     QList<Trashed> found;
     for (const QString& name : AllEntries(trash + u"/files"_s)) {
         const QByteArray text = Bytes(trash + u"/info/"_s + name + u".trashinfo"_s);
         const QRegularExpressionMatch match = info.match(QString::fromUtf8(text));
-        found.append({name, match.hasMatch() ? match.captured(1).toUtf8() : "<no information file: " + text + '>',
+        // The date of the move, local time, as an ISO date and time.
+        const QDateTime when = QDateTime::fromString(match.captured(2), Qt::ISODate);
+        const bool dated = when.isValid() && qAbs(when.secsTo(QDateTime::currentDateTime())) <= 60;
+        found.append({name, match.hasMatch() && dated ? match.captured(1).toUtf8() : "<no valid information file: " + text + '>',
                       Bytes(trash + u"/files/"_s + name)});
     }
     return found;
