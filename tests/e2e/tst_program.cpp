@@ -42,6 +42,7 @@ private Q_SLOTS:
     void menuAppearsAtItsPlaceAndQuitEnds();
     void taskWithoutDishTypeShowsNotice_data();
     void taskWithoutDishTypeShowsNotice();
+    void recipeLifeCycle_data();
     void recipeLifeCycle();
     void unusableSettingsFileDoesNotStopStartUp_data();
     void unusableSettingsFileDoesNotStopStartUp();
@@ -206,8 +207,24 @@ void ProgramTest::taskWithoutDishTypeShowsNotice()
     QVERIFY(QDir(recipes_->path()).isEmpty());
 }
 
+// Delete keeps no copy, as designed, unless the settings file asks for the
+// trash.
+void ProgramTest::recipeLifeCycle_data()
+{
+    QTest::addColumn<bool>("deleteToTrash");
+    QTest::newRow("deleted for good") << false;
+    QTest::newRow("DeleteToTrash=true") << true;
+}
+
 void ProgramTest::recipeLifeCycle()
 {
+    QFETCH(bool, deleteToTrash);
+    if (deleteToTrash) {
+        QVERIFY(QDir(config_->path()).mkpath(QStringLiteral("larderwick")));
+        QFile settings(config_->filePath(QStringLiteral("larderwick/larderwick.ini")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        QVERIFY(settings.write("[General]\nDeleteToTrash=true\n") > 0);
+    }
     Start();
     const QPoint dessert = CentreOf(Menu::Client, Menu::Dessert, Menu::Frame2);
 
@@ -280,7 +297,11 @@ void ProgramTest::recipeLifeCycle()
     QVERIFY2(Desktop::WaitUntil([this] { return !RecipeExists(QStringLiteral("Apple Pie.des")); }),
              "Delete did not remove Apple Pie.des");
     QVERIFY(QDir(recipes_->path()).isEmpty());
-    QCOMPARE(QFile(home_->filePath(QStringLiteral("share/Trash/files/Apple Pie.des"))).size(), changed.size());
+    const QString trashed = home_->filePath(QStringLiteral("share/Trash/files/Apple Pie.des"));
+    if (deleteToTrash)
+        QCOMPARE(QFile(trashed).size(), changed.size());
+    else
+        QVERIFY(!QDir(home_->filePath(QStringLiteral("share/Trash"))).exists());
     QVERIFY(OnlyWindowIs(Delete::Caption, Delete::Client));
 
     // Delete with no name shows the file notice beside the window. The box
