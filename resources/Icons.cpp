@@ -343,9 +343,9 @@ QImage CachedIcon(IconDesign design, int size)
 // needs, so windows under other platforms pay for none of them.
 class WindowIconEngine : public QIconEngine {
 public:
-    explicit WindowIconEngine(IconDesign design) : design(design) {}
+    explicit WindowIconEngine(IconDesign design) : design_(design) {}
 
-    QIconEngine* clone() const override { return new WindowIconEngine(design); }
+    QIconEngine* clone() const override { return new WindowIconEngine(design_); }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
@@ -355,7 +355,7 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        return QPixmap::fromImage(CachedIcon(design, std::min(size.width(), size.height())));
+        return QPixmap::fromImage(CachedIcon(design_, std::min(size.width(), size.height())));
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
@@ -365,7 +365,7 @@ public:
         square.moveCenter(rect.center());
         // Drawn at the device's own pixels, so a HiDPI screen gets no blur.
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawImage(square, DrawIcon(design, qRound(side * ratio)));
+        painter->drawImage(square, DrawIcon(design_, qRound(side * ratio)));
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
@@ -378,7 +378,7 @@ public:
     }
 
 private:
-    const IconDesign design;
+    const IconDesign design_;
 };
 
 } // namespace
