@@ -423,7 +423,7 @@ void MultiLineTextBox::ChooseWrapping(const QString& text)
 
 void MultiLineTextBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText()) {
+    if (isReadOnly() || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }

@@ -187,9 +187,14 @@ bool RecipeDropTarget::eventFilter(QObject* watched, QEvent* event)
     if (kind == QEvent::KeyPress && reading_) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (key.key() == Qt::Key_Escape && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            Cancel();
+            StopReading();
             return true;
         }
+        return false;
+    }
+    // An unloaded window is hidden at once and deleted later.
+    if (kind == QEvent::Hide && watched == window_ && !event->spontaneous()) {
+        StopReading();
         return false;
     }
     if (handingOn_ || (kind != QEvent::DragEnter && kind != QEvent::DragMove && kind != QEvent::Drop))
@@ -252,7 +257,7 @@ void RecipeDropTarget::Finished(quint64 read, const DroppedRecipe& dropped)
 {
     if (!reading_ || read != reads_)
         return;
-    Cancel();
+    StopReading();
     if (dropped.What != DroppedRecipe::Kind::NotARecipe) {
         take_(dropped);
         return;
@@ -268,7 +273,7 @@ void RecipeDropTarget::Finished(quint64 read, const DroppedRecipe& dropped)
     PutIntoBox(contents_);
 }
 
-void RecipeDropTarget::Cancel()
+void RecipeDropTarget::StopReading()
 {
     reading_ = false;
     ShowBusy(false);

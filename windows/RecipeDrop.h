@@ -72,7 +72,8 @@ protected:
 private:
     void Start(DropContents contents, QWidget* box, QPointF position);
     void Finished(quint64 read, const DroppedRecipe& dropped);
-    void Cancel();
+    // Ends the read going on; a result that comes later is dropped.
+    void StopReading();
     void ShowBusy(bool busy);
     void PutIntoBox(const DropContents& contents);
 

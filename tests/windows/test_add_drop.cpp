@@ -79,7 +79,7 @@ bool StartDrop(QWidget* target, const QMimeData& data)
 void WaitForReads()
 {
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance());
     ShellFixture::Settle();
 }
 
@@ -352,11 +352,12 @@ void TestAddDrop::cancelledRead()
         QCOMPARE(CursorOver(fixture.Window(WindowName::Form3)), Qt::ArrowCursor);
         QCOMPARE(CursorOver(DropTarget(fixture, "Text1")), Qt::IBeamCursor);
     } else {
+        // The read may end before the unloaded window is deleted.
         if (how == "Cancel")
-            Click(fixture.Find<QPushButton>(WindowName::Form3, "Command2"));
+            QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form3, "Command2"), Qt::LeftButton);
         else
             fixture.Window(WindowName::Form3)->close();
-        ShellFixture::Settle();
+        WaitForReads();
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
         QVERIFY(ChooseOnMenu(fixture, "Dessert", "Command1"));
     }
