@@ -281,19 +281,44 @@ QString WithLineFeeds(QString text)
     return text;
 }
 
+// What the line separators in a document stand for.
+enum class Separators { KeptCarriageReturns, PackedLineFeeds, Both };
+
+// Only SetText() puts kept CRs into the document, and only packing puts
+// line feeds there as line separators.
+Separators SeparatorsHeld(bool packed, bool keptCarriageReturns)
+{
+    if (!packed)
+        return Separators::KeptCarriageReturns;
+    return keptCarriageReturns ? Separators::Both : Separators::PackedLineFeeds;
+}
+
 // The document's characters `raw`, from position `from` on, as the box
 // gives them back.
-QString FromDocument(const QTextDocument& document, bool packed, QString raw, int from)
+QString FromDocument(const QTextDocument& document, Separators separators, QString raw, int from)
 {
+    if (separators == Separators::PackedLineFeeds)
+        raw.replace(KeptCarriageReturn, LineBreak);
     const qsizetype n = raw.size();
     QChar* c = raw.data();
-    if (packed) {
+    if (separators == Separators::Both) {
         const int to = from + int(n);
+        // Whether each format of the document, by its index, marks packed
+        // line feeds: a document has a handful of formats.
+        std::vector<signed char> marks;
+        const auto marksPacked = [&](const QTextFragment& fragment) {
+            const int index = fragment.charFormatIndex();
+            if (index >= int(marks.size()))
+                marks.resize(index + 1, -1);
+            if (marks[index] < 0)
+                marks[index] = fragment.charFormat().boolProperty(PackedLineFeed) ? 1 : 0;
+            return marks[index] == 1;
+        };
         for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
              block = block.next()) {
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
-                if (!fragment.charFormat().boolProperty(PackedLineFeed))
+                if (!marksPacked(fragment))
                     continue;
                 const int end = std::min(to, fragment.position() + fragment.length());
                 for (int at = std::max(from, fragment.position()); at < end; ++at) {
@@ -364,7 +389,8 @@ void MultiLineTextBox::TextChanged()
 
 QString MultiLineTextBox::Text() const
 {
-    return FromDocument(*document(), packed_, document()->toRawText(), 0);
+    return FromDocument(*document(), SeparatorsHeld(packed_, keptCarriageReturns_), document()->toRawText(),
+                        0);
 }
 
 void MultiLineTextBox::SetText(const QString& text)
@@ -396,6 +422,7 @@ void MultiLineTextBox::SetText(const QString& text)
     setCurrentCharFormat(format);
     setPlainText(kept);
     packed_ = !spans.empty();
+    keptCarriageReturns_ = text.contains(u'\r');
     if (packed_) {
         // Marking is part of setting the text, not an edit to undo.
         document()->setUndoRedoEnabled(false);
@@ -454,7 +481,8 @@ QMimeData* MultiLineTextBox::createMimeDataFromSelection() const
     // Qt's own copy goes through toPlainText() and loses no-break spaces.
     auto* copied = new QMimeData;
     const QTextCursor cursor = textCursor();
-    copied->setText(FromDocument(*document(), packed_, cursor.selectedText(), cursor.selectionStart()));
+    copied->setText(FromDocument(*document(), SeparatorsHeld(packed_, keptCarriageReturns_),
+                                 cursor.selectedText(), cursor.selectionStart()));
     return copied;
 }
 

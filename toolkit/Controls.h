@@ -148,8 +148,10 @@ private:
     // Set while SetText() builds the document, which passes through texts
     // that are not the box's.
     bool setting_ = false;
-    // Some line separators in the document may be packed line feeds.
+    // Some line separators in the document may be packed line feeds, and
+    // some may be kept CRs.
     bool packed_ = false;
+    bool keptCarriageReturns_ = false;
 };
 
 // Editable combo box with a sorted drop-down list. Typed text is never
