@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "WindowRegistry.h"
+#include "toolkit/Form.h"
 
 #include <QApplication>
 
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.larderwick.recipefile"));
     application.setQuitOnLastWindowClosed(false);
+    // Without them the windows still work, but their text may be unreadable.
+    for (const QString& missing : larderwick::toolkit::MissingFonts())
+        std::fprintf(stderr, "larderwick: %s\n", missing.toLocal8Bit().constData());
 
     larderwick::AppState state;
     const larderwick::OwnerNameSetting owner = larderwick::LoadOwnerName(larderwick::SettingsFilePath());

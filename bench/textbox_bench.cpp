@@ -1,13 +1,15 @@
 // Opening the largest recipe the store reads (1 MiB, the whole file) in the
 // Edit window, through the real shell: Show (its Load reads the file and
-// fills the boxes) and the window's first paint. Two recipes: realistic text
-// with blanks and line breaks, and ingredients that are one unbroken line.
+// fills the boxes) and the window's first paint. Three recipes: realistic text
+// with blanks and line breaks, ingredients that are one unbroken line, and
+// ingredients that are nothing but line feeds.
 //
 // Each iteration also measures two floors, interleaved with the window:
 //  - floor_ms: the store's read of the same file and two bare QPlainTextEdits
 //    of the ingredients and directions boxes' size and font, already shown,
 //    given the two texts with Qt's linear wrap-anywhere wrapping, painted:
-//    what plain Qt takes to show the recipe's long texts;
+//    what plain Qt takes to show the recipe's long texts (for line feeds a
+//    block each, over a microsecond apiece, which the window's boxes avoid);
 //  - layout_ms: one QTextLayout pass over the ingredients at the box's width,
 //    wrapping anywhere: the least any wrapped display of them costs.
 // The counters give both and the window's ratio to each.
@@ -71,13 +73,16 @@ QByteArray FileBytesOf(const Recipe& recipe)
     return "Large Loaf\r\n" + recipe.Ingredients + "\r\n" + recipe.Directions + "\r\nBreads\r\n";
 }
 
+enum class Shape { Realistic, Unbroken, LineFeeds };
+
 // A recipe file of exactly FileBytes.
-Recipe MakeRecipe(bool unbroken)
+Recipe MakeRecipe(Shape shape)
 {
     const qsizetype rest = FileBytes - qsizetype(sizeof "Large Loaf\r\n\r\n\r\nBreads\r\n" - 1);
-    if (unbroken) {
+    if (shape != Shape::Realistic) {
         const QByteArray directions = "Knead and bake.";
-        return {"Large Loaf.bre", QByteArray(rest - directions.size(), 'x'), directions};
+        return {"Large Loaf.bre", QByteArray(rest - directions.size(), shape == Shape::Unbroken ? 'x' : '\n'),
+                directions};
     }
     // The line break where the text is split is the one between the items.
     const QByteArray text = RealisticText(rest + 1);
@@ -146,7 +151,7 @@ QPlainTextEdit* FloorBox(QWidget* window, const QRect& place)
 
 void BM_OpenEditWindow(benchmark::State& state)
 {
-    const Recipe recipe = MakeRecipe(state.range(0) != 0);
+    const Recipe recipe = MakeRecipe(Shape(state.range(0)));
     WriteRecipe(recipe);
     const RecipeStore store(directory->path());
     AppState appState;
@@ -200,9 +205,10 @@ void BM_OpenEditWindow(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenEditWindow)
-    ->ArgName("unbroken")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("shape")
+    ->Arg(int(Shape::Realistic))
+    ->Arg(int(Shape::Unbroken))
+    ->Arg(int(Shape::LineFeeds))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

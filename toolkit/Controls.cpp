@@ -8,8 +8,15 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace larderwick::toolkit {
 
@@ -220,6 +227,51 @@ namespace {
 constexpr QChar KeptCarriageReturn = QChar::LineSeparator;
 constexpr QChar LineBreak = QChar::ParagraphSeparator;
 
+// Each paragraph break is a block of the document, and Qt spends over a
+// microsecond on each one it makes (1.4 s for 1 MiB of line feeds). So in
+// a text of many line feeds, most of them are line separators inside a
+// block instead, marked with this property to tell them from kept CRs; a
+// block ends at the first line feed after ShortestBlock characters, which
+// keeps the layout redone on each keystroke small.
+constexpr int PackedLineFeed = QTextFormat::UserProperty + 1;
+constexpr qsizetype ManyLineFeeds = 1000;
+constexpr qsizetype ShortestBlock = 256;
+
+struct Span {
+    int From;
+    int To;
+};
+
+// Packs the line feeds of `text` (kept CRs already line separators) as the
+// document holds them, if there are many, and gives the spans to mark as
+// packed line feeds; no span holds a kept CR.
+std::vector<Span> PackLineFeeds(QString& text)
+{
+    std::vector<Span> spans;
+    if (text.count(u'\n') <= ManyLineFeeds)
+        return spans;
+    bool open = false;
+    qsizetype blockStart = 0;
+    QChar* c = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (c[i] == KeptCarriageReturn) {
+            open = false;
+        } else if (c[i] == u'\n') {
+            if (i - blockStart >= ShortestBlock) {
+                blockStart = i + 1;
+                continue;
+            }
+            c[i] = KeptCarriageReturn;
+            if (open)
+                spans.back().To = int(i + 1);
+            else
+                spans.push_back({int(i), int(i + 1)});
+            open = true;
+        }
+    }
+    return spans;
+}
+
 // Pasted, dropped or composed text: every line break an LF.
 QString WithLineFeeds(QString text)
 {
@@ -229,11 +281,53 @@ QString WithLineFeeds(QString text)
     return text;
 }
 
-// The document's raw text as the box gives it back.
-QString FromDocument(QString raw)
+// What the line separators in a document stand for.
+enum class Separators { KeptCarriageReturns, PackedLineFeeds, Both };
+
+// Only SetText() puts kept CRs into the document, and only packing puts
+// line feeds there as line separators.
+Separators SeparatorsHeld(bool packed, bool keptCarriageReturns)
 {
+    if (!packed)
+        return Separators::KeptCarriageReturns;
+    return keptCarriageReturns ? Separators::Both : Separators::PackedLineFeeds;
+}
+
+// The document's characters `raw`, from position `from` on, as the box
+// gives them back.
+QString FromDocument(const QTextDocument& document, Separators separators, QString raw, int from)
+{
+    if (separators == Separators::PackedLineFeeds)
+        raw.replace(KeptCarriageReturn, LineBreak);
     const qsizetype n = raw.size();
     QChar* c = raw.data();
+    if (separators == Separators::Both) {
+        const int to = from + int(n);
+        // Whether each format of the document, by its index, marks packed
+        // line feeds: a document has a handful of formats.
+        std::vector<signed char> marks;
+        const auto marksPacked = [&](const QTextFragment& fragment) {
+            const int index = fragment.charFormatIndex();
+            if (index >= int(marks.size()))
+                marks.resize(index + 1, -1);
+            if (marks[index] < 0)
+                marks[index] = fragment.charFormat().boolProperty(PackedLineFeed) ? 1 : 0;
+            return marks[index] == 1;
+        };
+        for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+             block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!marksPacked(fragment))
+                    continue;
+                const int end = std::min(to, fragment.position() + fragment.length());
+                for (int at = std::max(from, fragment.position()); at < end; ++at) {
+                    if (c[at - from] == KeptCarriageReturn)
+                        c[at - from] = LineBreak;
+                }
+            }
+        }
+    }
     for (qsizetype i = 0; i < n; ++i) {
         if (c[i] == LineBreak)
             c[i] = u'\n';
@@ -267,7 +361,8 @@ bool HasOverlongWord(const QString& text)
 
 MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font,
                                    int tabIndex)
-    : QPlainTextEdit(parent)
+    : QPlainTextEdit(parent),
+      longestInsert_(std::numeric_limits<qsizetype>::max())
 {
     DesignControl(this, name, place, font, tabIndex);
     FixTextBoxColours(this);
@@ -277,18 +372,25 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent, const char* name, TwipsRect 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = Text();
-        if (text == shown_)
-            return;
-        ChooseWrapping(text);
-        shown_ = std::move(text);
-        Q_EMIT Change();
+        if (!setting_)
+            TextChanged();
     });
+}
+
+void MultiLineTextBox::TextChanged()
+{
+    QString text = Text();
+    if (text == shown_)
+        return;
+    ChooseWrapping(text);
+    shown_ = std::move(text);
+    Q_EMIT Change();
 }
 
 QString MultiLineTextBox::Text() const
 {
-    return FromDocument(document()->toRawText());
+    return FromDocument(*document(), SeparatorsHeld(packed_, keptCarriageReturns_), document()->toRawText(),
+                        0);
 }
 
 void MultiLineTextBox::SetText(const QString& text)
@@ -311,7 +413,31 @@ void MultiLineTextBox::SetText(const QString& text)
     }
     QString kept = text;
     kept.replace(u'\r', KeptCarriageReturn);
+    const std::vector<Span> spans = PackLineFeeds(kept);
+    setting_ = true;
+    // setPlainText() gives the whole text the format at the cursor, which
+    // may be that of a packed line feed.
+    QTextCharFormat format = currentCharFormat();
+    format.clearProperty(PackedLineFeed);
+    setCurrentCharFormat(format);
     setPlainText(kept);
+    packed_ = !spans.empty();
+    keptCarriageReturns_ = text.contains(u'\r');
+    if (packed_) {
+        // Marking is part of setting the text, not an edit to undo.
+        document()->setUndoRedoEnabled(false);
+        QTextCharFormat packed;
+        packed.setProperty(PackedLineFeed, true);
+        QTextCursor cursor(document());
+        for (const Span& span : spans) {
+            cursor.setPosition(span.From);
+            cursor.setPosition(span.To, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(packed);
+        }
+        document()->setUndoRedoEnabled(true);
+    }
+    setting_ = false;
+    TextChanged();
 }
 
 void MultiLineTextBox::ChooseWrapping(const QString& text)
@@ -324,20 +450,39 @@ void MultiLineTextBox::ChooseWrapping(const QString& text)
 
 void MultiLineTextBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText()) {
+    if (isReadOnly() || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QMimeData plain;
-    plain.setText(WithLineFeeds(source->text()));
-    QPlainTextEdit::insertFromMimeData(&plain);
+    QString text = WithLineFeeds(source->text());
+    if (text.size() > longestInsert_) {
+        Q_EMIT InsertRefused(text.size());
+        return;
+    }
+    if (PackLineFeeds(text).empty()) {
+        QMimeData plain;
+        plain.setText(text);
+        QPlainTextEdit::insertFromMimeData(&plain);
+        return;
+    }
+    // Pasted text holds no kept CR, so every line separator in it is a
+    // packed line feed.
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.setProperty(PackedLineFeed, true);
+    packed_ = true;
+    cursor.insertText(text, format);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QMimeData* MultiLineTextBox::createMimeDataFromSelection() const
 {
     // Qt's own copy goes through toPlainText() and loses no-break spaces.
     auto* copied = new QMimeData;
-    copied->setText(FromDocument(textCursor().selectedText()));
+    const QTextCursor cursor = textCursor();
+    copied->setText(FromDocument(*document(), SeparatorsHeld(packed_, keptCarriageReturns_),
+                                 cursor.selectedText(), cursor.selectionStart()));
     return copied;
 }
 

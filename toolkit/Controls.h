@@ -126,8 +126,13 @@ public:
     MultiLineTextBox(QWidget* parent, const char* name, TwipsRect place, const QFont& font, int tabIndex);
     QString Text() const;
     void SetText(const QString& text);
+    // Text pasted or dropped that is longer than this many characters is
+    // refused whole: the box keeps what it had and raises InsertRefused.
+    // Typing and SetText() are not limited.
+    void SetLongestInsert(qsizetype characters) { longestInsert_ = characters; }
 Q_SIGNALS:
     void Change();
+    void InsertRefused(qsizetype characters);
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -136,8 +141,17 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    void TextChanged();
     void ChooseWrapping(const QString& text);
     QString shown_;
+    qsizetype longestInsert_;
+    // Set while SetText() builds the document, which passes through texts
+    // that are not the box's.
+    bool setting_ = false;
+    // Some line separators in the document may be packed line feeds, and
+    // some may be kept CRs.
+    bool packed_ = false;
+    bool keptCarriageReturns_ = false;
 };
 
 // Editable combo box with a sorted drop-down list. Typed text is never

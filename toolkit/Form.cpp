@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,12 +16,23 @@ namespace larderwick::toolkit {
 
 namespace {
 
+struct StandIn {
+    QLatin1StringView Design;
+    QLatin1StringView Family;
+};
+
+constexpr StandIn StandIns[] = {
+    {QLatin1StringView("Courier New"), QLatin1StringView("Liberation Mono")},
+    {QLatin1StringView("Arial"), QLatin1StringView("Liberation Sans")},
+    {QLatin1StringView("MS Sans Serif"), QLatin1StringView("Liberation Sans")},
+};
+
 QString ResolvedFamily(const QString& family)
 {
-    if (family == QLatin1StringView("Courier New"))
-        return QStringLiteral("Liberation Mono");
-    if (family == QLatin1StringView("Arial") || family == QLatin1StringView("MS Sans Serif"))
-        return QStringLiteral("Liberation Sans");
+    for (const StandIn& standIn : StandIns) {
+        if (family == standIn.Design)
+            return standIn.Family;
+    }
     return family;
 }
 
@@ -68,6 +80,34 @@ QFont DesignFont(const QString& family, qreal points, FontWeight weight, FontSla
     font.setBold(weight == FontWeight::Bold);
     font.setItalic(slant == FontSlant::Italic);
     return font;
+}
+
+QStringList MissingFonts()
+{
+    QStringList missing;
+    bool anyFont = false;
+    for (const StandIn& standIn : StandIns) {
+        // The font system may give the design's own font for its stand-in;
+        // with no font at all it names none.
+        const QString drawn = QFontInfo(DesignFont(standIn.Design, 12)).family();
+        anyFont = anyFont || !drawn.isEmpty();
+        if (drawn.compare(standIn.Family, Qt::CaseInsensitive) == 0
+            || drawn.compare(standIn.Design, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString shown = drawn.isEmpty()
+            ? QStringLiteral("shows as empty boxes")
+            : QStringLiteral("is drawn in \"%1\" and may not fit its boxes").arg(drawn);
+        missing.append(
+            QStringLiteral("Neither \"%1\" nor %2, which stands in for it, is installed, so the windows' "
+                           "text in it %3. Install %2 (Debian's fonts-liberation2).")
+                .arg(standIn.Design, standIn.Family, shown));
+    }
+    if (!anyFont)
+        return {QStringLiteral(
+            "No fonts are installed, so the windows' text shows as empty boxes. Install Liberation "
+            "Mono and Liberation Sans (Debian's fonts-liberation2), which stand in for the "
+            "windows' \"Courier New\", \"Arial\" and \"MS Sans Serif\".")};
+    return missing;
 }
 
 QFont WindowFont()

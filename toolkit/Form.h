@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +25,11 @@ enum class FontSlant { Upright, Italic };
 // families; "MS Sans Serif" is not present on Linux and becomes Liberation Sans.
 QFont DesignFont(const QString& family, qreal points, FontWeight weight = FontWeight::Bold,
                  FontSlant slant = FontSlant::Upright);
+
+// One sentence for each design font that neither it nor its stand-in is
+// there to draw, or for all of them when there are no fonts at all; empty
+// when all is well. Needs the application object.
+QStringList MissingFonts();
 
 // A window's own font, which its controls take unless their design names
 // another: "MS Sans Serif" 8 pt regular.

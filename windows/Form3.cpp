@@ -26,11 +26,13 @@ Form3::Form3(Shell& shell)
       Command2(this, "Command2", QStringLiteral("Cancel"), {4560, 6480, 2655, 495}, ButtonFont(), 8),
       Text4(&Frame4, "Text4", {120, 240, 3015, 495}, CourierNew(14.25), 9, Editing::Locked),
       drop_(
-          {&Text1, &Text2, &Text3}, {this, &Text4},
+          this, {&Text1, &Text2, &Text3}, {&Text4},
           [this] { return FindByDisplayName(shell_.State().DishTypeName); },
           [this](const DroppedRecipe& dropped) { RecipeDropped(dropped); })
 {
     SetDefaultButton(&Command1);
+    LimitInsertsToARecipeFile(Text2, shell_);
+    LimitInsertsToARecipeFile(Text3, shell_);
     connect(&Text4, &TextBox::Change, this, &Form3::Text4Change);
     connect(&Command1, &CommandButton::Click, this, &Form3::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form3::Command2Click);

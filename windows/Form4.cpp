@@ -46,6 +46,8 @@ Form4::Form4(Shell& shell)
              Qt::AlignHCenter, OnWhite)
 {
     SetDefaultButton(&Command1);
+    LimitInsertsToARecipeFile(Text2, shell_);
+    LimitInsertsToARecipeFile(Text3, shell_);
     connect(&Command1, &CommandButton::Click, this, &Form4::Command1Click);
     connect(&Command2, &CommandButton::Click, this, &Form4::Command2Click);
     connect(&Command3, &CommandButton::Click, this, &Form4::Command3Click);

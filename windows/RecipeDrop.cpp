@@ -1,12 +1,16 @@
 #include "RecipeDrop.h"
 
 #include "Formats.h"
+#include "RecipeSaving.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -112,29 +116,45 @@ DroppedRecipe Refusal(const QString& from, const QString& reason)
 
 } // namespace
 
-DroppedRecipe ReadDrop(const QMimeData& data, const DishType* type, bool textMayBeTyped)
+DropContents DropContents::Of(const QMimeData& data)
+{
+    DropContents contents;
+    if (const std::optional<QUrl> url = FirstRecipeFile(data)) {
+        contents.Path = url->toLocalFile();
+        return contents;
+    }
+    if (data.hasFormat(u"application/ld+json"_s))
+        contents.LdJson = data.data(u"application/ld+json"_s);
+    if (data.hasText())
+        contents.Text = data.text();
+    if (data.hasHtml())
+        contents.Html = data.html();
+    return contents;
+}
+
+DroppedRecipe ReadDrop(const DropContents& contents, const DishType* type, bool textMayBeTyped)
 {
     formats::ImportOptions options;
     options.Type = type;
-    if (const std::optional<QUrl> url = FirstRecipeFile(data)) {
-        const QString path = url->toLocalFile();
-        const QString from = u"\"%1\""_s.arg(QFileInfo(path).fileName());
-        const Outcome<QByteArray> bytes = ReadFile(path);
+    if (!contents.Path.isEmpty()) {
+        const QString from = u"\"%1\""_s.arg(QFileInfo(contents.Path).fileName());
+        const Outcome<QByteArray> bytes = ReadFile(contents.Path);
         if (!bytes)
             return Refusal(from, bytes.Reason());
-        const Outcome<QList<formats::Candidate>> read = formats::Import(bytes.Value(), path, options);
+        const Outcome<QList<formats::Candidate>> read =
+            formats::Import(bytes.Value(), contents.Path, options);
         return read ? Filled(read.Value(), from) : Refusal(from, read.Reason());
     }
 
     const QString from = u"the dropped text"_s;
     Outcome<QList<formats::Candidate>> read =
         Outcome<QList<formats::Candidate>>::Failure(u"It holds no text."_s);
-    if (data.hasFormat(u"application/ld+json"_s))
-        read = formats::ImportJson(data.data(u"application/ld+json"_s), options);
-    else if (data.hasText())
-        read = formats::Import(data.text().toUtf8(), QString(), options);
-    else if (data.hasHtml())
-        read = formats::ImportHtml(data.html().toUtf8(), options);
+    if (contents.LdJson)
+        read = formats::ImportJson(*contents.LdJson, options);
+    else if (contents.Text)
+        read = formats::Import(contents.Text->toUtf8(), QString(), options);
+    else if (contents.Html)
+        read = formats::ImportHtml(contents.Html->toUtf8(), options);
     if (read)
         return Filled(read.Value(), from);
     if (textMayBeTyped)
@@ -142,35 +162,65 @@ DroppedRecipe ReadDrop(const QMimeData& data, const DishType* type, bool textMay
     return Refusal(from, read.Reason());
 }
 
-RecipeDropTarget::RecipeDropTarget(std::vector<QWidget*> boxes, std::vector<QWidget*> others,
+RecipeDropTarget::RecipeDropTarget(QWidget* window, std::vector<QWidget*> boxes, std::vector<QWidget*> others,
                                    std::function<const DishType*()> type, Taker take)
-    : boxes_(std::move(boxes)),
+    : QObject(window),
+      window_(window),
+      boxes_(std::move(boxes)),
       type_(std::move(type)),
       take_(std::move(take))
 {
+    others.insert(others.begin(), window);
     for (QWidget* widget : others) {
         widget->setAcceptDrops(true);
         widget->installEventFilter(this);
+        watched_.push_back(widget);
     }
     // A multi-line box gets its drags through its viewport.
     for (QWidget* box : std::vector<QWidget*>(boxes_)) {
         box->installEventFilter(this);
+        watched_.push_back(box);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) {
             area->viewport()->installEventFilter(this);
             boxes_.push_back(area->viewport());
+            watched_.push_back(area->viewport());
         }
     }
+    // Esc anywhere in the window cancels a read.
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        widget->installEventFilter(this);
 }
 
 bool RecipeDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type kind = event->type();
-    if (kind != QEvent::DragEnter && kind != QEvent::DragMove && kind != QEvent::Drop)
+    if (kind == QEvent::KeyPress && reading_) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Escape && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            StopReading();
+            return true;
+        }
+        return false;
+    }
+    // An unloaded window is hidden at once and deleted later.
+    if (kind == QEvent::Hide && watched == window_ && !event->spontaneous()) {
+        StopReading();
+        return false;
+    }
+    if (handingOn_ || (kind != QEvent::DragEnter && kind != QEvent::DragMove && kind != QEvent::Drop))
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData* data = drop->mimeData();
     if (!data)
         return false;
+    // A drag within the window is the boxes' own editing.
+    auto* source = qobject_cast<QWidget*>(drop->source());
+    if (source && source->window() == window_)
+        return false;
+    if (reading_) {
+        drop->ignore();
+        return true;
+    }
     const bool box = std::find(boxes_.cbegin(), boxes_.cend(), watched) != boxes_.cend();
     const bool file = HasRecipeFile(*data);
     const bool text = data->hasText() || data->hasHtml() || data->hasFormat(u"application/ld+json"_s);
@@ -184,12 +234,103 @@ bool RecipeDropTarget::eventFilter(QObject* watched, QEvent* event)
     }
     if (!file && !text)
         return false;
-    const DroppedRecipe dropped = ReadDrop(*data, type_(), box);
-    if (dropped.What == DroppedRecipe::Kind::NotARecipe)
-        return false;
     drop->acceptProposedAction();
-    take_(dropped);
+    Start(DropContents::Of(*data), box ? static_cast<QWidget*>(watched) : nullptr, drop->position());
     return true;
+}
+
+void RecipeDropTarget::Start(DropContents contents, QWidget* box, QPointF position)
+{
+    const quint64 read = ++reads_;
+    reading_ = true;
+    box_ = box;
+    position_ = position;
+    contents_ = contents;
+    ShowBusy(true);
+    // The worker holds only a guarded pointer: a window unloaded meanwhile
+    // takes the target with it, and the result is dropped.
+    QPointer<RecipeDropTarget> target(this);
+    QThreadPool::globalInstance()->start(
+        [target, read, contents = std::move(contents), type = type_(), typed = box != nullptr] {
+            DroppedRecipe dropped = ReadDrop(contents, type, typed);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target, read, dropped = std::move(dropped)] {
+                    if (target)
+                        target->Finished(read, dropped);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void RecipeDropTarget::Finished(quint64 read, const DroppedRecipe& dropped)
+{
+    if (!reading_ || read != reads_)
+        return;
+    StopReading();
+    if (dropped.What != DroppedRecipe::Kind::NotARecipe) {
+        take_(dropped);
+        return;
+    }
+    const qsizetype size = contents_.Text ? contents_.Text->size() : 0;
+    if (size > qsizetype(MaxRecipeFileBytes)) {
+        DroppedRecipe refused;
+        refused.What = DroppedRecipe::Kind::Refused;
+        refused.Notice = TooLongForARecipeFile(size);
+        take_(refused);
+        return;
+    }
+    PutIntoBox(contents_);
+}
+
+void RecipeDropTarget::StopReading()
+{
+    reading_ = false;
+    ShowBusy(false);
+}
+
+// The drop goes to the box as it would have gone at first, at the place it
+// was made.
+void RecipeDropTarget::PutIntoBox(const DropContents& contents)
+{
+    if (!box_)
+        return;
+    QMimeData data;
+    if (contents.LdJson)
+        data.setData(u"application/ld+json"_s, *contents.LdJson);
+    if (contents.Text)
+        data.setText(*contents.Text);
+    if (contents.Html)
+        data.setHtml(*contents.Html);
+    // Qt delivers a drop only to the widget that took the drag's entry.
+    handingOn_ = true;
+    QDragEnterEvent enter(position_.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box_, &enter);
+    QDropEvent drop(position_, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    if (enter.isAccepted())
+        QCoreApplication::sendEvent(box_, &drop);
+    handingOn_ = false;
+}
+
+void RecipeDropTarget::ShowBusy(bool busy)
+{
+    if (busy) {
+        for (QWidget* widget : watched_) {
+            cursors_.emplace_back(widget,
+                                  widget->testAttribute(Qt::WA_SetCursor)
+                                      ? std::optional<QCursor>(widget->cursor())
+                                      : std::nullopt);
+            widget->setCursor(Qt::BusyCursor);
+        }
+        return;
+    }
+    for (const auto& [widget, cursor] : cursors_) {
+        if (cursor)
+            widget->setCursor(*cursor);
+        else
+            widget->unsetCursor();
+    }
+    cursors_.clear();
 }
 
 } // namespace larderwick

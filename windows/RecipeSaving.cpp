@@ -40,4 +40,24 @@ Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& re
     return saved;
 }
 
+QString TooLongForARecipeFile(qsizetype characters)
+{
+    return QStringLiteral(
+               "The text is %1 MiB (%2 characters); a recipe file may hold at most %3 MiB (%4 bytes), so "
+               "the text was not put into the box. The box is as it was.")
+        .arg(QString::number(double(characters) / (1 << 20), 'f', 1))
+        .arg(characters)
+        .arg(MaxRecipeFileBytes >> 20)
+        .arg(MaxRecipeFileBytes);
+}
+
+void LimitInsertsToARecipeFile(toolkit::MultiLineTextBox& box, Shell& shell)
+{
+    // A character takes one byte in the file's code page.
+    box.SetLongestInsert(qsizetype(MaxRecipeFileBytes));
+    QObject::connect(&box, &toolkit::MultiLineTextBox::InsertRefused, &box, [&shell](qsizetype characters) {
+        shell.ShowFailure(TooLongForARecipeFile(characters));
+    });
+}
+
 } // namespace larderwick

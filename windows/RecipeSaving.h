@@ -2,6 +2,8 @@
 
 #include "Outcome.h"
 #include "RecipeStore.h"
+#include "Shell.h"
+#include "toolkit/Controls.h"
 
 namespace larderwick {
 
@@ -27,5 +29,13 @@ struct SavedRecipe {
 // no other program has changed it.
 Outcome<SavedRecipe> SaveRecipe(const RecipeStore& store, const RecipeRecord& record,
                                 const QString& unknownTypeAdvice, const RecipeFileVersion& opened = {});
+
+// The notice for text of that many characters, too long for a recipe file
+// to hold, that was not put into a box.
+QString TooLongForARecipeFile(qsizetype characters);
+
+// Text pasted or dropped into `box` that no recipe file could hold is
+// refused before it goes in, and `shell` says so; the box keeps its text.
+void LimitInsertsToARecipeFile(toolkit::MultiLineTextBox& box, Shell& shell);
 
 } // namespace larderwick

@@ -47,9 +47,11 @@ private Q_SLOTS:
     void unusableSettingsFileDoesNotStopStartUp_data();
     void unusableSettingsFileDoesNotStopStartUp();
     void staleSavesGoAtStartUp();
+    void missingFontsAreToldAtStart_data();
+    void missingFontsAreToldAtStart();
 
 private:
-    void Start();
+    void Start(const QList<std::pair<QString, QString>>& environmentAdded = {});
     QByteArray Recipe(const QString& name) const;
     bool RecipeExists(const QString& name) const;
     bool OnlyWindowIs(const QString& caption, const Twips& client) const;
@@ -87,7 +89,7 @@ void ProgramTest::cleanup()
     Desktop::WaitUntil([this] { return desktop_.Visible().isEmpty(); }, 5000);
 }
 
-void ProgramTest::Start()
+void ProgramTest::Start(const QList<std::pair<QString, QString>>& environmentAdded)
 {
     program_ = std::make_unique<QProcess>();
     program_->setProgram(QStringLiteral(LARDERWICK_PROGRAM));
@@ -102,6 +104,8 @@ void ProgramTest::Start()
     // Deleted recipes go to a trash of its own too.
     environment.insert(QStringLiteral("HOME"), home_->path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home_->filePath(QStringLiteral("share")));
+    for (const auto& [name, value] : environmentAdded)
+        environment.insert(name, value);
     program_->setProcessEnvironment(environment);
     program_->start();
     QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
@@ -393,6 +397,59 @@ void ProgramTest::staleSavesGoAtStartUp()
              (QStringList{QStringLiteral(".larderwick-save-77f1.tmp.bak"), fresh}));
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
+}
+
+void ProgramTest::missingFontsAreToldAtStart_data()
+{
+    QTest::addColumn<QString>("fonts");     // the one folder the font system searches
+    QTest::addColumn<QStringList>("told");  // the start of each line about fonts on standard error
+    QTest::newRow("no font at all")
+        << QString() << QStringList{QStringLiteral(
+               "larderwick: No fonts are installed, so the windows' text shows as empty boxes. Install Liberation Mono "
+               "and Liberation Sans (Debian's fonts-liberation2), which stand in for the windows' \"Courier New\", "
+               "\"Arial\" and \"MS Sans Serif\".")};
+    const QString drawn = QStringLiteral(", which stands in for it, is installed, so the windows' text in it is drawn "
+                                         "in \"DejaVu");
+    QTest::newRow("neither the fonts nor their stand-ins")
+        << QStringLiteral("/usr/share/fonts/truetype/dejavu")
+        << QStringList{QStringLiteral("larderwick: Neither \"Courier New\" nor Liberation Mono") + drawn,
+                       QStringLiteral("larderwick: Neither \"Arial\" nor Liberation Sans") + drawn,
+                       QStringLiteral("larderwick: Neither \"MS Sans Serif\" nor Liberation Sans") + drawn};
+    QTest::newRow("the stand-ins") << QStringLiteral("/usr/share/fonts/truetype/liberation2") << QStringList();
+}
+
+// The font system is given a configuration of the test's own, which
+// searches one folder only.
+void ProgramTest::missingFontsAreToldAtStart()
+{
+    QFETCH(QString, fonts);
+    QFETCH(QStringList, told);
+    const QDir config(config_->path());
+    if (fonts.isEmpty()) {
+        QVERIFY(config.mkdir(QStringLiteral("no-fonts")));
+        fonts = config.filePath(QStringLiteral("no-fonts"));
+    } else if (!QFileInfo(fonts).isDir()) {
+        QSKIP(qPrintable(fonts + QStringLiteral(" is not on this machine")));
+    }
+    QFile file(config.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                              "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
+                   .arg(fonts, config.filePath(QStringLiteral("font-cache")))
+                   .toUtf8());
+    file.close();
+
+    Start({{QStringLiteral("FONTCONFIG_FILE"), file.fileName()}});
+    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
+    QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
+    QStringList lines = QString::fromLocal8Bit(program_->readAllStandardError()).split(u'\n');
+    lines.removeIf([](const QString& line) {
+        return !line.startsWith(QStringLiteral("larderwick: No fonts"))
+               && !line.startsWith(QStringLiteral("larderwick: Neither"));
+    });
+    QCOMPARE(lines.size(), told.size());
+    for (qsizetype i = 0; i < told.size(); ++i)
+        QVERIFY2(lines[i].startsWith(told[i]), qPrintable(lines[i]));
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

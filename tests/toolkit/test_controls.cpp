@@ -3,6 +3,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Twips.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -189,6 +190,25 @@ private Q_SLOTS:
         QCOMPARE(form->Combo1.currentIndex(), -1);
     }
 
+    // Texts of thousands of lines, which the box keeps in few blocks (one a
+    // line costs seconds for a mebibyte of line feeds).
+    void multiLineBoxGivesBackTextsOfManyLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a mebibyte of line feeds") << QString(1 << 20, u'\n');
+        QTest::newRow("short lines, lone CRs among them")
+            << QStringLiteral("\r") + QStringLiteral("egg\n\rx\n\nflour\rmilk\n").repeated(3000) + QStringLiteral("\r");
+        QTest::newRow("line feeds, then CRs")
+            << QString(5000, u'\n') + QStringLiteral("a\r\rb\n") + QString(300, u'c') + QStringLiteral("\r\rz\n\n");
+    }
+    void multiLineBoxGivesBackTextsOfManyLines()
+    {
+        QFETCH(QString, text);
+        form->Text2.SetText(text);
+        QCOMPARE(form->Text2.Text(), text);
+        QVERIFY(form->Text2.document()->blockCount() < text.count(u'\n') / 10);
+    }
+
     void multiLineBoxKeepsWhatIsTypedAndPasted_data()
     {
         QTest::addColumn<QString>("pasted");
@@ -221,6 +241,86 @@ private Q_SLOTS:
         QTest::keyClick(&form->Text2, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(form->Text2.Text(), QStringLiteral("a\u00a0b\rca\u00a0b\nc"));
+    }
+
+    // A text of thousands of lines is kept in few blocks (one a line costs
+    // seconds for a mebibyte of line feeds); every edit still reads back as
+    // the box shows it, and the box still lays out one line a line feed.
+    void textOfManyLinesReadsBackThroughEdits()
+    {
+        const QString lines = QStringLiteral("a\n").repeated(2000);
+        form->Text2.SetText(lines + QStringLiteral("b\rc") + lines);
+        QVERIFY(form->Text2.document()->blockCount() < 100);
+        QCOMPARE(form->Text2.Text(), lines + QStringLiteral("b\rc") + lines);
+        int shownLines = 0;
+        QTextDocument* document = form->Text2.document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block);
+            shownLines += block.layout()->lineCount();
+        }
+        QCOMPARE(shownLines, 4002);
+
+        // Typed after a line feed and after the CR; a line feed deleted.
+        QSignalSpy changes(&form->Text2, &MultiLineTextBox::Change);
+        form->Text2.setFocus();
+        QTextCursor cursor = form->Text2.textCursor();
+        cursor.setPosition(4);
+        form->Text2.setTextCursor(cursor);
+        QTest::keyClicks(&form->Text2, QStringLiteral("x"));
+        cursor.setPosition(4003);
+        form->Text2.setTextCursor(cursor);
+        QTest::keyClick(&form->Text2, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(&form->Text2, QStringLiteral("y"));
+        cursor.setPosition(10);
+        form->Text2.setTextCursor(cursor);
+        QTest::keyClick(&form->Text2, Qt::Key_Backspace);
+        // The CR now stands right before a line break, so it reads as one.
+        QString expected = lines + QStringLiteral("b\n\nyc") + lines;
+        expected.insert(4, u'x');
+        expected.remove(9, 1);
+        QCOMPARE(form->Text2.Text(), expected);
+        QCOMPARE(changes.size(), 4);
+
+        // Copied and pasted back, the lines and the CR come back as they were.
+        cursor.setPosition(3990);
+        cursor.setPosition(4010, QTextCursor::KeepAnchor);
+        form->Text2.setTextCursor(cursor);
+        QTest::keyClick(&form->Text2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), expected.mid(3990, 20));
+        form->Text2.SetText(lines + QStringLiteral("b\rc") + lines);
+        QApplication::clipboard()->setText(QStringLiteral("d\r\n").repeated(3000));
+        form->Text2.moveCursor(QTextCursor::End);
+        QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Text2.Text(), lines + QStringLiteral("b\rc") + lines + QStringLiteral("d\n").repeated(3000));
+        QVERIFY(form->Text2.document()->blockCount() < 200);
+        QTest::keyClick(&form->Text2, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->Text2.Text(), lines + QStringLiteral("b\rc") + lines);
+    }
+
+    // Text pasted or dropped past the box's limit is refused whole.
+    void insertPastTheLimitIsRefused()
+    {
+        form->Text2.SetText(QStringLiteral("Flour"));
+        form->Text2.SetLongestInsert(10);
+        QSignalSpy refused(&form->Text2, &MultiLineTextBox::InsertRefused);
+        QSignalSpy changes(&form->Text2, &MultiLineTextBox::Change);
+        form->Text2.setFocus();
+        form->Text2.moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString(11, u'\n'));
+        QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().value<qsizetype>(), 11);
+        QCOMPARE(form->Text2.Text(), QStringLiteral("Flour"));
+        QCOMPARE(changes.size(), 0);
+
+        // Up to the limit it goes in, CR LF counted as the line feed it becomes.
+        QApplication::clipboard()->setText(QStringLiteral("\r\n").repeated(10));
+        QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(form->Text2.Text(), QStringLiteral("Flour") + QString(10, u'\n'));
+        // Setting the text is not limited.
+        form->Text2.SetText(QString(20, u'x'));
+        QCOMPARE(form->Text2.Text(), QString(20, u'x'));
     }
 
     void shiftEnterTypesALineFeedWithoutADefaultButton()

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 using namespace larderwick;
@@ -57,8 +58,9 @@ QWidget* DropTarget(const ShellFixture& fixture, const QString& control)
 }
 
 // Drags the data over the target and drops it there, as the platform does:
-// enter, move, drop, at the middle of the target.
-bool Drop(QWidget* target, const QMimeData& data)
+// enter, move, drop, at the middle of the target. The read that follows
+// goes on after this returns.
+bool StartDrop(QWidget* target, const QMimeData& data)
 {
     const QPointF middle(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -69,8 +71,23 @@ bool Drop(QWidget* target, const QMimeData& data)
     QApplication::sendEvent(target, &move);
     QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    ShellFixture::Settle();
     return drop.isAccepted();
+}
+
+// Until every read started so far has ended, and its result, if any, has
+// reached the window it was made for.
+void WaitForReads()
+{
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance());
+    ShellFixture::Settle();
+}
+
+bool Drop(QWidget* target, const QMimeData& data)
+{
+    const bool accepted = StartDrop(target, data);
+    WaitForReads();
+    return accepted;
 }
 
 struct Boxes {
@@ -104,6 +121,12 @@ private Q_SLOTS:
     void plainTextOnABoxIsTyped_data();
     void plainTextOnABoxIsTyped();
     void droppedThenSaved();
+    void readWhileTheWindowAnswers();
+    void cancelledRead_data();
+    void cancelledRead();
+    void secondDropWhileReadingIsRefused();
+    void textTooLongForAFile_data();
+    void textTooLongForAFile();
 };
 
 void TestAddDrop::fills_data()
@@ -291,6 +314,142 @@ void TestAddDrop::droppedThenSaved()
     QCOMPARE(fixture.ReadFile(QString::fromUtf8("Crème Brûlée.bre")),
              QByteArray("Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\n\xBD cup sugar\r\n"
                         "Whisk, bake in a water bath, chill, then burn the sugar on top.\r\nBreads\r\n"));
+}
+
+// The drop returns at once, the boxes fill when the read is done, and
+// until then the window says it is busy.
+void TestAddDrop::readWhileTheWindowAnswers()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::Form3));
+    toolkit::Form* window = fixture.Window(WindowName::Form3);
+    QWidget* name = DropTarget(fixture, "Text1");
+    QWidget* ingredients = DropTarget(fixture, "Text2");
+    const std::unique_ptr<QMimeData> data = Dropped("file:page.html");
+    QVERIFY(StartDrop(ingredients, *data));
+
+    QCOMPARE(Read(fixture).Text1, QString());
+    for (const QWidget* widget : {static_cast<QWidget*>(window), name, ingredients, DropTarget(fixture, "Text4")})
+        QCOMPARE(CursorOver(widget), Qt::BusyCursor);
+    QTRY_COMPARE(Read(fixture).Text1, QStringLiteral("Banana Bread"));
+    QCOMPARE(Read(fixture).Text2, BananaIngredients);
+    QCOMPARE(CursorOver(window), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(name), Qt::IBeamCursor);
+    QCOMPARE(CursorOver(ingredients), Qt::IBeamCursor);
+    QVERIFY(!fixture.OpenWindows().contains(WindowName::FailureNotice));
+}
+
+void TestAddDrop::cancelledRead_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"Esc", "Cancel", "close box"}) {
+        QTest::addRow("a recipe, %s", how) << "file:page.html" << how;
+        QTest::addRow("a refusal, %s", how) << "file:not-json.json" << how;
+    }
+}
+
+// A cancelled read's result is dropped: it reaches neither the window it was
+// made for nor the next one.
+void TestAddDrop::cancelledRead()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, how);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "Mine");
+    const std::unique_ptr<QMimeData> data = Dropped(dropped);
+    QVERIFY(StartDrop(DropTarget(fixture, "window"), *data));
+    if (how == "Esc") {
+        QTest::keyClick(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), Qt::Key_Escape);
+        QCOMPARE(CursorOver(fixture.Window(WindowName::Form3)), Qt::ArrowCursor);
+        QCOMPARE(CursorOver(DropTarget(fixture, "Text1")), Qt::IBeamCursor);
+    } else {
+        // The read may end before the unloaded window is deleted.
+        if (how == "Cancel")
+            QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form3, "Command2"), Qt::LeftButton);
+        else
+            fixture.Window(WindowName::Form3)->close();
+        WaitForReads();
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QVERIFY(ChooseOnMenu(fixture, "Dessert", "Command1"));
+    }
+    WaitForReads();
+
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    const Boxes boxes = Read(fixture);
+    QCOMPARE(boxes.Text1, how == "Esc" ? QStringLiteral("Mine") : QString());
+    QCOMPARE(boxes.Text2, QString());
+    QCOMPARE(CursorOver(fixture.Window(WindowName::Form3)), Qt::ArrowCursor);
+    // The window takes the next drop.
+    QVERIFY(Drop(DropTarget(fixture, "Text3"), *Dropped("file:page.html")));
+    QCOMPARE(Read(fixture).Text1, QStringLiteral("Banana Bread"));
+}
+
+// While a drop is read, the window takes no other drag from outside; the
+// first drop's recipe is the one filled in.
+void TestAddDrop::secondDropWhileReadingIsRefused()
+{
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    QVERIFY(StartDrop(DropTarget(fixture, "window"), *Dropped("file:page.html")));
+    QVERIFY(!StartDrop(DropTarget(fixture, "window"), *Dropped("file:classic.mmf")));
+    QVERIFY(!StartDrop(DropTarget(fixture, "Text1"), *Dropped("file:classic.mmf")));
+    QVERIFY(!StartDrop(DropTarget(fixture, "Text2"), *Dropped("text:2 eggs")));
+    WaitForReads();
+
+    const Boxes boxes = Read(fixture);
+    QCOMPARE(boxes.Text1, QStringLiteral("Banana Bread"));
+    QCOMPARE(boxes.Text2, BananaIngredients);
+    QCOMPARE(boxes.Text3, BananaDirections);
+    QVERIFY(!fixture.OpenWindows().contains(WindowName::FailureNotice));
+}
+
+void TestAddDrop::textTooLongForAFile_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notice");
+
+    const QString lineFeeds(4000000, u'\n');
+    const QString notice = QStringLiteral("The text is 3.8 MiB (4000000 characters); a recipe file may hold at most 1 "
+                                          "MiB (1048576 bytes), so the text was not put into the box. The box is as "
+                                          "it was.");
+    for (const char* box : {"Text1", "Text2", "Text3"})
+        QTest::addRow("dropped onto %s", box) << box << false << lineFeeds << notice;
+    for (const char* box : {"Text2", "Text3"})
+        QTest::addRow("pasted into %s", box) << box << true << lineFeeds << notice;
+    QTest::newRow("a file's worth of line feeds") << "Text2" << true << QString(1 << 20, u'\n') << QString();
+}
+
+// Text that no recipe file could hold is refused before it reaches a box,
+// which keeps what it had.
+void TestAddDrop::textTooLongForAFile()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, notice);
+
+    ShellFixture fixture;
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    auto* target = fixture.Window(WindowName::Form3)->findChild<QWidget*>(box);
+    Type(target, "Mine");
+    QMimeData data;
+    data.setText(text);
+    if (pasted) {
+        Paste(target, text);
+    } else {
+        QVERIFY(Drop(DropTarget(fixture, box), data));
+    }
+
+    QCOMPARE(NoticeText(fixture), notice);
+    const Boxes boxes = Read(fixture);
+    const QString kept = notice.isEmpty() ? QStringLiteral("Mine") + text : QStringLiteral("Mine");
+    QCOMPARE(box == "Text1" ? boxes.Text1 : box == "Text2" ? boxes.Text2 : boxes.Text3, kept);
+    QCOMPARE(fixture.Files(), QStringList());
 }
 
 QTEST_MAIN(TestAddDrop)

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void lineBreaksRoundTrip();
     void sizeLimit_data();
     void sizeLimit();
+    void pasteTooLongForAFileIsRefused();
     void savedButFolderNotFlushed_data();
     void savedButFolderNotFlushed();
     void everyByteSurvivesAnUnchangedSave_data();
@@ -861,6 +862,25 @@ void TestEdit::sizeLimit()
              qPrintable(notice));
     QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake!"));
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
+}
+
+// Text that no recipe file could hold, pasted into a box, is refused before
+// it goes in.
+void TestEdit::pasteTooLongForAFileIsRefused()
+{
+    ShellFixture fixture;
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
+    QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
+    const EditWindow edit = Controls(fixture);
+    const QString directions = edit.Text3->toPlainText();
+    edit.Text3->setFocus();
+    Paste(edit.Text3, QString(1048577, u'x'));
+
+    QCOMPARE(NoticeText(fixture), QStringLiteral("The text is 1.0 MiB (1048577 characters); a recipe file may hold at "
+                                                 "most 1 MiB (1048576 bytes), so the text was not put into the box. "
+                                                 "The box is as it was."));
+    QCOMPARE(edit.Text3->toPlainText(), directions);
+    QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
 }
 
 void TestEdit::savedButFolderNotFlushed_data()
