@@ -117,6 +117,7 @@ QFont WindowFont()
 
 Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
 {
+    setObjectName(QLatin1StringView(design.Name));
     setFont(WindowFont());
     setWindowTitle(design.Caption);
     setWindowIcon(design.Icon);

@@ -39,10 +39,13 @@ QFont WindowFont();
 // black, the original platform's window text.
 inline const QColor FixedTextColour{0x00, 0x00, 0x00};
 
-// What a window is made from: caption, client area on the screen in twips,
-// whether it has a taskbar entry, its background colour and icon. Every window
-// is fixed in size, with a close box and no minimise or maximise button.
+// What a window is made from: its design name (its objectName, so a reader
+// or a test finds it by the name the design gives it), caption, client area
+// on the screen in twips, whether it has a taskbar entry, its background
+// colour and icon. Every window is fixed in size, with a close box and no
+// minimise or maximise button.
 struct WindowDesign {
+    const char* Name;
     QString Caption;
     TwipsRect ClientArea;
     Taskbar TaskbarEntry;

@@ -8,7 +8,8 @@ namespace larderwick {
 using namespace toolkit;
 
 FailureNotice::FailureNotice(Shell& shell)
-    : Form({QString(),
+    : Form({"FailureNotice",
+            QString(),
             {1800, 3300, 7200, 3000},
             Taskbar::NotListed,
             White,

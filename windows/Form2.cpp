@@ -31,7 +31,8 @@ OptionButton Form2::MakeOption(OptionButton Form2::*button)
 }
 
 Form2::Form2(Shell& shell)
-    : Form({QStringLiteral("Larderwick Recipe File Menu"),
+    : Form({"Form2",
+            QStringLiteral("Larderwick Recipe File Menu"),
             {2115, 3225, 7095, 4530},
             Taskbar::NotListed,
             White,

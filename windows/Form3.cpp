@@ -9,7 +9,8 @@ namespace larderwick {
 using namespace toolkit;
 
 Form3::Form3(Shell& shell)
-    : Form({QStringLiteral("Add A Recipe"),
+    : Form({"Form3",
+            QStringLiteral("Add A Recipe"),
             {1725, 1200, 8040, 7155},
             Taskbar::Listed,
             White,

@@ -23,7 +23,8 @@ QStringList DishTypeNames()
 } // namespace
 
 Form4::Form4(Shell& shell)
-    : Form({QStringLiteral("Edit A Recipe"),
+    : Form({"Form4",
+            QStringLiteral("Edit A Recipe"),
             {1875, 915, 8070, 7350},
             Taskbar::Listed,
             White,

@@ -9,7 +9,8 @@ namespace larderwick {
 using namespace toolkit;
 
 Form5::Form5(Shell& shell)
-    : Form({QStringLiteral("Select A Recipe"),
+    : Form({"Form5",
+            QStringLiteral("Select A Recipe"),
             {2430, 2265, 5985, 5820},
             Taskbar::NotListed,
             White,

@@ -21,7 +21,8 @@ Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName, Del
 } // namespace
 
 Form6::Form6(Shell& shell)
-    : Form({QStringLiteral("Delete A Recipe"),
+    : Form({"Form6",
+            QStringLiteral("Delete A Recipe"),
             {2535, 2310, 6000, 5775},
             Taskbar::NotListed,
             White,

@@ -8,7 +8,8 @@ namespace larderwick {
 using namespace toolkit;
 
 Form7::Form7(Shell& shell)
-    : Form({QString(),
+    : Form({"Form7",
+            QString(),
             {2115, 3555, 6690, 2745},
             Taskbar::NotListed,
             White,

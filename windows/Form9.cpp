@@ -8,7 +8,8 @@ namespace larderwick {
 using namespace toolkit;
 
 Form9::Form9(Shell& shell)
-    : Form({QString(),
+    : Form({"Form9",
+            QString(),
             {2340, 3915, 6735, 2835},
             Taskbar::NotListed,
             White,

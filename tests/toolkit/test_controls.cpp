@@ -22,7 +22,7 @@ class TestForm : public Form {
     Q_OBJECT
 public:
     TestForm()
-        : Form({QStringLiteral("Test"), {1500, 1500, 9000, 7500}, Taskbar::Listed, Qt::white, {}}),
+        : Form({"TestWindow", QStringLiteral("Test"), {1500, 1500, 9000, 7500}, Taskbar::Listed, Qt::white, {}}),
           Frame1(this, "Frame1", QStringLiteral("Group"), {120, 120, 3000, 1500},
                  DesignFont(QStringLiteral("Courier New"), 12), 9),
           Option1(&Frame1, "Option1", QStringLiteral("One"), {120, 360, 2000, 375},

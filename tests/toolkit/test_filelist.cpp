@@ -20,7 +20,7 @@ class ListForm : public Form {
     Q_OBJECT
 public:
     explicit ListForm(FileLister lister)
-        : Form({QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
+        : Form({"ListWindow", QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
           File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0,
                 std::move(lister))
     {

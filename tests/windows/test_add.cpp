@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray& ApplePie = ApplePieBytes;
 
-struct AddWindow {
+struct AddControls {
     QLineEdit* Text1;
     QPlainTextEdit* Text2;
     QPlainTextEdit* Text3;
@@ -30,7 +30,7 @@ struct AddWindow {
     QPushButton* Command2;
 };
 
-AddWindow Controls(const ShellFixture& fixture)
+AddControls Controls(const ShellFixture& fixture)
 {
     return {fixture.Find<QLineEdit>(WindowName::Form3, "Text1"),
             fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"),
@@ -125,7 +125,7 @@ void TestAdd::opening()
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Side Dish"), "Command1", WindowName::Form3));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QCOMPARE(add.Text1->text(), QString());
     QCOMPARE(add.Text2->toPlainText(), QString());
     QCOMPARE(add.Text3->toPlainText(), QString());
@@ -139,7 +139,7 @@ void TestAdd::tabOrder()
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
     toolkit::Form* form = fixture.Window(WindowName::Form3);
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     const QList<QWidget*> expected{add.Text2, add.Text3, add.Command1, add.Command2, add.Text4, add.Text1};
     for (QWidget* next : expected) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
@@ -189,7 +189,7 @@ void TestAdd::save()
         return std::make_unique<Form2>(shell);
     });
     QVERIFY(OpenFromMenu(fixture, dishType, "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     Type(add.Text1, name);
     Paste(add.Text2, ingredients);  // the euro sign is not on a test keyboard
     QTest::keyClicks(add.Text3, directions);
@@ -217,7 +217,7 @@ void TestAdd::saveReplaces()
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     fixture.WriteFile(QStringLiteral("Apple Crumble.des"), "Apple Crumble\r\nA\r\nB\r\nDessert\r\n");
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
@@ -237,7 +237,7 @@ void TestAdd::sameNameTwoDishTypes()
         if (fixture.OpenWindows().isEmpty())
             fixture.Start();
         QVERIFY(ChooseOnMenu(fixture, dishType, "Command1"));
-        const AddWindow add = Controls(fixture);
+        const AddControls add = Controls(fixture);
         QVERIFY(add.Text1);
         QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
         QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
@@ -269,7 +269,7 @@ void TestAdd::enterSaves()
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
@@ -295,7 +295,7 @@ void TestAdd::ctrlEnterTypesNewLine()
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     auto* target = fixture.Find<QPlainTextEdit>(WindowName::Form3, qPrintable(box));
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(target, QStringLiteral("Apples"));
@@ -328,7 +328,7 @@ void TestAdd::leaveWithoutSaving()
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
     const QStringList stateBefore = AppStateFields(fixture.State());
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
@@ -357,7 +357,7 @@ void TestAdd::escapeDoesNothing()
 {
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     for (QWidget* box : std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
         QTest::keyClick(box, Qt::Key_Escape);
@@ -476,7 +476,7 @@ void TestAdd::refusedSave()
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
 
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, name);
     Paste(add.Text2, pastedIngredients);
     QTest::keyClicks(add.Text3, QStringLiteral("Bake"));
@@ -509,7 +509,7 @@ void TestAdd::refusedSaveThenSaved()
 {
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
     Click(add.Command1);
@@ -534,7 +534,7 @@ void TestAdd::savedButFolderNotFlushed()
         return std::make_unique<Form2>(shell);
     });
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
@@ -578,7 +578,7 @@ void TestAdd::sizeLimit()
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     const QByteArray bytes = RecipeFileOfSize(size);
     QTest::keyClicks(add.Text1, QStringLiteral("Big"));
     Paste(add.Text2, QString::fromLatin1(IngredientsOf(bytes)));
@@ -619,7 +619,7 @@ void TestAdd::everyTypedOrPastedCharacterIsSaved()
     fixture.State().DishTypeName = QStringLiteral("Dessert");
     fixture.State().DishPattern = QStringLiteral("*.des");
     QVERIFY(fixture.Shell().Show(WindowName::Form3));
-    const AddWindow add = Controls(fixture);
+    const AddControls add = Controls(fixture);
     const bool inName = FitsAFileName(c[0]);
     Enter(add.Text1, QStringLiteral("Row") + (inName ? c : QString()) + u'x');
     Enter(add.Text2, c + QStringLiteral("1 cup") + c + QStringLiteral("flour") + c);

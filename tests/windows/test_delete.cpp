@@ -21,14 +21,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct DeleteWindow {
+struct DeleteControls {
     QLineEdit* Text1;
     toolkit::FileListBox* File1;
     QPushButton* Command1;
     QPushButton* Command2;
 };
 
-DeleteWindow Controls(const ShellFixture& fixture)
+DeleteControls Controls(const ShellFixture& fixture)
 {
     return {fixture.Find<QLineEdit>(WindowName::Form6, "Text1"),
             fixture.Find<toolkit::FileListBox>(WindowName::Form6, "File1"),
@@ -146,7 +146,7 @@ void TestDelete::opening()
     FillDirectory(fixture);
     QVERIFY(OpenDelete(fixture));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(window.File1->CurrentFileName(), QString());
     QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
@@ -186,7 +186,7 @@ void TestDelete::deletes()
     QMap<QString, QByteArray> expected = Contents(fixture);
     expected.remove(deleted);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     if (chosen) {
         QVERIFY(ClickEntry(window.File1, *chosen));
         QCOMPARE(window.Text1->text(), *chosen);
@@ -212,7 +212,7 @@ void TestDelete::listReadAgainAfterEveryPress()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Cherry Pie.des")));
     // Files come and go behind the window's back.
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), Recipe("Apple Tart", "Dessert"));
@@ -253,7 +253,7 @@ void TestDelete::pressedAgainBeforeTheListIsRead()
         hold->Open();
     }
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
     if (held)
         hold->Close();
@@ -305,7 +305,7 @@ void TestDelete::emptyName()
     const QMap<QString, QByteArray> before = Contents(fixture);
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenDelete(fixture, dishType));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     const QStringList listed = window.File1->FileNames();
     for (int i = 0; i < presses; ++i)
         Click(window.Command1);
@@ -334,7 +334,7 @@ void TestDelete::windowWorksBesideTheNotice()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     Click(window.Command1);
     QVERIFY(fixture.OpenWindows().contains(WindowName::Form9));
 
@@ -371,7 +371,7 @@ void TestDelete::notDeleted()
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), Recipe("Apple Tart", "Dessert"));
     QTest::keyClick(window.Text1, Qt::Key_A, Qt::ControlModifier);
@@ -397,7 +397,7 @@ void TestDelete::enterPressesNothing()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     QTest::keyClick(window.Text1, Qt::Key_Return);
     QTest::keyClick(window.File1, Qt::Key_Return);
@@ -431,7 +431,7 @@ void TestDelete::close()
     FillDirectory(fixture);
     const QMap<QString, QByteArray> before = Contents(fixture);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     switch (how) {
     case Leaving::CloseButton:
@@ -465,7 +465,7 @@ void TestDelete::reopenedFresh()
     QTest::keyClicks(Controls(fixture).Text1, QStringLiteral("Typed.des"));
     Click(Controls(fixture).Command2);
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Breads"), "Command3"));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(window.Text1);
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(window.File1->CurrentFileName(), QString());
@@ -490,7 +490,7 @@ void TestDelete::oddNames()
     QList<QByteArray> expected = fixture.ByteNames();
     QVERIFY(expected.removeOne(bytes));
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     const int row = RowOf(window.File1, shown);
     QVERIFY2(row >= 0, qPrintable(window.File1->Texts().join(u'|')));
     ClickRow(window.File1, row);
@@ -512,7 +512,7 @@ void TestDelete::lookAlikes()
     fixture.WriteFileNamed("Cr\xC3\xA8me.des", Recipe("Second", "Dessert"));
     fixture.WriteFileNamed("Cr\xEF\xBF\xBDme.des", Recipe("Third", "Dessert"));
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     const int lossy = RowOf(window.File1, QStringLiteral("Cr\uFFFDme.des"));
     QVERIFY(lossy >= 0);
     ClickRow(window.File1, lossy);
@@ -541,7 +541,7 @@ void TestDelete::extensionInAnyLetterCase()
     fixture.WriteFile(QStringLiteral("X.DESS"), Recipe("X", "Dessert"));
     fixture.WriteFile(QStringLiteral("X.de"), Recipe("X", "Dessert"));
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Tart.Des")}));
     QVERIFY(ClickEntry(window.File1, QStringLiteral("APPLE PIE.DES")));
     Click(window.Command1);
@@ -585,7 +585,7 @@ void TestDelete::choiceAndBoxAgree()
     if (textAfter)
         expected.remove(*textAfter);
     QVERIFY(OpenDelete(fixture));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Banana Split.des")));
     window.File1->setFocus();
     const QRect chosen = window.File1->visualRect(window.File1->model()->index(1, 0));
@@ -657,7 +657,7 @@ void TestDelete::folderUnreadable()
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
     QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QCOMPARE(window.File1->Entries().size(), 0);
 
     // A typed name is refused with the reason; the list, read again, is still empty.
@@ -692,7 +692,7 @@ void TestDelete::folderHeldWhenRenamed()
     // Renamed while the window is open, and another folder put at its old path.
     QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
     QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     Click(window.Command1);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
@@ -736,7 +736,7 @@ void TestDelete::busyWhileReading()
     } else {
         QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3", false));
     }
-    const DeleteWindow window = Controls(fixture);
+    const DeleteControls window = Controls(fixture);
     QVERIFY(window.File1);
     QWidget* list = window.File1->viewport();
     QCOMPARE(CursorOver(list), Qt::ArrowCursor);

@@ -35,7 +35,7 @@ const QStringList EightDishTypes{
     QStringLiteral("Drinks"),    QStringLiteral("Entrees"), QStringLiteral("Ethnic"),
     QStringLiteral("Side Dish"), QStringLiteral("Vegetable")};
 
-struct EditWindow {
+struct EditControls {
     QComboBox* Combo1;
     QLineEdit* Text1;
     QPlainTextEdit* Text2;
@@ -46,7 +46,7 @@ struct EditWindow {
     QLabel* Label1;
 };
 
-EditWindow Controls(const ShellFixture& fixture)
+EditControls Controls(const ShellFixture& fixture)
 {
     return {fixture.Find<QComboBox>(WindowName::Form4, "Combo1"),
             fixture.Find<QLineEdit>(WindowName::Form4, "Text1"),
@@ -94,7 +94,7 @@ bool PickFromList(QComboBox* combo, const QString& entry)
     return !view->isVisible() && combo->currentText() == entry;
 }
 
-void PressSave(const EditWindow& edit)
+void PressSave(const EditControls& edit)
 {
     QTest::mouseClick(edit.Command1, Qt::LeftButton);
     ShellFixture::Settle();
@@ -262,7 +262,7 @@ void TestEdit::focusAndTabOrder()
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     toolkit::Form* form = fixture.Window(WindowName::Form4);
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(form->focusWidget(), edit.Combo1);
     const QList<QWidget*> order{edit.Text1, edit.Text2, edit.Text3, edit.Command1, edit.Command2, edit.Command3, edit.Combo1};
     for (QWidget* next : order) {
@@ -304,7 +304,7 @@ void TestEdit::load()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Recipe.des"), bytes);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Recipe.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text1->text(), shown[0]);
     QCOMPARE(edit.Text2->toPlainText(), shown[1]);
     QCOMPARE(edit.Text3->toPlainText(), shown[2]);
@@ -363,7 +363,7 @@ void TestEdit::blankLinesAfterTheFour()
         return;
     }
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                           edit.Combo1->currentText()}),
              *shown);
@@ -420,7 +420,7 @@ void TestEdit::saveUnchanged()
     fixture.WriteFile(fileName, bytes);
     const QMap<QString, QByteArray> before = Contents(fixture);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), fileName));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     PressSave(edit);
     PressSave(edit);  // saving twice writes the same file again
 
@@ -459,7 +459,7 @@ void TestEdit::saveUnderNewNameOrType()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     if (name)
         TypeOver(edit.Text1, *name);
     if (dishType && picked)
@@ -495,7 +495,7 @@ void TestEdit::laterSaveUsesLaterName()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
     PressSave(edit);
     TypeOver(edit.Text1, QStringLiteral("Apple Flan"));
@@ -528,7 +528,7 @@ void TestEdit::enterSaves()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     edit.Text2->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
     QTest::keyClick(fixture.Find<QWidget>(WindowName::Form4, qPrintable(box)), Qt::Key(key));
@@ -581,7 +581,7 @@ void TestEdit::closeDropsChanges()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
     QTest::keyClicks(edit.Text2, QStringLiteral("Pears"));
     QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
@@ -608,7 +608,7 @@ void TestEdit::escapeDoesNothing()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
     for (QWidget* box : std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
         QTest::keyClick(box, Qt::Key_Escape);
@@ -685,7 +685,7 @@ void TestEdit::refusedSave()
     if (setUp == Obstacle::FolderOfThatName)
         QVERIFY(QDir(fixture.Directory()).mkdir(QStringLiteral("Tart.des")));
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), opened));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     if (savedBefore)
         PressSave(edit);
     if (setUp == Obstacle::ReadOnlyFile)
@@ -785,7 +785,7 @@ void TestEdit::lineBreaksRoundTrip()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
 
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text2->toPlainText(), ingredientLines.join(u'\n'));
     QCOMPARE(edit.Text3->toPlainText(), directionLines.join(u'\n'));
     QCOMPARE(edit.Text2->document()->blockCount(), 4);
@@ -845,7 +845,7 @@ void TestEdit::sizeLimit()
 
     // A file of the largest size opens, and saves again unchanged.
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     PressSave(edit);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
@@ -871,7 +871,7 @@ void TestEdit::pasteTooLongForAFileIsRefused()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     const QString directions = edit.Text3->toPlainText();
     edit.Text3->setFocus();
     Paste(edit.Text3, QString(1048577, u'x'));
@@ -908,7 +908,7 @@ void TestEdit::savedButFolderNotFlushed()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     if (name)
         TypeOver(edit.Text1, *name);
     if (dishType)
@@ -964,7 +964,7 @@ void TestEdit::everyByteSurvivesAnUnchangedSave()
     fixture.State().DishPattern = QStringLiteral("*.des");
     fixture.State().RecipePath = fileName;
     QVERIFY(fixture.Shell().Show(WindowName::Form4));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text1->text(), Cp1252(name));
     PressSave(edit);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
@@ -986,7 +986,7 @@ void TestEdit::comboBoxKeepsEveryByte()
     fixture.State().DishPattern = QStringLiteral("*.des");
     fixture.State().RecipePath = QStringLiteral("Odd.des");
     QVERIFY(fixture.Shell().Show(WindowName::Form4));
-    const EditWindow edit = Controls(fixture);
+    const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
     PressSave(edit);
     // The notice shortens a name this long in its middle.
@@ -1023,7 +1023,7 @@ void TestEdit::loneCarriageReturnAndEdits()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\n4 apples\rsugar\r\nBake\r\nDessert\r\n");
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    const EditWindow window = Controls(fixture);
+    const EditControls window = Controls(fixture);
     QPlainTextEdit* box = window.Text2;
     QCOMPARE(box->document()->blockCount(), 1);
     QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 2);

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct SelectWindow {
+struct SelectControls {
     QLineEdit* Text1;
     toolkit::FileListBox* File1;
     QPushButton* Command1;
@@ -34,7 +34,7 @@ bool PutFile(const QString& path, const QByteArray& bytes)
     return PutFileAt(QFile::encodeName(path), bytes);
 }
 
-SelectWindow Controls(const ShellFixture& fixture)
+SelectControls Controls(const ShellFixture& fixture)
 {
     return {fixture.Find<QLineEdit>(WindowName::Form5, "Text1"),
             fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1"),
@@ -134,7 +134,7 @@ void TestSelect::opening()
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
     QCOMPARE(fixture.Window(WindowName::Form5)->focusWidget(), select.Text1);
@@ -167,7 +167,7 @@ void TestSelect::listByDishType()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture, dishType));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->FileNames(), listed);
     QStringList shown;
     for (int row = 0; row < select.File1->model()->rowCount(); ++row)
@@ -186,7 +186,7 @@ void TestSelect::textBoxShowsTheChoice()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
 
     QTest::keyClicks(select.Text1, QStringLiteral("Cherry"));
     QCOMPARE(select.Text1->text(), QString());
@@ -217,7 +217,7 @@ void TestSelect::keyboardChoice()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     select.File1->setFocus();
     QTest::keyClick(select.File1, Qt::Key_Down);
     QCOMPARE(select.Text1->text(), QStringLiteral("apple pie.des"));
@@ -245,7 +245,7 @@ void TestSelect::selectWithNothingChosen()
     const QMap<QString, QByteArray> before = Contents(fixture);
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
     QVERIFY(OpenSelect(fixture, dishType));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QTest::keyClicks(select.Text1, QStringLiteral("Cherry Pie.des"));
     Click(select.Command1);
     Click(select.Command1);
@@ -262,7 +262,7 @@ void TestSelect::selectOpensEdit()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
     QPointer<toolkit::Form> selectWindow = fixture.Window(WindowName::Form5);
     Click(select.Command1);
@@ -278,7 +278,7 @@ void TestSelect::enterPressesNothing()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
     QTest::keyClick(select.Text1, Qt::Key_Return);
     QTest::keyClick(select.File1, Qt::Key_Return);
@@ -312,7 +312,7 @@ void TestSelect::close()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Cherry Pie.des")));
     const QStringList stateBefore = AppStateFields(fixture.State());
 
@@ -352,7 +352,7 @@ void TestSelect::reopenedFresh()
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), Recipe("Apple Tart", "Dessert"));
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
 
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(select.Text1);
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
@@ -393,7 +393,7 @@ void TestSelect::unreadableChoice()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     const QString chosen = QStringLiteral("Cherry Pie.des");
     QVERIFY(ClickEntry(select.File1, chosen));
 
@@ -454,7 +454,7 @@ void TestSelect::oddNames()
     PutOddNames(fixture);
     const QList<QByteArray> before = fixture.ByteNames();
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->Entries().size(), OddNames().size());
     const int row = RowOf(select.File1, shown);
     QVERIFY2(row >= 0, qPrintable(select.File1->Texts().join(u'|')));
@@ -504,7 +504,7 @@ void TestSelect::lookAlikes()
     fixture.Start();
     for (int row = 0; row < 2; ++row) {
         QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-        const SelectWindow select = Controls(fixture);
+        const SelectControls select = Controls(fixture);
         QCOMPARE(select.File1->Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
         ClickRow(select.File1, row);
         QCOMPARE(select.Text1->text(), QStringLiteral("Crème.des"));
@@ -524,7 +524,7 @@ void TestSelect::extensionInAnyLetterCase()
     fixture.WriteFile(QStringLiteral("X.de"), Recipe("X", "Dessert"));
     fixture.WriteFile(QStringLiteral("Rolls.BRE"), Recipe("Rolls", "Breads"));
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("APPLE PIE.DES")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("APPLE PIE.DES")));
     Click(select.Command1);
@@ -579,7 +579,7 @@ void TestSelect::choiceAndBoxAgree()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
     select.File1->setFocus();
@@ -669,7 +669,7 @@ void TestSelect::folderUnreadable()
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder));
     QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->Entries().size(), 0);
     QCOMPARE(select.Text1->text(), QString());
     Click(select.Command1);
@@ -692,7 +692,7 @@ void TestSelect::folderHeldWhenRenamed()
     QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
 
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
     Click(select.Command1);
@@ -724,7 +724,7 @@ void TestSelect::startedInAFolderOfAnyName()
 
     ShellFixture fixture{std::move(store)};
     QVERIFY(OpenSelect(fixture));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
     Click(select.Command1);
@@ -760,7 +760,7 @@ void TestSelect::busyWhileReading()
     HeldListings held(outcome == HeldRead::Failed ? failure : QString());
     fixture.Start();
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2", false));
-    const SelectWindow select = Controls(fixture);
+    const SelectControls select = Controls(fixture);
     QVERIFY(select.File1);
     QWidget* list = select.File1->viewport();
     // Not at once, so a read that is soon done shows nothing; then over the
