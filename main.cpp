@@ -52,6 +52,6 @@ int main(int argc, char* argv[])
         shell.SetDeleteMode(larderwick::Deleted::ToTrash);
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application, [] { QCoreApplication::exit(0); });
-    shell.Show(larderwick::WindowName::Form2);
+    shell.Show(larderwick::WindowName::MenuWindow);
     return application.exec();
 }

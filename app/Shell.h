@@ -17,7 +17,16 @@ namespace toolkit {
 class Form;
 }
 
-enum class WindowName { Form2, Form3, Form4, Form5, Form6, Form7, Form9, FailureNotice };
+enum class WindowName {
+    MenuWindow,
+    AddWindow,
+    EditWindow,
+    SelectWindow,
+    DeleteWindow,
+    DishTypeNotice,
+    NoFileNotice,
+    FailureNotice
+};
 
 // Owns the program's state and its loaded windows, and moves between them:
 // show (build fresh and load, or bring to the front), unload, end.

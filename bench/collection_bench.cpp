@@ -274,14 +274,14 @@ int main(int argc, char* argv[])
         state.DishPattern = QStringLiteral("*.des");
         state.DishTypeName = QStringLiteral("Dessert");
         toolkit::Form* form = nullptr;
-        if (!OpenAndMeasure(shell, WindowName::Form5, i ? select : warmUp, &form)) {
+        if (!OpenAndMeasure(shell, WindowName::SelectWindow, i ? select : warmUp, &form)) {
             std::fprintf(stderr, "collection_bench: the Select window did not show its list\n");
             return 1;
         }
-        shell.Unload(WindowName::Form5);
+        shell.Unload(WindowName::SelectWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        if (!OpenAndMeasure(shell, WindowName::Form6, i ? deleteWindow : warmUp, &form)) {
+        if (!OpenAndMeasure(shell, WindowName::DeleteWindow, i ? deleteWindow : warmUp, &form)) {
             std::fprintf(stderr, "collection_bench: the Delete window did not show its list\n");
             return 1;
         }
@@ -312,7 +312,7 @@ int main(int argc, char* argv[])
             deleting.Ms.push_back(watch.PaintedAtMs());
             deleting.Gap.push_back(ticker.Stop());
         }
-        shell.Unload(WindowName::Form6);
+        shell.Unload(WindowName::DeleteWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile restore(victim);
         if (!restore.open(QIODevice::WriteOnly) || restore.write(victimBytes) < 0)

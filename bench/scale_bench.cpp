@@ -382,8 +382,8 @@ int main(int argc, char* argv[])
                 failed = true;
                 break;
             }
-            const Timing select = openList(WindowName::Form5, "File1");
-            const Timing deleting = openList(WindowName::Form6, "File1");
+            const Timing select = openList(WindowName::SelectWindow, "File1");
+            const Timing deleting = openList(WindowName::DeleteWindow, "File1");
             if (select.Ms < 0 || deleting.Ms < 0) {
                 std::fprintf(stderr, "scale_bench: a window did not show its list of %d files\n", files);
                 failed = true;
@@ -422,7 +422,7 @@ int main(int argc, char* argv[])
         // the last.
         if (files >= 100000) {
             for (int cycle = 0; cycle < cycles && !failed; ++cycle) {
-                if (openList(WindowName::Form5, "File1").Ms < 0) {
+                if (openList(WindowName::SelectWindow, "File1").Ms < 0) {
                     failed = true;
                     break;
                 }
@@ -449,7 +449,7 @@ int main(int argc, char* argv[])
                     [&](QAbstractItemView* view) { return view->model()->rowCount() == files; }, timeout);
                 delete window;
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                const Timing r = openList(WindowName::Form5, "File1");
+                const Timing r = openList(WindowName::SelectWindow, "File1");
                 if (b.Ms < 0 || r.Ms < 0) {
                     failed = true;
                     break;

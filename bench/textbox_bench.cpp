@@ -178,8 +178,8 @@ void BM_OpenEditWindow(benchmark::State& state)
             LayoutMs(ingredientsText, ingredients->font(), ingredients->viewport()->width());
         QElapsedTimer clock;
         clock.start();
-        const bool shown = shell.Show(WindowName::Form4);
-        toolkit::Form* form = shell.Loaded(WindowName::Form4);
+        const bool shown = shell.Show(WindowName::EditWindow);
+        toolkit::Form* form = shell.Loaded(WindowName::EditWindow);
         if (form)
             form->repaint();
         const double ms = clock.nsecsElapsed() / 1e6;

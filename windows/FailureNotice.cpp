@@ -15,28 +15,28 @@ FailureNotice::FailureNotice(Shell& shell)
             White,
             WindowIcon(IconDesign::Exclamation)}),
       shell_(shell),
-      Label1(this, "Label1", QString(), {120, 120, 6960, 2055}, CourierNew(12), 0, Qt::AlignHCenter,
-             {NoticeRed, White}),
-      Command1(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615}, ButtonFont(), 1)
+      message(this, "Label1", QString(), {120, 120, 6960, 2055}, CourierNew(12), 0, Qt::AlignHCenter,
+              {NoticeRed, White}),
+      okayButton(this, "Command1", QStringLiteral("Okay!"), {2400, 2280, 2415, 615}, ButtonFont(), 1)
 {
-    connect(&Command1, &CommandButton::Click, this, &FailureNotice::Command1Click);
+    connect(&okayButton, &CommandButton::Click, this, &FailureNotice::OkayClicked);
 }
 
 bool FailureNotice::Load()
 {
     // A reason may quote a name too long for one line; such a word is
     // shortened in its middle, so that the whole message shows.
-    const QFontMetrics metrics(Label1.font());
+    const QFontMetrics metrics(message.font());
     QStringList words = shell_.FailureText().split(u' ');
     for (QString& word : words) {
-        if (metrics.horizontalAdvance(word) > Label1.width())
-            word = metrics.elidedText(word, Qt::ElideMiddle, Label1.width());
+        if (metrics.horizontalAdvance(word) > message.width())
+            word = metrics.elidedText(word, Qt::ElideMiddle, message.width());
     }
-    Label1.SetCaption(words.join(u' '));
+    message.SetCaption(words.join(u' '));
     return true;
 }
 
-void FailureNotice::Command1Click()
+void FailureNotice::OkayClicked()
 {
     shell_.Unload(this);
 }

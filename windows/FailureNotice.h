@@ -15,15 +15,15 @@ public:
     explicit FailureNotice(Shell& shell);
 
     bool Load() override;
-    void CloseBox() override { Command1Click(); }
+    void CloseBox() override { OkayClicked(); }
 
 private:
-    void Command1Click();
+    void OkayClicked();
 
     Shell& shell_;
 
-    toolkit::Label Label1;
-    toolkit::CommandButton Command1;
+    toolkit::Label message;
+    toolkit::CommandButton okayButton;
 };
 
 } // namespace larderwick

@@ -1,13 +1,13 @@
 #include "WindowRegistry.h"
 
+#include "AddWindow.h"
+#include "DeleteWindow.h"
+#include "DishTypeNotice.h"
+#include "EditWindow.h"
 #include "FailureNotice.h"
-#include "Form2.h"
-#include "Form3.h"
-#include "Form4.h"
-#include "Form5.h"
-#include "Form6.h"
-#include "Form7.h"
-#include "Form9.h"
+#include "MenuWindow.h"
+#include "NoFileNotice.h"
+#include "SelectWindow.h"
 
 namespace larderwick {
 
@@ -23,13 +23,13 @@ Shell::Factory Build()
 
 void RegisterWindows(Shell& shell)
 {
-    shell.Register(WindowName::Form2, Build<Form2>());
-    shell.Register(WindowName::Form3, Build<Form3>());
-    shell.Register(WindowName::Form4, Build<Form4>());
-    shell.Register(WindowName::Form5, Build<Form5>());
-    shell.Register(WindowName::Form6, Build<Form6>());
-    shell.Register(WindowName::Form7, Build<Form7>());
-    shell.Register(WindowName::Form9, Build<Form9>());
+    shell.Register(WindowName::MenuWindow, Build<MenuWindow>());
+    shell.Register(WindowName::AddWindow, Build<AddWindow>());
+    shell.Register(WindowName::EditWindow, Build<EditWindow>());
+    shell.Register(WindowName::SelectWindow, Build<SelectWindow>());
+    shell.Register(WindowName::DeleteWindow, Build<DeleteWindow>());
+    shell.Register(WindowName::DishTypeNotice, Build<DishTypeNotice>());
+    shell.Register(WindowName::NoFileNotice, Build<NoFileNotice>());
     shell.Register(WindowName::FailureNotice, Build<FailureNotice>());
 }
 

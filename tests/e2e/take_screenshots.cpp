@@ -152,15 +152,15 @@ int main(int argc, char* argv[])
         state.DishTypeName = QStringLiteral("Dessert");
     };
 
-    ok &= camera.Open(WindowName::Form2) && camera.Take(WindowName::Form2, QStringLiteral("menu.png"));
-    camera.Close(WindowName::Form2);
+    ok &= camera.Open(WindowName::MenuWindow) && camera.Take(WindowName::MenuWindow, QStringLiteral("menu.png"));
+    camera.Close(WindowName::MenuWindow);
 
     dessert();
-    toolkit::Form* add = camera.Open(WindowName::Form3);
+    toolkit::Form* add = camera.Open(WindowName::AddWindow);
     Type(add, "Text1", QStringLiteral("Apple Pie"));
     Type(add, "Text2", QStringLiteral("Apples and sugar"));
     Type(add, "Text3", QStringLiteral("Bake for an hour"));
-    ok &= add && camera.Take(WindowName::Form3, QStringLiteral("add.png"));
+    ok &= add && camera.Take(WindowName::AddWindow, QStringLiteral("add.png"));
 
     // A name the store refuses brings the failure notice.
     if (auto* name = Find<QWidget>(add, "Text1")) {
@@ -173,30 +173,30 @@ int main(int argc, char* argv[])
     ok &= QTest::qWaitForWindowExposed(shell.Loaded(WindowName::FailureNotice))
           && camera.Take(WindowName::FailureNotice, QStringLiteral("failure-notice.png"));
     camera.Close(WindowName::FailureNotice);
-    camera.Close(WindowName::Form3);
+    camera.Close(WindowName::AddWindow);
 
     dessert();
-    toolkit::Form* select = camera.Open(WindowName::Form5);
+    toolkit::Form* select = camera.Open(WindowName::SelectWindow);
     Choose(select, QStringLiteral("Apple Pie.des"));
-    ok &= select && camera.Take(WindowName::Form5, QStringLiteral("select.png"));
-    camera.Close(WindowName::Form5);
+    ok &= select && camera.Take(WindowName::SelectWindow, QStringLiteral("select.png"));
+    camera.Close(WindowName::SelectWindow);
 
     state.RecipePath = QStringLiteral("Apple Pie.des");
-    ok &= camera.Open(WindowName::Form4) && camera.Take(WindowName::Form4, QStringLiteral("edit.png"));
-    camera.Close(WindowName::Form4);
+    ok &= camera.Open(WindowName::EditWindow) && camera.Take(WindowName::EditWindow, QStringLiteral("edit.png"));
+    camera.Close(WindowName::EditWindow);
 
     dessert();
-    toolkit::Form* remove = camera.Open(WindowName::Form6);
+    toolkit::Form* remove = camera.Open(WindowName::DeleteWindow);
     Choose(remove, QStringLiteral("Lemon Tart.des"));
-    ok &= remove && camera.Take(WindowName::Form6, QStringLiteral("delete.png"));
-    camera.Close(WindowName::Form6);
+    ok &= remove && camera.Take(WindowName::DeleteWindow, QStringLiteral("delete.png"));
+    camera.Close(WindowName::DeleteWindow);
 
-    ok &= camera.Open(WindowName::Form7)
-          && camera.Take(WindowName::Form7, QStringLiteral("dish-type-notice.png"));
-    camera.Close(WindowName::Form7);
-    ok &= camera.Open(WindowName::Form9)
-          && camera.Take(WindowName::Form9, QStringLiteral("file-notice.png"));
-    camera.Close(WindowName::Form9);
+    ok &= camera.Open(WindowName::DishTypeNotice)
+          && camera.Take(WindowName::DishTypeNotice, QStringLiteral("dish-type-notice.png"));
+    camera.Close(WindowName::DishTypeNotice);
+    ok &= camera.Open(WindowName::NoFileNotice)
+          && camera.Take(WindowName::NoFileNotice, QStringLiteral("file-notice.png"));
+    camera.Close(WindowName::NoFileNotice);
 
     shell.End();
     return ok ? 0 : 1;

@@ -43,16 +43,16 @@ ShellFixture::~ShellFixture()
 
 void ShellFixture::Start()
 {
-    QVERIFY(shell_->Show(WindowName::Form2));
+    QVERIFY(shell_->Show(WindowName::MenuWindow));
     Settle();
 }
 
 QList<WindowName> ShellFixture::OpenWindows() const
 {
     QList<WindowName> open;
-    for (const WindowName name : {WindowName::Form2, WindowName::Form3, WindowName::Form4,
-                                  WindowName::Form5, WindowName::Form6, WindowName::Form7,
-                                  WindowName::Form9, WindowName::FailureNotice}) {
+    for (const WindowName name : {WindowName::MenuWindow, WindowName::AddWindow, WindowName::EditWindow,
+                                  WindowName::SelectWindow, WindowName::DeleteWindow, WindowName::DishTypeNotice,
+                                  WindowName::NoFileNotice, WindowName::FailureNotice}) {
         if (const toolkit::Form* form = shell_->Loaded(name); form && form->isVisible())
             open.append(name);
     }

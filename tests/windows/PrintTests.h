@@ -19,11 +19,11 @@ inline bool OpenEditOnApplePie(ShellFixture& fixture)
     fixture.Start();
     if (!ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"))
         return false;
-    if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1"), QStringLiteral("Apple Pie.des")))
+    if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1"), QStringLiteral("Apple Pie.des")))
         return false;
-    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"), Qt::LeftButton);
     ShellFixture::Settle();
-    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::EditWindow};
 }
 
 struct Picture {
@@ -38,12 +38,12 @@ struct Picture {
 
 inline Picture TakePicture(ShellFixture& fixture)
 {
-    const toolkit::Form* form = fixture.Window(WindowName::Form4);
-    return {{fixture.Find<QComboBox>(WindowName::Form4, "Combo1")->currentText(),
-             fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(),
-             fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(),
-             fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text3")->toPlainText(),
-             fixture.Find<QLabel>(WindowName::Form4, "Label1")->text()},
+    const toolkit::Form* form = fixture.Window(WindowName::EditWindow);
+    return {{fixture.Find<QComboBox>(WindowName::EditWindow, "Combo1")->currentText(),
+             fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(),
+             fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2")->toPlainText(),
+             fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text3")->toPlainText(),
+             fixture.Find<QLabel>(WindowName::EditWindow, "Label1")->text()},
             AppStateFields(fixture.State()),
             Contents(fixture),
             fixture.OpenWindows(),
@@ -52,7 +52,7 @@ inline Picture TakePicture(ShellFixture& fixture)
 
 inline void PressPrint(const ShellFixture& fixture)
 {
-    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form4, "Command3"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::EditWindow, "Command3"), Qt::LeftButton);
     ShellFixture::Settle();
 }
 

@@ -47,8 +47,8 @@ inline bool ChooseOnMenu(ShellFixture& fixture, const QString& dishType, const c
     const char* optionName = OptionFor(dishType);
     if (!optionName)
         return false;
-    auto* option = fixture.Find<QRadioButton>(WindowName::Form2, optionName);
-    auto* task = fixture.Find<QAbstractButton>(WindowName::Form2, command);
+    auto* option = fixture.Find<QRadioButton>(WindowName::MenuWindow, optionName);
+    auto* task = fixture.Find<QAbstractButton>(WindowName::MenuWindow, command);
     if (!option || !task)
         return false;
     // The indicator sits at the left of the button.

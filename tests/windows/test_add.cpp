@@ -1,7 +1,7 @@
 // The Add A Recipe window, driven through the real shell and controls.
 
 #include "DesignCheck.h"
-#include "Form2.h"
+#include "MenuWindow.h"
 #include "RecipeFixtures.h"
 #include "SyncFault.h"
 #include "WorkingWindowTests.h"
@@ -32,12 +32,12 @@ struct AddControls {
 
 AddControls Controls(const ShellFixture& fixture)
 {
-    return {fixture.Find<QLineEdit>(WindowName::Form3, "Text1"),
-            fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"),
-            fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"),
-            fixture.Find<QLineEdit>(WindowName::Form3, "Text4"),
-            fixture.Find<QPushButton>(WindowName::Form3, "Command1"),
-            fixture.Find<QPushButton>(WindowName::Form3, "Command2")};
+    return {fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"),
+            fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"),
+            fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text3"),
+            fixture.Find<QLineEdit>(WindowName::AddWindow, "Text4"),
+            fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"),
+            fixture.Find<QPushButton>(WindowName::AddWindow, "Command2")};
 }
 
 } // namespace
@@ -113,32 +113,32 @@ void TestAdd::design()
     QFETCH(ControlDesign, design);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    CheckFixedWindow(fixture.Window(WindowName::Form3), QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+    CheckFixedWindow(fixture.Window(WindowName::AddWindow), QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
     if (QTest::currentTestFailed())
         return;
-    CheckDesign(fixture, WindowName::Form3, design);
+    CheckDesign(fixture, WindowName::AddWindow, design);
 }
 
 void TestAdd::opening()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Side Dish"), "Command1", WindowName::Form3));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Side Dish"), "Command1", WindowName::AddWindow));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
     const AddControls add = Controls(fixture);
     QCOMPARE(add.Text1->text(), QString());
     QCOMPARE(add.Text2->toPlainText(), QString());
     QCOMPARE(add.Text3->toPlainText(), QString());
     QCOMPARE(add.Text4->text(), QStringLiteral("Side Dish"));
-    QCOMPARE(fixture.Window(WindowName::Form3)->focusWidget(), add.Text1);
+    QCOMPARE(fixture.Window(WindowName::AddWindow)->focusWidget(), add.Text1);
     QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.sid"));
 }
 
 void TestAdd::tabOrder()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    toolkit::Form* form = fixture.Window(WindowName::Form3);
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+    toolkit::Form* form = fixture.Window(WindowName::AddWindow);
     const AddControls add = Controls(fixture);
     const QList<QWidget*> expected{add.Text2, add.Text3, add.Command1, add.Command2, add.Text4, add.Text1};
     for (QWidget* next : expected) {
@@ -184,11 +184,11 @@ void TestAdd::save()
     ShellFixture fixture;
     // The menu is built right after the save: what it finds is what the save left.
     QString patternSeenByMenu = QStringLiteral("(menu not rebuilt)");
-    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::MenuWindow, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
-        return std::make_unique<Form2>(shell);
+        return std::make_unique<MenuWindow>(shell);
     });
-    QVERIFY(OpenFromMenu(fixture, dishType, "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, dishType, "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     Type(add.Text1, name);
     Paste(add.Text2, ingredients);  // the euro sign is not on a test keyboard
@@ -202,13 +202,13 @@ void TestAdd::save()
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishTypeName, dishType);
     // Back on a fresh menu, with no dish type chosen.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().DishPattern, QString());
-    for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
+    for (QRadioButton* option : fixture.Window(WindowName::MenuWindow)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
-    auto* add2 = fixture.Find<QPushButton>(WindowName::Form2, "Command1");
+    auto* add2 = fixture.Find<QPushButton>(WindowName::MenuWindow, "Command1");
     Click(add2);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DishTypeNotice});
 }
 
 void TestAdd::saveReplaces()
@@ -216,7 +216,7 @@ void TestAdd::saveReplaces()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     fixture.WriteFile(QStringLiteral("Apple Crumble.des"), "Apple Crumble\r\nA\r\nB\r\nDessert\r\n");
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
@@ -227,7 +227,7 @@ void TestAdd::saveReplaces()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Crumble.des")), QByteArray("Apple Crumble\r\nA\r\nB\r\nDessert\r\n"));
     // Nothing asked, nothing shown.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
 
 void TestAdd::sameNameTwoDishTypes()
@@ -268,16 +268,16 @@ void TestAdd::enterSaves()
     QFETCH(int, key);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
-    QTest::keyClick(fixture.Find<QWidget>(WindowName::Form3, qPrintable(box)), Qt::Key(key));
+    QTest::keyClick(fixture.Find<QWidget>(WindowName::AddWindow, qPrintable(box)), Qt::Key(key));
     ShellFixture::Settle();
 
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
 
 void TestAdd::ctrlEnterTypesNewLine_data()
@@ -294,16 +294,16 @@ void TestAdd::ctrlEnterTypesNewLine()
     QFETCH(QByteArray, saved);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
-    auto* target = fixture.Find<QPlainTextEdit>(WindowName::Form3, qPrintable(box));
+    auto* target = fixture.Find<QPlainTextEdit>(WindowName::AddWindow, qPrintable(box));
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(target, QStringLiteral("Apples"));
     QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(target, QStringLiteral("Sugar"));
 
     QCOMPARE(target->toPlainText(), QStringLiteral("Apples\nSugar"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
     QCOMPARE(fixture.Files(), QStringList());
 
     Click(add.Command1);
@@ -326,7 +326,7 @@ void TestAdd::leaveWithoutSaving()
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const QStringList stateBefore = AppStateFields(fixture.State());
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
@@ -334,12 +334,12 @@ void TestAdd::leaveWithoutSaving()
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
 
     QString patternSeenByMenu;
-    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::MenuWindow, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
-        return std::make_unique<Form2>(shell);
+        return std::make_unique<MenuWindow>(shell);
     });
     if (closeBox) {
-        fixture.Window(WindowName::Form3)->close();
+        fixture.Window(WindowName::AddWindow)->close();
         ShellFixture::Settle();
     } else {
         Click(add.Command2);
@@ -349,20 +349,20 @@ void TestAdd::leaveWithoutSaving()
     QCOMPARE(patternSeenByMenu, stateBefore[1]);  // AppState untouched until the menu loads
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
     QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().DishPattern, QString());
 }
 
 void TestAdd::escapeDoesNothing()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     for (QWidget* box : std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
         QTest::keyClick(box, Qt::Key_Escape);
     ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
     QCOMPARE(add.Text1->text(), QStringLiteral("Apple Pie"));
     QCOMPARE(fixture.Files(), QStringList());
 }
@@ -390,7 +390,7 @@ void TestAdd::lockedDishType()
     QFETCH(Tampering, action);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Drinks"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Drinks"), "Command1", WindowName::AddWindow));
     QLineEdit* box = Controls(fixture).Text4;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_End);
@@ -475,7 +475,7 @@ void TestAdd::refusedSave()
     const QMap<QString, QByteArray> before = Contents(fixture);
     fixture.State().RecipePath = QStringLiteral("Earlier.des");
 
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, name);
     Paste(add.Text2, pastedIngredients);
@@ -487,7 +487,7 @@ void TestAdd::refusedSave()
     fault.reset();
 
     // The notice says why and what to do; the window stays with everything as typed.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::AddWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
@@ -508,7 +508,7 @@ void TestAdd::refusedSave()
 void TestAdd::refusedSaveThenSaved()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
@@ -516,12 +516,12 @@ void TestAdd::refusedSaveThenSaved()
     QVERIFY(fixture.OpenWindows().contains(WindowName::FailureNotice));
 
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     Click(add.Command1);
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
 
 void TestAdd::savedButFolderNotFlushed()
@@ -529,11 +529,11 @@ void TestAdd::savedButFolderNotFlushed()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
     QString patternSeenByMenu;
-    fixture.Shell().Register(WindowName::Form2, [&](Shell& shell) {
+    fixture.Shell().Register(WindowName::MenuWindow, [&](Shell& shell) {
         patternSeenByMenu = shell.State().DishPattern;
-        return std::make_unique<Form2>(shell);
+        return std::make_unique<MenuWindow>(shell);
     });
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
     QTest::keyClicks(add.Text2, QStringLiteral("Apples and sugar"));
@@ -545,7 +545,7 @@ void TestAdd::savedButFolderNotFlushed()
 
     // Saved: back on the menu as after any save, with the notice beside it.
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::MenuWindow, WindowName::FailureNotice}));
     QCOMPARE(patternSeenByMenu, QStringLiteral("des"));
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
     QCOMPARE(fixture.State().DishPattern, QString());
@@ -553,7 +553,7 @@ void TestAdd::savedButFolderNotFlushed()
              QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
                             "flushed to disk (Input/output error), so the save may not survive a power cut."));
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
 
 void TestAdd::sizeLimit_data()
@@ -577,7 +577,7 @@ void TestAdd::sizeLimit()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Toast.bre"), "Toast\r\nBread\r\nToast it\r\nBreads\r\n");
     const QMap<QString, QByteArray> before = Contents(fixture);
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     const QByteArray bytes = RecipeFileOfSize(size);
     QTest::keyClicks(add.Text1, QStringLiteral("Big"));
@@ -586,12 +586,12 @@ void TestAdd::sizeLimit()
     Click(add.Command1);
 
     if (!reason) {
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         QCOMPARE(fixture.ReadFile(QStringLiteral("Big.des")), bytes);
         return;
     }
     // Refused before anything is written; the window stays as typed.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::AddWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(*reason), qPrintable(notice));
     QCOMPARE(add.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
@@ -618,7 +618,7 @@ void TestAdd::everyTypedOrPastedCharacterIsSaved()
     ShellFixture fixture;
     fixture.State().DishTypeName = QStringLiteral("Dessert");
     fixture.State().DishPattern = QStringLiteral("*.des");
-    QVERIFY(fixture.Shell().Show(WindowName::Form3));
+    QVERIFY(fixture.Shell().Show(WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     const bool inName = FitsAFileName(c[0]);
     Enter(add.Text1, QStringLiteral("Row") + (inName ? c : QString()) + u'x');
@@ -628,7 +628,7 @@ void TestAdd::everyTypedOrPastedCharacterIsSaved()
 
     const QByteArray name = "Row" + (inName ? b : QByteArray()) + "x";
     const QString fileName = Cp1252(name) + QStringLiteral(".des");
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.Files(), QStringList{fileName});
     QCOMPARE(fixture.ReadFile(fileName), name + "\r\n" + stored + "1 cup" + stored + "flour" + stored + "\r\n" + stored
                                              + "Mix" + stored + "bake" + stored + "\r\nDessert\r\n");

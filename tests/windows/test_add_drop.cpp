@@ -48,7 +48,7 @@ std::unique_ptr<QMimeData> Dropped(const QString& what)
 // The widget a drag over `control` reaches: a multi-line box's viewport.
 QWidget* DropTarget(const ShellFixture& fixture, const QString& control)
 {
-    toolkit::Form* window = fixture.Window(WindowName::Form3);
+    toolkit::Form* window = fixture.Window(WindowName::AddWindow);
     if (control == "window")
         return window;
     QWidget* widget = window->findChild<QWidget*>(control);
@@ -96,10 +96,10 @@ struct Boxes {
 
 Boxes Read(const ShellFixture& fixture)
 {
-    return {fixture.Find<QLineEdit>(WindowName::Form3, "Text1")->text(),
-            fixture.Find<toolkit::MultiLineTextBox>(WindowName::Form3, "Text2")->Text(),
-            fixture.Find<toolkit::MultiLineTextBox>(WindowName::Form3, "Text3")->Text(),
-            fixture.Find<QLineEdit>(WindowName::Form3, "Text4")->text()};
+    return {fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1")->text(),
+            fixture.Find<toolkit::MultiLineTextBox>(WindowName::AddWindow, "Text2")->Text(),
+            fixture.Find<toolkit::MultiLineTextBox>(WindowName::AddWindow, "Text3")->Text(),
+            fixture.Find<QLineEdit>(WindowName::AddWindow, "Text4")->text()};
 }
 
 const QString BananaIngredients =
@@ -198,9 +198,9 @@ void TestAddDrop::fills()
     QFETCH(QString, notice);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::AddWindow));
     // What was typed before is replaced by the recipe.
-    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "typed");
+    Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), "typed");
     const std::unique_ptr<QMimeData> data = Dropped(dropped);
     QVERIFY(Drop(DropTarget(fixture, onto), *data));
 
@@ -257,9 +257,9 @@ void TestAddDrop::refused()
     QFETCH(QString, notice);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
-    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "Mine");
-    Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), "Flour");
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
+    Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), "Mine");
+    Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"), "Flour");
     const std::unique_ptr<QMimeData> data = Dropped(dropped);
     QVERIFY(Drop(DropTarget(fixture, onto), *data));
 
@@ -286,7 +286,7 @@ void TestAddDrop::plainTextOnABoxIsTyped()
     QFETCH(QString, onto);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
     QMimeData data;
     data.setText(QStringLiteral("2 eggs"));
     QVERIFY(Drop(DropTarget(fixture, onto), data));
@@ -302,14 +302,14 @@ void TestAddDrop::plainTextOnABoxIsTyped()
 void TestAddDrop::droppedThenSaved()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Breads", "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, "Breads", "Command1", WindowName::AddWindow));
     const std::unique_ptr<QMimeData> data = Dropped("file:page-windows-1252.htm");
     QVERIFY(Drop(DropTarget(fixture, "window"), *data));
     QVERIFY(!fixture.OpenWindows().contains(WindowName::FailureNotice));
     QCOMPARE(fixture.Files(), QStringList());
-    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
 
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.Files(), QStringList{QString::fromUtf8("Crème Brûlée.bre")});
     QCOMPARE(fixture.ReadFile(QString::fromUtf8("Crème Brûlée.bre")),
              QByteArray("Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\n\xBD cup sugar\r\n"
@@ -321,8 +321,8 @@ void TestAddDrop::droppedThenSaved()
 void TestAddDrop::readWhileTheWindowAnswers()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::Form3));
-    toolkit::Form* window = fixture.Window(WindowName::Form3);
+    QVERIFY(OpenFromMenu(fixture, "Side Dish", "Command1", WindowName::AddWindow));
+    toolkit::Form* window = fixture.Window(WindowName::AddWindow);
     QWidget* name = DropTarget(fixture, "Text1");
     QWidget* ingredients = DropTarget(fixture, "Text2");
     const std::unique_ptr<QMimeData> data = Dropped("file:page.html");
@@ -357,31 +357,31 @@ void TestAddDrop::cancelledRead()
     QFETCH(QString, how);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
-    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), "Mine");
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
+    Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), "Mine");
     const std::unique_ptr<QMimeData> data = Dropped(dropped);
     QVERIFY(StartDrop(DropTarget(fixture, "window"), *data));
     if (how == "Esc") {
-        QTest::keyClick(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), Qt::Key_Escape);
-        QCOMPARE(CursorOver(fixture.Window(WindowName::Form3)), Qt::ArrowCursor);
+        QTest::keyClick(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), Qt::Key_Escape);
+        QCOMPARE(CursorOver(fixture.Window(WindowName::AddWindow)), Qt::ArrowCursor);
         QCOMPARE(CursorOver(DropTarget(fixture, "Text1")), Qt::IBeamCursor);
     } else {
         // The read may end before the unloaded window is deleted.
         if (how == "Cancel")
-            QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form3, "Command2"), Qt::LeftButton);
+            QTest::mouseClick(fixture.Find<QPushButton>(WindowName::AddWindow, "Command2"), Qt::LeftButton);
         else
-            fixture.Window(WindowName::Form3)->close();
+            fixture.Window(WindowName::AddWindow)->close();
         WaitForReads();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         QVERIFY(ChooseOnMenu(fixture, "Dessert", "Command1"));
     }
     WaitForReads();
 
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form3});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
     const Boxes boxes = Read(fixture);
     QCOMPARE(boxes.Text1, how == "Esc" ? QStringLiteral("Mine") : QString());
     QCOMPARE(boxes.Text2, QString());
-    QCOMPARE(CursorOver(fixture.Window(WindowName::Form3)), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(fixture.Window(WindowName::AddWindow)), Qt::ArrowCursor);
     // The window takes the next drop.
     QVERIFY(Drop(DropTarget(fixture, "Text3"), *Dropped("file:page.html")));
     QCOMPARE(Read(fixture).Text1, QStringLiteral("Banana Bread"));
@@ -392,7 +392,7 @@ void TestAddDrop::cancelledRead()
 void TestAddDrop::secondDropWhileReadingIsRefused()
 {
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
     QVERIFY(StartDrop(DropTarget(fixture, "window"), *Dropped("file:page.html")));
     QVERIFY(!StartDrop(DropTarget(fixture, "window"), *Dropped("file:classic.mmf")));
     QVERIFY(!StartDrop(DropTarget(fixture, "Text1"), *Dropped("file:classic.mmf")));
@@ -434,8 +434,8 @@ void TestAddDrop::textTooLongForAFile()
     QFETCH(QString, notice);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::Form3));
-    auto* target = fixture.Window(WindowName::Form3)->findChild<QWidget*>(box);
+    QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
+    auto* target = fixture.Window(WindowName::AddWindow)->findChild<QWidget*>(box);
     Type(target, "Mine");
     QMimeData data;
     data.setText(text);

@@ -2,7 +2,7 @@
 
 #include "DesignCheck.h"
 #include "WorkingWindowTests.h"
-#include "Form9.h"
+#include "NoFileNotice.h"
 #include "PosixFile.h"
 
 #include <QDir>
@@ -30,10 +30,10 @@ struct DeleteControls {
 
 DeleteControls Controls(const ShellFixture& fixture)
 {
-    return {fixture.Find<QLineEdit>(WindowName::Form6, "Text1"),
-            fixture.Find<toolkit::FileListBox>(WindowName::Form6, "File1"),
-            fixture.Find<QPushButton>(WindowName::Form6, "Command1"),
-            fixture.Find<QPushButton>(WindowName::Form6, "Command2")};
+    return {fixture.Find<QLineEdit>(WindowName::DeleteWindow, "Text1"),
+            fixture.Find<toolkit::FileListBox>(WindowName::DeleteWindow, "File1"),
+            fixture.Find<QPushButton>(WindowName::DeleteWindow, "Command1"),
+            fixture.Find<QPushButton>(WindowName::DeleteWindow, "Command2")};
 }
 
 QByteArray Recipe(const QByteArray& name, const QByteArray& dishType)
@@ -52,7 +52,7 @@ void FillDirectory(ShellFixture& fixture)
 
 bool OpenDelete(ShellFixture& fixture, const QString& dishType = QStringLiteral("Dessert"))
 {
-    return OpenFromMenu(fixture, dishType, "Command3", WindowName::Form6);
+    return OpenFromMenu(fixture, dishType, "Command3", WindowName::DeleteWindow);
 }
 
 // As many empty files of another dish type, numbered: a folder whose reading
@@ -69,12 +69,12 @@ bool PutManyFiles(const QString& directory, int count, const char* extension)
     return folder.Valid();
 }
 
-// Form9 windows on screen: there is never more than one.
+// NoFileNotice windows on screen: there is never more than one.
 int NoticesOnScreen()
 {
     int count = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
-        count += qobject_cast<Form9*>(window) && window->isVisible() ? 1 : 0;
+        count += qobject_cast<NoFileNotice*>(window) && window->isVisible() ? 1 : 0;
     return count;
 }
 
@@ -134,10 +134,10 @@ void TestDelete::design()
 
     ShellFixture fixture;
     QVERIFY(OpenDelete(fixture));
-    CheckFixedWindow(fixture.Window(WindowName::Form6), QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
+    CheckFixedWindow(fixture.Window(WindowName::DeleteWindow), QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
     if (QTest::currentTestFailed())
         return;
-    CheckDesign(fixture, WindowName::Form6, design);
+    CheckDesign(fixture, WindowName::DeleteWindow, design);
 }
 
 void TestDelete::opening()
@@ -145,13 +145,13 @@ void TestDelete::opening()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenDelete(fixture));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     const DeleteControls window = Controls(fixture);
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(window.File1->CurrentFileName(), QString());
     QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
                                                      QStringLiteral("Cherry Pie.des")}));
-    toolkit::Form* form = fixture.Window(WindowName::Form6);
+    toolkit::Form* form = fixture.Window(WindowName::DeleteWindow);
     QCOMPARE(form->focusWidget(), window.Text1);
     for (QWidget* next : std::initializer_list<QWidget*>{window.File1, window.Command1, window.Command2, window.Text1}) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
@@ -204,7 +204,7 @@ void TestDelete::deletes()
     QCOMPARE(window.File1->CurrentFileName(), textAfter);
     QCOMPARE(window.Text1->text(), textAfter);
     // No question, no notice; the window stays.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
 }
 
 void TestDelete::listReadAgainAfterEveryPress()
@@ -229,7 +229,7 @@ void TestDelete::listReadAgainAfterEveryPress()
     QCOMPARE(window.File1->FileNames(), QStringList{QStringLiteral("Apple Tart.des")});
     QCOMPARE(window.File1->CurrentFileName(), QString());
     QCOMPARE(window.Text1->text(), QString());
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
 }
 
 void TestDelete::pressedAgainBeforeTheListIsRead_data()
@@ -269,7 +269,7 @@ void TestDelete::pressedAgainBeforeTheListIsRead()
     // Pressed again 40 ms later, events running meanwhile: the box is empty.
     QTest::qWait(40);
     QTest::mouseClick(window.Command1, Qt::LeftButton, {}, QPoint(), 40);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     QCOMPARE(fixture.State().RecipePath, QString());
 
     // Typed before the reads are in, and kept when they are.
@@ -279,7 +279,7 @@ void TestDelete::pressedAgainBeforeTheListIsRead()
     ShellFixture::Settle();
     QCOMPARE(window.Text1->text(), QStringLiteral("Cherry"));
     QCOMPARE(window.File1->FileNames(), left);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     QVERIFY(!fixture.Exists(QStringLiteral("Banana Split.des")));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Cherry Pie.des")), Recipe("Cherry Pie", "Dessert"));
@@ -310,9 +310,9 @@ void TestDelete::emptyName()
     for (int i = 0; i < presses; ++i)
         Click(window.Command1);
 
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     QCOMPARE(NoticesOnScreen(), 1);
-    QCOMPARE(fixture.Find<QLabel>(WindowName::Form9, "Label1")->text(),
+    QCOMPARE(fixture.Find<QLabel>(WindowName::NoFileNotice, "Label1")->text(),
              QStringLiteral("You must choose a file to delete or choose Cancel"));
     QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(Contents(fixture), before);
@@ -320,8 +320,8 @@ void TestDelete::emptyName()
     QCOMPARE(window.Text1->text(), QString());
 
     // Its Okay! closes the notice alone and leaves this window as it was.
-    Click(fixture.Find<QPushButton>(WindowName::Form9, "Command1"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    Click(fixture.Find<QPushButton>(WindowName::NoFileNotice, "Command1"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     QCOMPARE(NoticesOnScreen(), 0);
     QCOMPARE(window.File1->FileNames(), listed);
     QCOMPARE(window.File1->CurrentFileName(), QString());
@@ -336,17 +336,17 @@ void TestDelete::windowWorksBesideTheNotice()
     QVERIFY(OpenDelete(fixture));
     const DeleteControls window = Controls(fixture);
     Click(window.Command1);
-    QVERIFY(fixture.OpenWindows().contains(WindowName::Form9));
+    QVERIFY(fixture.OpenWindows().contains(WindowName::NoFileNotice));
 
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     QCOMPARE(window.Text1->text(), QStringLiteral("Apple Pie.des"));
     Click(window.Command1);
     QVERIFY(!fixture.Exists(QStringLiteral("Apple Pie.des")));
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
 
     // Close leaves the notice on screen.
     Click(window.Command2);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::Form9}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
 }
 
 void TestDelete::notDeleted_data()
@@ -378,7 +378,7 @@ void TestDelete::notDeleted()
     QTest::keyClicks(window.Text1, typed);
     Click(window.Command1);
 
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe file could not be deleted.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
@@ -403,7 +403,7 @@ void TestDelete::enterPressesNothing()
     QTest::keyClick(window.File1, Qt::Key_Return);
     ShellFixture::Settle();
     QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.des")));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
 }
 
 namespace {
@@ -447,12 +447,12 @@ void TestDelete::close()
         QTest::keyClick(window.Command1, Qt::Key_Escape);
         break;
     case Leaving::CloseBox:
-        fixture.Window(WindowName::Form6)->close();
+        fixture.Window(WindowName::DeleteWindow)->close();
         break;
     }
     ShellFixture::Settle();
 
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(Contents(fixture), before);
 }
@@ -498,7 +498,7 @@ void TestDelete::oddNames()
     Click(window.Command1);
 
     // The very file the entry stands for goes, and no other.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     QCOMPARE(fixture.ByteNames(), expected);
     QVERIFY(!window.File1->Texts().contains(shown));
     QCOMPARE(window.File1->Entries().size(), expected.size());
@@ -530,7 +530,7 @@ void TestDelete::lookAlikes()
     ClickRow(window.File1, 0);
     Click(window.Command1);
     QCOMPARE(fixture.ByteNames(), QList<QByteArray>());
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
 }
 
 void TestDelete::extensionInAnyLetterCase()
@@ -612,7 +612,7 @@ void TestDelete::choiceAndBoxAgree()
     QCOMPARE(window.Text1->text(), textAfter.value_or(QString()));
     Click(window.Command1);
     // Nothing chosen: the notice, and nothing deleted; else the entry shown.
-    QCOMPARE(fixture.OpenWindows().contains(WindowName::Form9), !textAfter.has_value());
+    QCOMPARE(fixture.OpenWindows().contains(WindowName::NoFileNotice), !textAfter.has_value());
     QCOMPARE(Contents(fixture), expected);
 }
 
@@ -654,7 +654,7 @@ void TestDelete::folderUnreadable()
 
     // The notice says why, in front of the window; the list stays empty.
     const QString notice = QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
     QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
     const DeleteControls window = Controls(fixture);
@@ -669,7 +669,7 @@ void TestDelete::folderUnreadable()
         QVERIFY2(cannot.isEmpty(), qPrintable(cannot));
     }
     ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), notice);
     QCOMPARE(window.File1->Entries().size(), 0);
     QCOMPARE(window.Text1->text(), QString());
@@ -695,7 +695,7 @@ void TestDelete::folderHeldWhenRenamed()
     const DeleteControls window = Controls(fixture);
     QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
     Click(window.Command1);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files), QStringList());
     QCOMPARE(FileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des")))),
              Recipe("Decoy", "Dessert"));
@@ -742,16 +742,16 @@ void TestDelete::busyWhileReading()
     QCOMPARE(CursorOver(list), Qt::ArrowCursor);
     QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
     QVERIFY(window.File1->IsReading());
-    QCOMPARE(CursorOver(fixture.Window(WindowName::Form6)), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(fixture.Window(WindowName::DeleteWindow)), Qt::ArrowCursor);
     QCOMPARE(CursorOver(window.Command1), Qt::ArrowCursor);
     QVERIFY(!QGuiApplication::overrideCursor());
 
     if (outcome == HeldRead::ClosedFirst) {
         QTest::mouseClick(window.Command2, Qt::LeftButton);
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         held.Open();
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         QVERIFY(!QGuiApplication::overrideCursor());
         return;
     }
@@ -768,7 +768,7 @@ void TestDelete::busyWhileReading()
             listed.removeAt(1);
         QCOMPARE(window.File1->FileNames(), listed);
         QCOMPARE(window.Text1->text(), QString());
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     }
     QVERIFY(!QGuiApplication::overrideCursor());
 }

@@ -194,22 +194,26 @@ bool Active(ShellFixture& fixture, WindowName window)
     return form && QTest::qWaitForWindowActive(form);
 }
 
-// Each window of the design with its place at 96 DPI, named as its rows are.
+// Each window of the design with its design name and its place at 96 DPI,
+// named as its rows are.
 struct DesignWindow {
     const char* Tag;
     WindowName Window;
+    const char* DesignName;
     QRect At96;
 };
+// clang-format off
 const DesignWindow DesignWindows[]{
-    {"menu", WindowName::Form2, {141, 215, 473, 302}},
-    {"add", WindowName::Form3, {115, 80, 536, 477}},
-    {"edit", WindowName::Form4, {125, 61, 538, 490}},
-    {"select", WindowName::Form5, {162, 151, 399, 388}},
-    {"delete", WindowName::Form6, {169, 154, 400, 385}},
-    {"dish type notice", WindowName::Form7, {141, 237, 446, 183}},
-    {"file notice", WindowName::Form9, {156, 261, 449, 189}},
-    {"failure notice", WindowName::FailureNotice, {120, 220, 480, 200}},
+    {"menu",             WindowName::MenuWindow,     "Form2",         {141, 215, 473, 302}},
+    {"add",              WindowName::AddWindow,      "Form3",         {115, 80, 536, 477}},
+    {"edit",             WindowName::EditWindow,     "Form4",         {125, 61, 538, 490}},
+    {"select",           WindowName::SelectWindow,   "Form5",         {162, 151, 399, 388}},
+    {"delete",           WindowName::DeleteWindow,   "Form6",         {169, 154, 400, 385}},
+    {"dish type notice", WindowName::DishTypeNotice, "Form7",         {141, 237, 446, 183}},
+    {"file notice",      WindowName::NoFileNotice,   "Form9",         {156, 261, 449, 189}},
+    {"failure notice",   WindowName::FailureNotice,  "FailureNotice", {120, 220, 480, 200}},
 };
+// clang-format on
 
 } // namespace
 
@@ -220,19 +224,23 @@ private Q_SLOTS:
     void windowsScaleWithTheScreen_data()
     {
         QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QString>("designName");
         QTest::addColumn<QRect>("at96");
         for (const DesignWindow& row : DesignWindows)
-            QTest::newRow(row.Tag) << row.Window << row.At96;
+            QTest::newRow(row.Tag) << row.Window << QString::fromLatin1(row.DesignName) << row.At96;
     }
     void windowsScaleWithTheScreen()
     {
         QFETCH(WindowName, window);
+        QFETCH(QString, designName);
         const QByteArray dpi = qgetenv("LARDERWICK_TEST_LOGICAL_DPI");
         QCOMPARE(Scale(), dpi.isEmpty() ? 1.0 : dpi.toDouble() / 96.0);
         QFETCH(QRect, at96);
         ShellFixture fixture;
         QWidget* form = Open(fixture, window);
         QVERIFY(form);
+        // Found by the name its design gives it.
+        QCOMPARE(form->objectName(), designName);
         const double scale = Scale();
         const QRect expected(qRound(at96.x() * scale), qRound(at96.y() * scale), qRound(at96.width() * scale),
                              qRound(at96.height() * scale));
@@ -413,18 +421,18 @@ private Q_SLOTS:
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
-        QTest::newRow("add name") << WindowName::Form3 << "Text1" << "Recipe Name";
-        QTest::newRow("add ingredients") << WindowName::Form3 << "Text2" << "Ingredients";
-        QTest::newRow("add directions") << WindowName::Form3 << "Text3" << "Directions";
-        QTest::newRow("add dish type") << WindowName::Form3 << "Text4" << "Type of Dish";
-        QTest::newRow("edit dish type") << WindowName::Form4 << "Combo1" << "Type of Dish";
-        QTest::newRow("edit name") << WindowName::Form4 << "Text1" << "Recipe Name";
-        QTest::newRow("edit ingredients") << WindowName::Form4 << "Text2" << "Ingredients";
-        QTest::newRow("edit directions") << WindowName::Form4 << "Text3" << "Directions";
-        QTest::newRow("select box") << WindowName::Form5 << "Text1" << "Recipe file name";
-        QTest::newRow("select list") << WindowName::Form5 << "File1" << "Recipe files";
-        QTest::newRow("delete box") << WindowName::Form6 << "Text1" << "Recipe file name";
-        QTest::newRow("delete list") << WindowName::Form6 << "File1" << "Recipe files";
+        QTest::newRow("add name") << WindowName::AddWindow << "Text1" << "Recipe Name";
+        QTest::newRow("add ingredients") << WindowName::AddWindow << "Text2" << "Ingredients";
+        QTest::newRow("add directions") << WindowName::AddWindow << "Text3" << "Directions";
+        QTest::newRow("add dish type") << WindowName::AddWindow << "Text4" << "Type of Dish";
+        QTest::newRow("edit dish type") << WindowName::EditWindow << "Combo1" << "Type of Dish";
+        QTest::newRow("edit name") << WindowName::EditWindow << "Text1" << "Recipe Name";
+        QTest::newRow("edit ingredients") << WindowName::EditWindow << "Text2" << "Ingredients";
+        QTest::newRow("edit directions") << WindowName::EditWindow << "Text3" << "Directions";
+        QTest::newRow("select box") << WindowName::SelectWindow << "Text1" << "Recipe file name";
+        QTest::newRow("select list") << WindowName::SelectWindow << "File1" << "Recipe files";
+        QTest::newRow("delete box") << WindowName::DeleteWindow << "Text1" << "Recipe file name";
+        QTest::newRow("delete list") << WindowName::DeleteWindow << "File1" << "Recipe files";
     }
     void textBoxesAreNamedByTheirFrames()
     {
@@ -448,7 +456,7 @@ private Q_SLOTS:
         const QByteArray applePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
 
         // Menu: Tab to the dish types, choose Dessert with the arrows, back to Add.
-        QVERIFY(Active(fixture, WindowName::Form2));
+        QVERIFY(Active(fixture, WindowName::MenuWindow));
         QCOMPARE(Focused()->objectName(), "Command1");
         for (int i = 0; i < 4; ++i)
             Key(Qt::Key_Tab);
@@ -461,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(Focused()->objectName(), "Command1");
         Key(Qt::Key_Return);
 
-        QVERIFY(Active(fixture, WindowName::Form3));
+        QVERIFY(Active(fixture, WindowName::AddWindow));
         Keys("Apple Pie");
         Key(Qt::Key_Tab);
         Keys("Apples and sugar");
@@ -471,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.ReadFile("Apple Pie.des"), applePie);
 
         // View/Edit: the list by arrow key, Select, change, save with Enter.
-        QVERIFY(Active(fixture, WindowName::Form2));
+        QVERIFY(Active(fixture, WindowName::MenuWindow));
         for (int i = 0; i < 4; ++i)
             Key(Qt::Key_Tab);
         Key(Qt::Key_Down);
@@ -480,7 +488,7 @@ private Q_SLOTS:
             Key(Qt::Key_Backtab);
         QCOMPARE(Focused()->objectName(), "Command2");
         Key(Qt::Key_Space);
-        QVERIFY(Active(fixture, WindowName::Form5));
+        QVERIFY(Active(fixture, WindowName::SelectWindow));
         Key(Qt::Key_Tab);
         QCOMPARE(Focused()->objectName(), "File1");
         Key(Qt::Key_Down);
@@ -488,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(Focused()->objectName(), "Command1");
         Key(Qt::Key_Return);
 
-        QVERIFY(Active(fixture, WindowName::Form4));
+        QVERIFY(Active(fixture, WindowName::EditWindow));
         QCOMPARE(Focused()->objectName(), "Combo1");
         Key(Qt::Key_Tab);
         Key(Qt::Key_Tab);
@@ -506,7 +514,7 @@ private Q_SLOTS:
         Key(Qt::Key_Return);
 
         // Delete: choose by arrow key, press Delete, Esc back to the menu.
-        QVERIFY(Active(fixture, WindowName::Form2));
+        QVERIFY(Active(fixture, WindowName::MenuWindow));
         for (int i = 0; i < 4; ++i)
             Key(Qt::Key_Tab);
         Key(Qt::Key_Down);
@@ -515,7 +523,7 @@ private Q_SLOTS:
         Key(Qt::Key_Backtab);
         QCOMPARE(Focused()->objectName(), "Command3");
         Key(Qt::Key_Return);
-        QVERIFY(Active(fixture, WindowName::Form6));
+        QVERIFY(Active(fixture, WindowName::DeleteWindow));
         Key(Qt::Key_Tab);
         Key(Qt::Key_Down);
         Key(Qt::Key_Tab);
@@ -524,7 +532,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.Exists("Apple Pie.des"));
         Key(Qt::Key_Escape);
 
-        QVERIFY(Active(fixture, WindowName::Form2));
+        QVERIFY(Active(fixture, WindowName::MenuWindow));
         for (int i = 0; i < 3; ++i)
             Key(Qt::Key_Tab);
         QCOMPARE(Focused()->objectName(), "Command4");

@@ -1,7 +1,7 @@
 // The Edit A Recipe window, driven through the real shell and controls.
 
 #include "DesignCheck.h"
-#include "Form2.h"
+#include "MenuWindow.h"
 #include "RecipeFixtures.h"
 #include "Settings.h"
 #include "SyncFault.h"
@@ -48,14 +48,14 @@ struct EditControls {
 
 EditControls Controls(const ShellFixture& fixture)
 {
-    return {fixture.Find<QComboBox>(WindowName::Form4, "Combo1"),
-            fixture.Find<QLineEdit>(WindowName::Form4, "Text1"),
-            fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2"),
-            fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text3"),
-            fixture.Find<QPushButton>(WindowName::Form4, "Command1"),
-            fixture.Find<QPushButton>(WindowName::Form4, "Command2"),
-            fixture.Find<QPushButton>(WindowName::Form4, "Command3"),
-            fixture.Find<QLabel>(WindowName::Form4, "Label1")};
+    return {fixture.Find<QComboBox>(WindowName::EditWindow, "Combo1"),
+            fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1"),
+            fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2"),
+            fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text3"),
+            fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"),
+            fixture.Find<QPushButton>(WindowName::EditWindow, "Command2"),
+            fixture.Find<QPushButton>(WindowName::EditWindow, "Command3"),
+            fixture.Find<QLabel>(WindowName::EditWindow, "Label1")};
 }
 
 // From the menu through the Select window to the Edit window of one file.
@@ -65,12 +65,12 @@ bool OpenEdit(ShellFixture& fixture, const QString& dishType, const QString& fil
         fixture.Start();
     if (!ChooseOnMenu(fixture, dishType, "Command2"))
         return false;
-    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1");
     if (!list || !ClickEntry(list, fileName))
         return false;
-    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::Form5, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"), Qt::LeftButton);
     ShellFixture::Settle();
-    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::EditWindow};
 }
 
 // Replaces a one-line box's text by typing over all of it.
@@ -196,10 +196,10 @@ void TestEdit::design()
     ShellFixture fixture(QStringLiteral("Ada"));
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    CheckFixedWindow(fixture.Window(WindowName::Form4), QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
+    CheckFixedWindow(fixture.Window(WindowName::EditWindow), QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
     if (QTest::currentTestFailed())
         return;
-    CheckDesign(fixture, WindowName::Form4, design);
+    CheckDesign(fixture, WindowName::EditWindow, design);
 }
 
 void TestEdit::heading_data()
@@ -261,7 +261,7 @@ void TestEdit::focusAndTabOrder()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    toolkit::Form* form = fixture.Window(WindowName::Form4);
+    toolkit::Form* form = fixture.Window(WindowName::EditWindow);
     const EditControls edit = Controls(fixture);
     QCOMPARE(form->focusWidget(), edit.Combo1);
     const QList<QWidget*> order{edit.Text1, edit.Text2, edit.Text3, edit.Command1, edit.Command2, edit.Command3, edit.Combo1};
@@ -349,20 +349,20 @@ void TestEdit::blankLinesAfterTheFour()
     fixture.WriteFile(name, bytes);
     fixture.Start();
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1");
     QVERIFY(list && ClickEntry(list, name));
-    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"));
 
     if (!shown) {
         // Refused with its reason, the file as it was, the list still open.
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
         const QString notice = NoticeText(fixture);
         QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
         QVERIFY2(notice.contains(reason), qPrintable(notice));
         QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
         return;
     }
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     const EditControls edit = Controls(fixture);
     QCOMPARE((QStringList{edit.Text1->text(), edit.Text2->toPlainText(), edit.Text3->toPlainText(),
                           edit.Combo1->currentText()}),
@@ -371,7 +371,7 @@ void TestEdit::blankLinesAfterTheFour()
     if (!saved)
         return;
     PressSave(edit);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, *saved}}));
 }
 
@@ -425,7 +425,7 @@ void TestEdit::saveUnchanged()
     PressSave(edit);  // saving twice writes the same file again
 
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(fixture.State().DishPattern, QStringLiteral("des"));
     QCOMPARE(fixture.State().RecipePath, fileName);
 }
@@ -478,14 +478,14 @@ void TestEdit::saveUnderNewNameOrType()
              newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1() + "\r\n");
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishPattern, extension);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(edit.Text1->text(), newName);
     QCOMPARE(edit.Combo1->currentText(), newType);
 
     // The Select window then lists the old and the new file of a dish type.
     Click(edit.Command2);
     QVERIFY(ChooseOnMenu(fixture, newType, "Command2"));
-    const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1")->FileNames();
+    const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1")->FileNames();
     QVERIFY(listed.contains(fileName));
     QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), besideTheOld);
 }
@@ -531,12 +531,12 @@ void TestEdit::enterSaves()
     const EditControls edit = Controls(fixture);
     edit.Text2->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit.Text2, QStringLiteral(" and cinnamon"));
-    QTest::keyClick(fixture.Find<QWidget>(WindowName::Form4, qPrintable(box)), Qt::Key(key));
+    QTest::keyClick(fixture.Find<QWidget>(WindowName::EditWindow, qPrintable(box)), Qt::Key(key));
     ShellFixture::Settle();
 
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
              QByteArray("Apple Pie\r\nApples and sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(edit.Text2->toPlainText(), QStringLiteral("Apples and sugar and cinnamon"));
     QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake for an hour"));
 }
@@ -557,7 +557,7 @@ void TestEdit::ctrlEnterTypesNewLine()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    auto* target = fixture.Find<QPlainTextEdit>(WindowName::Form4, qPrintable(box));
+    auto* target = fixture.Find<QPlainTextEdit>(WindowName::EditWindow, qPrintable(box));
     target->moveCursor(QTextCursor::End);
     QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(target, QStringLiteral("Cinnamon"));
@@ -586,14 +586,14 @@ void TestEdit::closeDropsChanges()
     QTest::keyClicks(edit.Text2, QStringLiteral("Pears"));
     QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
     if (closeBox) {
-        fixture.Window(WindowName::Form4)->close();
+        fixture.Window(WindowName::EditWindow)->close();
         ShellFixture::Settle();
     } else {
         Click(edit.Command2);
     }
 
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
 
@@ -613,7 +613,7 @@ void TestEdit::escapeDoesNothing()
     for (QWidget* box : std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
         QTest::keyClick(box, Qt::Key_Escape);
     ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(edit.Text1->text(), QStringLiteral("Apple Tart"));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
 }
@@ -710,7 +710,7 @@ void TestEdit::refusedSave()
     PressSave(edit);
     fault.reset();
 
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
@@ -730,7 +730,7 @@ void TestEdit::refusedSave()
         Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
         QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Drinks")));
         PressSave(edit);
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
         QVERIFY(fixture.Exists(QStringLiteral("Apple Pie.dri")));
         QCOMPARE(fixture.State().DishPattern, QStringLiteral("dri"));
     }
@@ -756,10 +756,10 @@ void TestEdit::lineBreaksRoundTrip()
     QFETCH(LineBreaks, how);
 
     ShellFixture fixture;
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2");
-    auto* directions = fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3");
-    QTest::keyClicks(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2");
+    auto* directions = fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text3");
+    QTest::keyClicks(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), QStringLiteral("Apple Pie"));
     const QStringList ingredientLines{QStringLiteral("4 apples"), QStringLiteral("1 cup sugar"), QString(),
                                       QStringLiteral("pastry")};
     const QStringList directionLines{QStringLiteral("Peel"), QStringLiteral("Bake for an hour")};
@@ -780,7 +780,7 @@ void TestEdit::lineBreaksRoundTrip()
             break;
         }
     }
-    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
     const QByteArray added = "Apple Pie\r\n4 apples\n1 cup sugar\n\npastry\r\nPeel\nBake for an hour\r\nDessert\r\n";
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
 
@@ -825,14 +825,14 @@ void TestEdit::sizeLimit()
     QCOMPARE(QFileInfo(path).size(), size);
     fixture.Start();
     QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1");
     QVERIFY(list && ClickEntry(list, name));
-    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"));
 
     if (reason) {
         // Refused unread, with the file's name, its size and the limit; the
         // file as it was and the list still open.
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
         QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
                                                      "from the list.").arg(*reason));
         QCOMPARE(QFileInfo(path).size(), size);
@@ -844,18 +844,18 @@ void TestEdit::sizeLimit()
     }
 
     // A file of the largest size opens, and saves again unchanged.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text2->toPlainText().toLatin1(), IngredientsOf(bytes));
     PressSave(edit);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(fixture.ReadFile(name), bytes);
 
     // One character more would make a file it could not open again: refused.
     edit.Text3->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit.Text3, QStringLiteral("!"));
     PressSave(edit);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Big.des\" would be 1.0 MiB "
                                               "(1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes).")),
@@ -927,7 +927,7 @@ void TestEdit::savedButFolderNotFlushed()
                                                                       "Bake for an hour\r\n")
                                           + typeOfDish + QStringLiteral("\r\n")).toLatin1());
     QCOMPARE(fixture.Files().size(), filesAfter);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(NoticeText(fixture),
@@ -939,7 +939,7 @@ void TestEdit::savedButFolderNotFlushed()
     // The window goes on; the next save, with the folder flushed, says nothing.
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     PressSave(edit);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
 }
 
 // Each byte at the start, in the middle and at the end of the ingredients
@@ -963,11 +963,11 @@ void TestEdit::everyByteSurvivesAnUnchangedSave()
     fixture.WriteFile(fileName, bytes);
     fixture.State().DishPattern = QStringLiteral("*.des");
     fixture.State().RecipePath = fileName;
-    QVERIFY(fixture.Shell().Show(WindowName::Form4));
+    QVERIFY(fixture.Shell().Show(WindowName::EditWindow));
     const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Text1->text(), Cp1252(name));
     PressSave(edit);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(fixture.Files(), QStringList{fileName});
     QCOMPARE(fixture.ReadFile(fileName), bytes);
 }
@@ -985,12 +985,12 @@ void TestEdit::comboBoxKeepsEveryByte()
     fixture.WriteFile(QStringLiteral("Odd.des"), bytes);
     fixture.State().DishPattern = QStringLiteral("*.des");
     fixture.State().RecipePath = QStringLiteral("Odd.des");
-    QVERIFY(fixture.Shell().Show(WindowName::Form4));
+    QVERIFY(fixture.Shell().Show(WindowName::EditWindow));
     const EditControls edit = Controls(fixture);
     QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
     PressSave(edit);
     // The notice shortens a name this long in its middle.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     QVERIFY2(NoticeText(fixture).contains(QStringLiteral("is not one of the dish types")), qPrintable(NoticeText(fixture)));
     QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Odd.des")});

@@ -35,7 +35,7 @@ void Click(ShellFixture& fixture, WindowName window, const char* control)
 QStringList SelectedOptions(ShellFixture& fixture)
 {
     QStringList selected;
-    for (const QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>()) {
+    for (const QRadioButton* option : fixture.Window(WindowName::MenuWindow)->findChildren<QRadioButton*>()) {
         if (option->isChecked())
             selected << option->objectName();
     }
@@ -45,7 +45,7 @@ QStringList SelectedOptions(ShellFixture& fixture)
 // A menu as it stands after loading: nothing chosen, no pattern.
 void VerifyFreshMenu(ShellFixture& fixture)
 {
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(SelectedOptions(fixture), QStringList());
     QCOMPARE(fixture.State().DishPattern, QString());
 }
@@ -62,8 +62,8 @@ private Q_SLOTS:
         fixture.Start();
         VerifyFreshMenu(fixture);
         QCOMPARE(fixture.State().DishTypeName, QString());
-        QCOMPARE(fixture.Window(WindowName::Form2)->focusWidget(),
-                 fixture.Find<QWidget>(WindowName::Form2, "Command1"));
+        QCOMPARE(fixture.Window(WindowName::MenuWindow)->focusWidget(),
+                 fixture.Find<QWidget>(WindowName::MenuWindow, "Command1"));
     }
 
     void eachOptionButtonSetsItsPatternAndName_data()
@@ -90,26 +90,26 @@ private Q_SLOTS:
         ShellFixture fixture;
         fixture.Start();
         // A choice made first and then replaced must leave no trace.
-        Click(fixture, WindowName::Form2, qPrintable(chosenFirst));
-        Click(fixture, WindowName::Form2, qPrintable(option));
+        Click(fixture, WindowName::MenuWindow, qPrintable(chosenFirst));
+        Click(fixture, WindowName::MenuWindow, qPrintable(option));
         QCOMPARE(fixture.State().DishPattern, pattern);
         QCOMPARE(fixture.State().DishTypeName, name);
         QCOMPARE(SelectedOptions(fixture), QStringList{option});
-        QCOMPARE(fixture.Find<QAbstractButton>(WindowName::Form2, qPrintable(option))->text(), name);
+        QCOMPARE(fixture.Find<QAbstractButton>(WindowName::MenuWindow, qPrintable(option))->text(), name);
     }
 
     void arrowKeysChooseTheDishTypesInScreenOrder()
     {
         ShellFixture fixture;
         fixture.Start();
-        QVERIFY(QTest::qWaitForWindowActive(fixture.Window(WindowName::Form2)));
-        auto* appetizer = fixture.Find<OptionButton>(WindowName::Form2, "Option1");
+        QVERIFY(QTest::qWaitForWindowActive(fixture.Window(WindowName::MenuWindow)));
+        auto* appetizer = fixture.Find<OptionButton>(WindowName::MenuWindow, "Option1");
         appetizer->setFocus(Qt::TabFocusReason);
         QTest::keyClick(appetizer, Qt::Key_Space);
         QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Appetizer"));
         QStringList seen;
         for (int step = 0; step < 7; ++step) {
-            QTest::keyClick(fixture.Window(WindowName::Form2)->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(fixture.Window(WindowName::MenuWindow)->focusWidget(), Qt::Key_Down);
             seen << fixture.State().DishTypeName;
             QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
         }
@@ -124,12 +124,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");  // the list pattern then
         const std::optional<QString> none;
         const std::optional<QString> sideDish(QStringLiteral("Option5"));
-        QTest::newRow("Add, no dish type") << none << "Command1" << WindowName::Form7 << QString();
-        QTest::newRow("View/Edit, no dish type") << none << "Command2" << WindowName::Form7 << QString();
-        QTest::newRow("Delete, no dish type") << none << "Command3" << WindowName::Form7 << QString();
-        QTest::newRow("Add, Side Dish") << sideDish << "Command1" << WindowName::Form3 << "*.sid";
-        QTest::newRow("View/Edit, Side Dish") << sideDish << "Command2" << WindowName::Form5 << "*.sid";
-        QTest::newRow("Delete, Side Dish") << sideDish << "Command3" << WindowName::Form6 << "*.sid";
+        QTest::newRow("Add, no dish type") << none << "Command1" << WindowName::DishTypeNotice << QString();
+        QTest::newRow("View/Edit, no dish type") << none << "Command2" << WindowName::DishTypeNotice << QString();
+        QTest::newRow("Delete, no dish type") << none << "Command3" << WindowName::DishTypeNotice << QString();
+        QTest::newRow("Add, Side Dish") << sideDish << "Command1" << WindowName::AddWindow << "*.sid";
+        QTest::newRow("View/Edit, Side Dish") << sideDish << "Command2" << WindowName::SelectWindow << "*.sid";
+        QTest::newRow("Delete, Side Dish") << sideDish << "Command3" << WindowName::DeleteWindow << "*.sid";
     }
     void taskButtonsOpenTheirWindowOrTheNotice()
     {
@@ -140,10 +140,10 @@ private Q_SLOTS:
         ShellFixture fixture;
         fixture.Start();
         if (option)
-            Click(fixture, WindowName::Form2, qPrintable(*option));
-        Click(fixture, WindowName::Form2, qPrintable(button));
+            Click(fixture, WindowName::MenuWindow, qPrintable(*option));
+        Click(fixture, WindowName::MenuWindow, qPrintable(button));
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
-        QVERIFY(!fixture.Window(WindowName::Form2));
+        QVERIFY(!fixture.Window(WindowName::MenuWindow));
         QCOMPARE(fixture.State().DishPattern, pattern);
     }
 
@@ -151,8 +151,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("window");
-        QTest::newRow("View/Edit") << "Command2" << WindowName::Form5;
-        QTest::newRow("Delete") << "Command3" << WindowName::Form6;
+        QTest::newRow("View/Edit") << "Command2" << WindowName::SelectWindow;
+        QTest::newRow("Delete") << "Command3" << WindowName::DeleteWindow;
     }
     void listWindowsListTheLastChosenDishType()
     {
@@ -162,9 +162,9 @@ private Q_SLOTS:
         for (const char* name : {"Rye.bre", "Lemonade.dri", "Scones.bre"})
             fixture.WriteFile(QString::fromLatin1(name), "x\r\nx\r\nx\r\nBreads\r\n");
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option3");
-        Click(fixture, WindowName::Form2, "Option7");
-        Click(fixture, WindowName::Form2, qPrintable(button));
+        Click(fixture, WindowName::MenuWindow, "Option3");
+        Click(fixture, WindowName::MenuWindow, "Option7");
+        Click(fixture, WindowName::MenuWindow, qPrintable(button));
         auto* list = fixture.Find<FileListBox>(window, "File1");
         QVERIFY(list);
         QCOMPARE(list->Pattern(), QStringLiteral("*.bre"));
@@ -183,8 +183,8 @@ private Q_SLOTS:
         QFETCH(QString, button);
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, qPrintable(button));
-        Click(fixture, WindowName::Form7, "Command1");
+        Click(fixture, WindowName::MenuWindow, qPrintable(button));
+        Click(fixture, WindowName::DishTypeNotice, "Command1");
         VerifyFreshMenu(fixture);
     }
 
@@ -195,10 +195,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("task");
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("back");
-        QTest::newRow("Add, Cancel") << "Command1" << WindowName::Form3 << "Command2";
-        QTest::newRow("Add, Save Recipe") << "Command1" << WindowName::Form3 << "Command1";
-        QTest::newRow("Select, Close") << "Command2" << WindowName::Form5 << "Command2";
-        QTest::newRow("Delete, Close") << "Command3" << WindowName::Form6 << "Command2";
+        QTest::newRow("Add, Cancel") << "Command1" << WindowName::AddWindow << "Command2";
+        QTest::newRow("Add, Save Recipe") << "Command1" << WindowName::AddWindow << "Command1";
+        QTest::newRow("Select, Close") << "Command2" << WindowName::SelectWindow << "Command2";
+        QTest::newRow("Delete, Close") << "Command3" << WindowName::DeleteWindow << "Command2";
     }
     void everyWayBackGivesAFreshMenu()
     {
@@ -207,24 +207,24 @@ private Q_SLOTS:
         QFETCH(QString, back);
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option4");
-        Click(fixture, WindowName::Form2, qPrintable(task));
-        if (window == WindowName::Form3)
-            QTest::keyClicks(fixture.Find<QWidget>(WindowName::Form3, "Text1"), QStringLiteral("Stew"));
+        Click(fixture, WindowName::MenuWindow, "Option4");
+        Click(fixture, WindowName::MenuWindow, qPrintable(task));
+        if (window == WindowName::AddWindow)
+            QTest::keyClicks(fixture.Find<QWidget>(WindowName::AddWindow, "Text1"), QStringLiteral("Stew"));
         Click(fixture, window, qPrintable(back));
         VerifyFreshMenu(fixture);
         QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Entrees"));
         // Straight on, without a new choice, the task buttons show the notice.
-        Click(fixture, WindowName::Form2, qPrintable(task));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form7});
+        Click(fixture, WindowName::MenuWindow, qPrintable(task));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DishTypeNotice});
     }
 
     void quitEndsTheProgram()
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command4");
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command4");
         QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
@@ -233,12 +233,12 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command3");
-        Click(fixture, WindowName::Form6, "Command1");
-        Click(fixture, WindowName::Form6, "Command2");
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form2, WindowName::Form9}));
-        Click(fixture, WindowName::Form2, "Command4");
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        Click(fixture, WindowName::DeleteWindow, "Command2");
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
+        Click(fixture, WindowName::MenuWindow, "Command4");
         QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
@@ -247,21 +247,21 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command3");
-        Click(fixture, WindowName::Form6, "Command1");
-        QWidget* notice = fixture.Window(WindowName::Form9);
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        QWidget* notice = fixture.Window(WindowName::NoFileNotice);
         QVERIFY(notice);
-        Click(fixture, WindowName::Form6, "Command1");
-        QCOMPARE(fixture.Window(WindowName::Form9), notice);
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        QCOMPARE(fixture.Window(WindowName::NoFileNotice), notice);
         int notices = 0;
         for (const QWidget* widget : QApplication::topLevelWidgets())
-            notices += widget->isVisible() && widget->objectName().isEmpty()
+            notices += widget->isVisible() && widget->objectName() == QStringLiteral("Form9")
                        && widget->findChild<QLabel*>(QStringLiteral("Label1"))
                        && widget->findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
                            QStringLiteral("You must choose a file"));
         QCOMPARE(notices, 1);
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form6, WindowName::Form9}));
+        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     }
 
     void fileNoticeOkayClosesOnlyTheNotice()
@@ -269,23 +269,23 @@ private Q_SLOTS:
         ShellFixture fixture;
         fixture.WriteFile(QStringLiteral("Tart.des"), "Tart\r\n\r\n\r\nDessert\r\n");
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command3");
-        Click(fixture, WindowName::Form6, "Command1");
-        auto* text = fixture.Find<TextBox>(WindowName::Form6, "Text1");
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        auto* text = fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1");
         QTest::keyClicks(text, QStringLiteral("typed"));
-        Click(fixture, WindowName::Form9, "Command1");
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+        Click(fixture, WindowName::NoFileNotice, "Command1");
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
         QCOMPARE(text->Text(), QStringLiteral("typed"));
-        QCOMPARE(fixture.Find<FileListBox>(WindowName::Form6, "File1")->FileNames(), QStringList{"Tart.des"});
+        QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(), QStringList{"Tart.des"});
 
         // After the delete window is gone, the notice still closes alone.
         text->clear();
-        Click(fixture, WindowName::Form6, "Command1");
-        Click(fixture, WindowName::Form6, "Command2");
-        Click(fixture, WindowName::Form2, "Option1");
-        Click(fixture, WindowName::Form9, "Command1");
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        Click(fixture, WindowName::DeleteWindow, "Command2");
+        Click(fixture, WindowName::MenuWindow, "Option1");
+        Click(fixture, WindowName::NoFileNotice, "Command1");
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.app"));
         QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
     }
@@ -294,20 +294,20 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Command1");
-        QVERIFY(!fixture.Window(WindowName::Form7)->close());
+        Click(fixture, WindowName::MenuWindow, "Command1");
+        QVERIFY(!fixture.Window(WindowName::DishTypeNotice)->close());
         ShellFixture::Settle();
         VerifyFreshMenu(fixture);
 
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command3");
-        Click(fixture, WindowName::Form6, "Command1");
-        QVERIFY(!fixture.Window(WindowName::Form9)->close());
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        QVERIFY(!fixture.Window(WindowName::NoFileNotice)->close());
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
 
-        Click(fixture, WindowName::Form6, "Command2");
-        QVERIFY(!fixture.Window(WindowName::Form2)->close());
+        Click(fixture, WindowName::DeleteWindow, "Command2");
+        QVERIFY(!fixture.Window(WindowName::MenuWindow)->close());
         ShellFixture::Settle();
         QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
@@ -327,23 +327,23 @@ private Q_SLOTS:
         QFETCH(bool, closes);
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::Form2, "Command2");
-        QWidget* okay = fixture.Find<QWidget>(WindowName::Form7, "Command1");
-        QCOMPARE(fixture.Window(WindowName::Form7)->focusWidget(), okay);
+        Click(fixture, WindowName::MenuWindow, "Command2");
+        QWidget* okay = fixture.Find<QWidget>(WindowName::DishTypeNotice, "Command1");
+        QCOMPARE(fixture.Window(WindowName::DishTypeNotice)->focusWidget(), okay);
         QTest::keyClick(okay, Qt::Key(key));
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::Form2 : WindowName::Form7});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::MenuWindow : WindowName::DishTypeNotice});
         if (!closes)
-            Click(fixture, WindowName::Form7, "Command1");
+            Click(fixture, WindowName::DishTypeNotice, "Command1");
 
-        Click(fixture, WindowName::Form2, "Option2");
-        Click(fixture, WindowName::Form2, "Command3");
-        Click(fixture, WindowName::Form6, "Command1");
-        okay = fixture.Find<QWidget>(WindowName::Form9, "Command1");
-        QCOMPARE(fixture.Window(WindowName::Form9)->focusWidget(), okay);
+        Click(fixture, WindowName::MenuWindow, "Option2");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+        okay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
+        QCOMPARE(fixture.Window(WindowName::NoFileNotice)->focusWidget(), okay);
         QTest::keyClick(okay, Qt::Key(key));
         ShellFixture::Settle();
-        QCOMPARE(bool(fixture.Window(WindowName::Form9)), !closes);
+        QCOMPARE(bool(fixture.Window(WindowName::NoFileNotice)), !closes);
     }
 };
 
@@ -356,12 +356,12 @@ private:
     static void Open(ShellFixture& fixture, WindowName window)
     {
         fixture.Start();
-        if (window == WindowName::Form7) {
-            Click(fixture, WindowName::Form2, "Command1");
-        } else if (window == WindowName::Form9) {
-            Click(fixture, WindowName::Form2, "Option1");
-            Click(fixture, WindowName::Form2, "Command3");
-            Click(fixture, WindowName::Form6, "Command1");
+        if (window == WindowName::DishTypeNotice) {
+            Click(fixture, WindowName::MenuWindow, "Command1");
+        } else if (window == WindowName::NoFileNotice) {
+            Click(fixture, WindowName::MenuWindow, "Option1");
+            Click(fixture, WindowName::MenuWindow, "Command3");
+            Click(fixture, WindowName::DeleteWindow, "Command1");
         }
         QVERIFY(fixture.Window(window));
     }
@@ -372,9 +372,9 @@ private Q_SLOTS:
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QRect>("client");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Form2") << WindowName::Form2 << QRect(141, 215, 473, 302) << "Larderwick Recipe File Menu";
-        QTest::newRow("Form7") << WindowName::Form7 << QRect(141, 237, 446, 183) << QString();
-        QTest::newRow("Form9") << WindowName::Form9 << QRect(156, 261, 449, 189) << QString();
+        QTest::newRow("Form2") << WindowName::MenuWindow << QRect(141, 215, 473, 302) << "Larderwick Recipe File Menu";
+        QTest::newRow("Form7") << WindowName::DishTypeNotice << QRect(141, 237, 446, 183) << QString();
+        QTest::newRow("Form9") << WindowName::NoFileNotice << QRect(156, 261, 449, 189) << QString();
     }
     void windowsStandWhereTheirDesignPutsThem()
     {
@@ -399,79 +399,79 @@ private Q_SLOTS:
     {
         QTest::addColumn<WindowName>("window");
         AddDesignColumn();
-        QTest::newRow("Frame1") << WindowName::Form2
+        QTest::newRow("Frame1") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 120, 4575, 3375},
                                              .Caption = "Manage Recipes", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Command1") << WindowName::Form2
+        QTest::newRow("Command1") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 360, 4095, 615},
                                              .Caption = "Add A Recipe", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Command2") << WindowName::Form2
+        QTest::newRow("Command2") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 1080, 4095, 615},
                                              .Caption = "View/Edit A Recipe", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 2, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Command3") << WindowName::Form2
+        QTest::newRow("Command3") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Command3", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 1800, 4095, 615},
                                              .Caption = "Delete A Recipe", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 3, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Command4") << WindowName::Form2
+        QTest::newRow("Command4") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Command4", .Kind = ControlKind::CommandButton, .Parent = "Frame1", .Twips = {240, 2520, 4095, 615},
                                              .Caption = "Quit", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 4, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Frame2") << WindowName::Form2
+        QTest::newRow("Frame2") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4800, 120, 2175, 3375},
                                              .Caption = "Dish Type", .Family = "Liberation Mono", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 5, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option1") << WindowName::Form2
+        QTest::newRow("Option1") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option1", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 360, 1935, 375},
                                              .Caption = "Appetizer", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 6, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option7") << WindowName::Form2
+        QTest::newRow("Option7") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option7", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 720, 1935, 375},
                                              .Caption = "Breads", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 13, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option2") << WindowName::Form2
+        QTest::newRow("Option2") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option2", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1080, 1935, 375},
                                              .Caption = "Dessert", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 7, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option3") << WindowName::Form2
+        QTest::newRow("Option3") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option3", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1440, 1935, 375},
                                              .Caption = "Drinks", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 8, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option4") << WindowName::Form2
+        QTest::newRow("Option4") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option4", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 1800, 1935, 375},
                                              .Caption = "Entrees", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 9, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option6") << WindowName::Form2
+        QTest::newRow("Option6") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option6", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2160, 1935, 375},
                                              .Caption = "Ethnic", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 12, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option5") << WindowName::Form2
+        QTest::newRow("Option5") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option5", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2520, 1935, 375},
                                              .Caption = "Side Dish", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 10, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Option8") << WindowName::Form2
+        QTest::newRow("Option8") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Option8", .Kind = ControlKind::OptionButton, .Parent = "Frame2", .Twips = {120, 2880, 1935, 375},
                                              .Caption = "Vegetable", .Family = "Liberation Mono", .Points = 11.25,
                                              .FontWeight = Weight::Bold, .TabIndex = 14, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Label1") << WindowName::Form2
+        QTest::newRow("Label1") << WindowName::MenuWindow
                             << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 3600, 6855, 735},
                                              .Caption = "You must select a Dish Type before you select an option.", .Family = "Liberation Mono", .Points = 15.75,
                                              .FontWeight = Weight::Bold, .TabIndex = 11, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Form7 Label1") << WindowName::Form7
+        QTest::newRow("Form7 Label1") << WindowName::DishTypeNotice
                             << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 0, 6495, 1815},
                                              .Caption = "You must choose a  Type of Dish before continuing!", .Family = "Liberation Mono", .Points = 27.75,
                                              .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::Centred | DesignFlag::OnWhite};
-        QTest::newRow("Form7 Command1") << WindowName::Form7
+        QTest::newRow("Form7 Command1") << WindowName::DishTypeNotice
                             << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2040, 2415, 615},
                                              .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::OnWhite};
-        QTest::newRow("Form9 Label1") << WindowName::Form9
+        QTest::newRow("Form9 Label1") << WindowName::NoFileNotice
                             << ControlDesign{.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {120, 120, 6495, 1815},
                                              .Caption = "You must choose a file to delete or choose Cancel", .Family = "Liberation Mono", .Points = 27,
                                              .FontWeight = Weight::Bold, .TabIndex = 0, .Flags = DesignFlag::Centred | DesignFlag::OnWhite};
-        QTest::newRow("Form9 Command1") << WindowName::Form9
+        QTest::newRow("Form9 Command1") << WindowName::NoFileNotice
                             << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2160, 2415, 615},
                                              .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::None};
@@ -488,17 +488,17 @@ private Q_SLOTS:
     void menuIsCourierNewBoldOnWhite()
     {
         ShellFixture fixture;
-        Open(fixture, WindowName::Form2);
+        Open(fixture, WindowName::MenuWindow);
         for (const char* name : {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1",
                                  "Option2", "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
-            const QWidget* control = fixture.Find<QWidget>(WindowName::Form2, name);
+            const QWidget* control = fixture.Find<QWidget>(WindowName::MenuWindow, name);
             QVERIFY2(control, name);
             QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Mono"));
             QVERIFY(QFontInfo(control->font()).bold());
             QVERIFY(!QFontInfo(control->font()).italic());
             QCOMPARE(control->palette().color(control->backgroundRole()), QColor(0xFF, 0xFF, 0xFF));
         }
-        const QLabel* label = fixture.Find<QLabel>(WindowName::Form2, "Label1");
+        const QLabel* label = fixture.Find<QLabel>(WindowName::MenuWindow, "Label1");
         QVERIFY(label->wordWrap());
         QVERIFY(label->alignment() & Qt::AlignLeft);
     }
@@ -506,23 +506,23 @@ private Q_SLOTS:
     void noticesDifferInTheirDetails()
     {
         ShellFixture fixture;
-        Open(fixture, WindowName::Form9);
-        const QLabel* fileLabel = fixture.Find<QLabel>(WindowName::Form9, "Label1");
+        Open(fixture, WindowName::NoFileNotice);
+        const QLabel* fileLabel = fixture.Find<QLabel>(WindowName::NoFileNotice, "Label1");
         QCOMPARE(fileLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
         QVERIFY(fileLabel->alignment() & Qt::AlignHCenter);
         QVERIFY(fileLabel->wordWrap());
         QVERIFY(!fileLabel->font().italic());
         QCOMPARE(QFontInfo(fileLabel->font()).family(), QStringLiteral("Liberation Mono"));
-        const QWidget* fileOkay = fixture.Find<QWidget>(WindowName::Form9, "Command1");
+        const QWidget* fileOkay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
         QCOMPARE(fileOkay->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
         QCOMPARE(QFontInfo(fileOkay->font()).family(), QStringLiteral("Liberation Sans"));
 
         ShellFixture other;
-        Open(other, WindowName::Form7);
-        const QLabel* dishLabel = other.Find<QLabel>(WindowName::Form7, "Label1");
+        Open(other, WindowName::DishTypeNotice);
+        const QLabel* dishLabel = other.Find<QLabel>(WindowName::DishTypeNotice, "Label1");
         QVERIFY(dishLabel->font().italic());
         QCOMPARE(dishLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
-        QCOMPARE(other.Find<QWidget>(WindowName::Form7, "Command1")->palette().color(QPalette::Button),
+        QCOMPARE(other.Find<QWidget>(WindowName::DishTypeNotice, "Command1")->palette().color(QPalette::Button),
                  QColor(0xFF, 0xFF, 0xFF));
     }
 };

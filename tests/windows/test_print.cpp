@@ -94,7 +94,7 @@ void TestPrint::printsTheWindow()
     ShellFixture fixture(QStringLiteral("Ada"));
     QVERIFY(OpenEditOnApplePie(fixture));
     // Unsaved changes are printed as they show, and stay unsaved.
-    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2");
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2");
     ingredients->moveCursor(QTextCursor::End);
     QTest::keyClicks(ingredients, QStringLiteral(" and cinnamon"));
     const Picture before = TakePicture(fixture);

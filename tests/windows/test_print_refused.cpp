@@ -33,7 +33,7 @@ void TestPrintRefused::noticeWithTheReasonAndNothingElse()
     const Picture before = TakePicture(fixture);
 
     PressPrint(fixture);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be printed.")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("did not take the page")), qPrintable(notice));

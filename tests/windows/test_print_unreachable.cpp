@@ -28,12 +28,12 @@ void TestPrintUnreachable::noticeAndNothingElse()
 {
     ShellFixture fixture(QStringLiteral("Ada"));
     QVERIFY(OpenEditOnApplePie(fixture));
-    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    auto* name = fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1");
     QTest::keyClicks(name, QStringLiteral(" Deluxe"));
     const Picture before = TakePicture(fixture);
 
     PressPrint(fixture);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form4, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be printed.")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("There is no default printer")), qPrintable(notice));

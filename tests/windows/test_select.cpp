@@ -36,10 +36,10 @@ bool PutFile(const QString& path, const QByteArray& bytes)
 
 SelectControls Controls(const ShellFixture& fixture)
 {
-    return {fixture.Find<QLineEdit>(WindowName::Form5, "Text1"),
-            fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1"),
-            fixture.Find<QPushButton>(WindowName::Form5, "Command1"),
-            fixture.Find<QPushButton>(WindowName::Form5, "Command2")};
+    return {fixture.Find<QLineEdit>(WindowName::SelectWindow, "Text1"),
+            fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1"),
+            fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"),
+            fixture.Find<QPushButton>(WindowName::SelectWindow, "Command2")};
 }
 
 QByteArray Recipe(const QByteArray& name, const QByteArray& dishType)
@@ -63,7 +63,7 @@ void FillDirectory(ShellFixture& fixture)
 
 bool OpenSelect(ShellFixture& fixture, const QString& dishType = QStringLiteral("Dessert"))
 {
-    return OpenFromMenu(fixture, dishType, "Command2", WindowName::Form5);
+    return OpenFromMenu(fixture, dishType, "Command2", WindowName::SelectWindow);
 }
 
 } // namespace
@@ -122,10 +122,10 @@ void TestSelect::design()
 
     ShellFixture fixture;
     QVERIFY(OpenSelect(fixture));
-    CheckFixedWindow(fixture.Window(WindowName::Form5), QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
+    CheckFixedWindow(fixture.Window(WindowName::SelectWindow), QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
     if (QTest::currentTestFailed())
         return;
-    CheckDesign(fixture, WindowName::Form5, design);
+    CheckDesign(fixture, WindowName::SelectWindow, design);
 }
 
 void TestSelect::opening()
@@ -133,13 +133,13 @@ void TestSelect::opening()
     ShellFixture fixture;
     FillDirectory(fixture);
     QVERIFY(OpenSelect(fixture));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
     const SelectControls select = Controls(fixture);
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
-    QCOMPARE(fixture.Window(WindowName::Form5)->focusWidget(), select.Text1);
+    QCOMPARE(fixture.Window(WindowName::SelectWindow)->focusWidget(), select.Text1);
     // Tab order: Text1, File1, Command1, Command2, and round again.
-    toolkit::Form* form = fixture.Window(WindowName::Form5);
+    toolkit::Form* form = fixture.Window(WindowName::SelectWindow);
     for (QWidget* next : std::initializer_list<QWidget*>{select.File1, select.Command1, select.Command2, select.Text1}) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
         QCOMPARE(form->focusWidget(), next);
@@ -209,7 +209,7 @@ void TestSelect::textBoxShowsTheChoice()
     // A second click on the same entry changes nothing.
     QVERIFY(ClickEntry(select.File1, QStringLiteral("apple pie.des")));
     QCOMPARE(select.Text1->text(), QStringLiteral("apple pie.des"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
 }
 
 void TestSelect::keyboardChoice()
@@ -250,7 +250,7 @@ void TestSelect::selectWithNothingChosen()
     Click(select.Command1);
     Click(select.Command1);
 
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
     QCOMPARE(fixture.State().RecipePath, QString());
     QCOMPARE(select.Text1->text(), QString());
     QCOMPARE(select.File1->CurrentFileName(), QString());
@@ -264,13 +264,13 @@ void TestSelect::selectOpensEdit()
     QVERIFY(OpenSelect(fixture));
     const SelectControls select = Controls(fixture);
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
-    QPointer<toolkit::Form> selectWindow = fixture.Window(WindowName::Form5);
+    QPointer<toolkit::Form> selectWindow = fixture.Window(WindowName::SelectWindow);
     Click(select.Command1);
 
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Banana Split.des"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QVERIFY(selectWindow.isNull());
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Banana Split"));
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Banana Split"));
 }
 
 void TestSelect::enterPressesNothing()
@@ -284,7 +284,7 @@ void TestSelect::enterPressesNothing()
     QTest::keyClick(select.File1, Qt::Key_Return);
     QTest::keyClick(select.File1, Qt::Key_Enter);
     ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
     QCOMPARE(select.Text1->text(), QStringLiteral("Banana Split.des"));
 }
 
@@ -330,15 +330,15 @@ void TestSelect::close()
         QTest::keyClick(select.Command1, Qt::Key_Escape);
         break;
     case Leaving::CloseBox:
-        fixture.Window(WindowName::Form5)->close();
+        fixture.Window(WindowName::SelectWindow)->close();
         break;
     }
     ShellFixture::Settle();
 
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().RecipePath, stateBefore[2]);
     QCOMPARE(fixture.State().DishPattern, QString());  // a fresh menu
-    for (QRadioButton* option : fixture.Window(WindowName::Form2)->findChildren<QRadioButton*>())
+    for (QRadioButton* option : fixture.Window(WindowName::MenuWindow)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
 
@@ -415,8 +415,8 @@ void TestSelect::unreadableChoice()
     Click(select.Command1);
 
     // The edit window does not open; the notice says why; this window stays.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
-    QVERIFY(!fixture.Window(WindowName::Form4));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
+    QVERIFY(!fixture.Window(WindowName::EditWindow));
     const QString notice = NoticeText(fixture);
     QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
     QVERIFY2(notice.contains(reason), qPrintable(notice));
@@ -432,7 +432,7 @@ void TestSelect::unreadableChoice()
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Banana Split.des")));
     Click(select.Command1);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
 }
 
 void TestSelect::oddNames_data()
@@ -464,16 +464,16 @@ void TestSelect::oddNames()
 
     // It opens the very file it stands for.
     Click(select.Command1);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), recipeName);
-    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2")->toPlainText(), QStringLiteral("Cream"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), recipeName);
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2")->toPlainText(), QStringLiteral("Cream"));
 
     // Saving unchanged lands on the name item's file. A Windows-1252 name
     // that reads as that name is that file, and keeps its bytes; otherwise
     // the name item's file is a new one, in UTF-8, and the old file stays.
     const bool sameFile = QTest::currentDataTag() == QByteArrayView("Windows-1252");
-    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QList<QByteArray> after = before;
     if (!sameFile)
         after.append(recipeName.toUtf8() + ".des");
@@ -509,8 +509,8 @@ void TestSelect::lookAlikes()
         ClickRow(select.File1, row);
         QCOMPARE(select.Text1->text(), QStringLiteral("Crème.des"));
         Click(select.Command1);
-        opened.append(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text());
-        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command2"));
+        opened.append(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text());
+        Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command2"));
     }
     opened.sort();
     QCOMPARE(opened, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
@@ -529,9 +529,9 @@ void TestSelect::extensionInAnyLetterCase()
     QVERIFY(ClickEntry(select.File1, QStringLiteral("APPLE PIE.DES")));
     Click(select.Command1);
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("APPLE PIE.DES"));
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::Form4, "Text1")->text(), QStringLiteral("Apple Pie"));
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Apple Pie"));
     // Saved under the name item and the lower-case extension, beside it.
-    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
     QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
                                            QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"),
                                            QStringLiteral("X.de")}));
@@ -621,10 +621,10 @@ void TestSelect::choiceAndBoxAgree()
     QCOMPARE(select.Text1->text(), textAfter.value_or(QString()));
     Click(select.Command1);
     if (!textAfter) {
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
         QCOMPARE(fixture.State().RecipePath, QString());
     } else {
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
         QCOMPARE(fixture.State().RecipePath, *textAfter);
     }
 }
@@ -666,15 +666,15 @@ void TestSelect::folderUnreadable()
     }
 
     // The notice says why, in front of the window; the list stays empty.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form5, WindowName::FailureNotice}));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
     QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder));
     QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
     const SelectControls select = Controls(fixture);
     QCOMPARE(select.File1->Entries().size(), 0);
     QCOMPARE(select.Text1->text(), QString());
     Click(select.Command1);
-    QVERIFY(!fixture.Window(WindowName::Form4));
-    QVERIFY(fixture.Window(WindowName::Form5)->isVisible());
+    QVERIFY(!fixture.Window(WindowName::EditWindow));
+    QVERIFY(fixture.Window(WindowName::SelectWindow)->isVisible());
 }
 
 void TestSelect::folderHeldWhenRenamed()
@@ -696,10 +696,10 @@ void TestSelect::folderHeldWhenRenamed()
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
     Click(select.Command1);
-    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    auto* name = fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1");
     QCOMPARE(name->text(), QStringLiteral("Apple Pie"));
     name->setText(QStringLiteral("Apple Tart"));
-    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
     QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files),
              (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Apple Tart.des")}));
     QCOMPARE(QDir(top.filePath(QStringLiteral("Elsewhere"))).entryList(QDir::Files),
@@ -728,10 +728,10 @@ void TestSelect::startedInAFolderOfAnyName()
     QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
     QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
     Click(select.Command1);
-    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
+    auto* name = fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1");
     QCOMPARE(name->text(), QStringLiteral("Apple Pie"));
     name->setText(QStringLiteral("Apple Tart"));
-    Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
     QCOMPARE(NamesAt(folder), (QList<QByteArray>{"Apple Pie.des", "Apple Tart.des"}));
     QCOMPARE(NamesAt(lookAlike), QList<QByteArray>{"Decoy.des"});
 }
@@ -769,16 +769,16 @@ void TestSelect::busyWhileReading()
     QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
     QVERIFY(select.File1->IsReading());
     QCOMPARE(select.File1->Count(), 0);
-    QCOMPARE(CursorOver(fixture.Window(WindowName::Form5)), Qt::ArrowCursor);
+    QCOMPARE(CursorOver(fixture.Window(WindowName::SelectWindow)), Qt::ArrowCursor);
     QCOMPARE(CursorOver(select.Command2), Qt::ArrowCursor);
     QVERIFY(!QGuiApplication::overrideCursor());
 
     if (outcome == HeldRead::ClosedFirst) {
         QTest::mouseClick(select.Command2, Qt::LeftButton);
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         held.Open();
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
         QVERIFY(!QGuiApplication::overrideCursor());
         return;
     }
@@ -788,7 +788,7 @@ void TestSelect::busyWhileReading()
     if (outcome == HeldRead::Listed) {
         QCOMPARE(select.File1->FileNames(), (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
                                                          QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")}));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form5});
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
     } else {
         QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
         QCOMPARE(select.File1->Count(), 0);

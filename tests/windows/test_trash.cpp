@@ -46,13 +46,13 @@ void CheckOldApplePieInTrash(const ShellFixture& fixture)
 
 bool OpenEdit(ShellFixture& fixture, const QString& fileName)
 {
-    if (!OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::Form5))
+    if (!OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::SelectWindow))
         return false;
-    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+    auto* list = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1");
     if (!list || !ClickEntry(list, fileName))
         return false;
-    Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
-    return fixture.OpenWindows() == QList<WindowName>{WindowName::Form4};
+    Click(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"));
+    return fixture.OpenWindows() == QList<WindowName>{WindowName::EditWindow};
 }
 
 void TypeOver(QWidget* box, const QString& text)
@@ -106,11 +106,11 @@ void TestTrash::earlierFileGoesToTrash_data()
     QTest::addColumn<Way>("way");
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QList<WindowName>>("windowsAfter");
-    QTest::newRow("Delete") << Way::Delete << QStringList{"Apple Tart.des"} << QList<WindowName>{WindowName::Form6};
+    QTest::newRow("Delete") << Way::Delete << QStringList{"Apple Tart.des"} << QList<WindowName>{WindowName::DeleteWindow};
     QTest::newRow("Add under the name of a stored recipe")
-        << Way::Add << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form2};
+        << Way::Add << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::MenuWindow};
     QTest::newRow("Edit saved under the name of another recipe")
-        << Way::Edit << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::Form4};
+        << Way::Edit << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::EditWindow};
 }
 
 void TestTrash::earlierFileGoesToTrash()
@@ -126,21 +126,21 @@ void TestTrash::earlierFileGoesToTrash()
     fixture.WriteFile(QStringLiteral("Apple Tart.des"), AppleTart);
     switch (way) {
     case Way::Delete:
-        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
-        Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
-        Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::DeleteWindow));
+        Type(fixture.Find<QLineEdit>(WindowName::DeleteWindow, "Text1"), QStringLiteral("Apple Pie.des"));
+        Click(fixture.Find<QPushButton>(WindowName::DeleteWindow, "Command1"));
         break;
     case Way::Add:
-        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-        Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
-        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
-        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"), QStringLiteral("Bake"));
-        Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+        Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), QStringLiteral("Apple Pie"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"), QStringLiteral("Apples"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text3"), QStringLiteral("Bake"));
+        Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
         break;
     case Way::Edit:
         QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Tart.des")));
-        TypeOver(fixture.Find<QLineEdit>(WindowName::Form4, "Text1"), QStringLiteral("Apple Pie"));
-        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
+        TypeOver(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1"), QStringLiteral("Apple Pie"));
+        Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
         break;
     }
     ShellFixture::Settle();
@@ -160,9 +160,9 @@ void TestTrash::editSavesOverItsOwnFile()
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Apple Pie.des")));
-    auto* name = fixture.Find<QLineEdit>(WindowName::Form4, "Text1");
-    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2");
-    auto* save = fixture.Find<QPushButton>(WindowName::Form4, "Command1");
+    auto* name = fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1");
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2");
+    auto* save = fixture.Find<QPushButton>(WindowName::EditWindow, "Command1");
 
     QTest::keyClick(ingredients, Qt::Key_End, Qt::ControlModifier);
     Type(ingredients, QStringLiteral(" and plums"));
@@ -179,7 +179,7 @@ void TestTrash::editSavesOverItsOwnFile()
     QCOMPARE(fixture.ReadFile(QStringLiteral("Plum Stew.des")),
              QByteArray("Plum Stew\r\nPears and plums and more\r\nStew\r\nDessert\r\n"));
     QCOMPARE(Entries(fixture.Trash().Trash() + QStringLiteral("/files")), QStringList());
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
 }
 
 // The trash is there but the file cannot be moved (marked immutable): the
@@ -192,9 +192,9 @@ void TestTrash::failedMoveIsReported()
     if (!SetImmutable(path, true))
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
     fixture.Shell().SetDeleteMode(Deleted::ToTrash);
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
-    Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
-    Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::DeleteWindow));
+    Type(fixture.Find<QLineEdit>(WindowName::DeleteWindow, "Text1"), QStringLiteral("Apple Pie.des"));
+    Click(fixture.Find<QPushButton>(WindowName::DeleteWindow, "Command1"));
     ShellFixture::Settle();
     const QString notice = NoticeText(fixture);
     const QStringList files = fixture.Files();
@@ -213,13 +213,13 @@ void TestTrash::deleteKeepsNoCopyByDefault()
 {
     ShellFixture fixture;
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), OldApplePie);
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::Form6));
-    Type(fixture.Find<QLineEdit>(WindowName::Form6, "Text1"), QStringLiteral("Apple Pie.des"));
-    Click(fixture.Find<QPushButton>(WindowName::Form6, "Command1"));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command3", WindowName::DeleteWindow));
+    Type(fixture.Find<QLineEdit>(WindowName::DeleteWindow, "Text1"), QStringLiteral("Apple Pie.des"));
+    Click(fixture.Find<QPushButton>(WindowName::DeleteWindow, "Command1"));
     ShellFixture::Settle();
 
     QCOMPARE(fixture.Files(), QStringList());
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form6});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
     QVERIFY(!QDir(fixture.Trash().Trash()).exists());
 }
 
@@ -249,21 +249,21 @@ void TestTrash::saveLandsOnTheSameRecipeFile()
     fixture.WriteFileNamed(present, old);
 
     if (edit) {
-        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::Form5));
-        auto* list = fixture.Find<toolkit::FileListBox>(WindowName::Form5, "File1");
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command2", WindowName::SelectWindow));
+        auto* list = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1");
         QTRY_COMPARE(list->Count(), 1);
         list->setCurrentIndex(list->model()->index(0, 0));
-        Click(fixture.Find<QPushButton>(WindowName::Form5, "Command1"));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
-        Click(fixture.Find<QPushButton>(WindowName::Form4, "Command1"));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+        Click(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
+        Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     } else {
-        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-        Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), recipeName);
-        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
-        Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text3"), QStringLiteral("Bake"));
-        Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form2});
+        QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+        Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), recipeName);
+        Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"), QStringLiteral("Apples"));
+        Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text3"), QStringLiteral("Bake"));
+        Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
+        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     }
     ShellFixture::Settle();
 
@@ -298,8 +298,8 @@ void TestTrash::anotherProgramsVersionGoesToTrash()
     fixture.WriteFile(QStringLiteral("Apple Pie.des.new"), theirs);
     QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData())
             == 0);
-    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::Form4, "Text2");
-    auto* save = fixture.Find<QPushButton>(WindowName::Form4, "Command1");
+    auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2");
+    auto* save = fixture.Find<QPushButton>(WindowName::EditWindow, "Command1");
     QTest::keyClick(ingredients, Qt::Key_End, Qt::ControlModifier);
     Type(ingredients, QStringLiteral(" and plums"));
 
@@ -317,7 +317,7 @@ void TestTrash::anotherProgramsVersionGoesToTrash()
     Type(ingredients, QStringLiteral("!"));
     Click(save);
     ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::Form4});
+    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
              QByteArray("Apple Pie\r\nPears and plums!\r\nStew\r\nDessert\r\n"));
     QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
@@ -334,10 +334,10 @@ void TestTrash::trashThatRefusesStopsTheSave()
     QFile blocker(fixture.Trash().Info());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::Form3));
-    Type(fixture.Find<QLineEdit>(WindowName::Form3, "Text1"), QStringLiteral("Apple Pie"));
-    Type(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2"), QStringLiteral("Apples"));
-    Click(fixture.Find<QPushButton>(WindowName::Form3, "Command1"));
+    QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
+    Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), QStringLiteral("Apple Pie"));
+    Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"), QStringLiteral("Apples"));
+    Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
     ShellFixture::Settle();
 
     const QString notice = NoticeText(fixture);
@@ -345,8 +345,8 @@ void TestTrash::trashThatRefusesStopsTheSave()
                                               "the trash (there is no trash that can take it: ")),
              qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("so it was not replaced. Nothing was saved")), qPrintable(notice));
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::Form3, WindowName::FailureNotice}));
-    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::Form3, "Text2")->toPlainText(), QStringLiteral("Apples"));
+    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::AddWindow, WindowName::FailureNotice}));
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2")->toPlainText(), QStringLiteral("Apples"));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
     QVERIFY(!QDir(fixture.Trash().Files()).exists() || Entries(fixture.Trash().Files()).isEmpty());

@@ -7,20 +7,20 @@
 namespace larderwick {
 
 // Notice: a dish type must be chosen first. Leads back to a fresh menu.
-class Form7 : public toolkit::Form {
+class DishTypeNotice : public toolkit::Form {
     Q_OBJECT
 public:
-    explicit Form7(Shell& shell);
+    explicit DishTypeNotice(Shell& shell);
 
-    void CloseBox() override { Command1Click(); }
+    void CloseBox() override { OkayClicked(); }
 
 private:
-    void Command1Click();
+    void OkayClicked();
 
     Shell& shell_;
 
-    toolkit::Label Label1;
-    toolkit::CommandButton Command1;
+    toolkit::Label message;
+    toolkit::CommandButton okayButton;
 };
 
 } // namespace larderwick

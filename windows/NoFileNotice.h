@@ -7,20 +7,20 @@
 namespace larderwick {
 
 // Notice beside the delete window: a file must be named to delete one.
-class Form9 : public toolkit::Form {
+class NoFileNotice : public toolkit::Form {
     Q_OBJECT
 public:
-    explicit Form9(Shell& shell);
+    explicit NoFileNotice(Shell& shell);
 
-    void CloseBox() override { Command1Click(); }
+    void CloseBox() override { OkayClicked(); }
 
 private:
-    void Command1Click();
+    void OkayClicked();
 
     Shell& shell_;
 
-    toolkit::Label Label1;
-    toolkit::CommandButton Command1;
+    toolkit::Label message;
+    toolkit::CommandButton okayButton;
 };
 
 } // namespace larderwick

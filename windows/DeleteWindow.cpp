@@ -1,4 +1,4 @@
-#include "Form6.h"
+#include "DeleteWindow.h"
 
 #include "Icons.h"
 #include "RecipeListing.h"
@@ -20,7 +20,7 @@ Outcome<void> DeleteTyped(const RecipeStore& store, const QString& fileName, Del
 
 } // namespace
 
-Form6::Form6(Shell& shell)
+DeleteWindow::DeleteWindow(Shell& shell)
     : Form({"Form6",
             QStringLiteral("Delete A Recipe"),
             {2535, 2310, 6000, 5775},
@@ -28,50 +28,50 @@ Form6::Form6(Shell& shell)
             White,
             WindowIcon(IconDesign::EraserPencil)}),
       shell_(shell),
-      Text1(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
-      File1(this, "File1", {120, 720, 4215, 4920}, CourierNew(12), 1, RecipeFileLister(shell.Store())),
-      Command1(this, "Command1", QStringLiteral("Delete"), {4440, 120, 1335, 975}, ButtonFont(), 2),
-      Command2(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
+      nameBox(this, "Text1", {120, 120, 4215, 390}, CourierNew(12), 0),
+      fileList(this, "File1", {120, 720, 4215, 4920}, CourierNew(12), 1, RecipeFileLister(shell.Store())),
+      deleteButton(this, "Command1", QStringLiteral("Delete"), {4440, 120, 1335, 975}, ButtonFont(), 2),
+      closeButton(this, "Command2", QStringLiteral("Close"), {4440, 1320, 1335, 975}, ButtonFont(), 3)
 {
-    SetCancelButton(&Command2);
+    SetCancelButton(&closeButton);
     // Neither has a frame to be known by.
-    Text1.setAccessibleName(QStringLiteral("Recipe file name"));
-    File1.setAccessibleName(QStringLiteral("Recipe files"));
-    connect(&File1, &FileListBox::Click, this, &Form6::File1Click);
-    connect(&File1, &FileListBox::ReadFailed, this, &Form6::File1ReadFailed);
-    connect(&Command1, &CommandButton::Click, this, &Form6::Command1Click);
-    connect(&Command2, &CommandButton::Click, this, &Form6::Command2Click);
+    nameBox.setAccessibleName(QStringLiteral("Recipe file name"));
+    fileList.setAccessibleName(QStringLiteral("Recipe files"));
+    connect(&fileList, &FileListBox::Click, this, &DeleteWindow::FileListClicked);
+    connect(&fileList, &FileListBox::ReadFailed, this, &DeleteWindow::FileListReadFailed);
+    connect(&deleteButton, &CommandButton::Click, this, &DeleteWindow::DeleteClicked);
+    connect(&closeButton, &CommandButton::Click, this, &DeleteWindow::CloseClicked);
 }
 
-bool Form6::Load()
+bool DeleteWindow::Load()
 {
-    Text1.SetText(File1.CurrentText());
-    File1.SetPattern(shell_.State().DishPattern);
+    nameBox.SetText(fileList.CurrentText());
+    fileList.SetPattern(shell_.State().DishPattern);
     return true;
 }
 
-void Form6::File1Click()
+void DeleteWindow::FileListClicked()
 {
-    File1.SetPattern(shell_.State().DishPattern);
-    Text1.SetText(File1.CurrentText());
+    fileList.SetPattern(shell_.State().DishPattern);
+    nameBox.SetText(fileList.CurrentText());
 }
 
-void Form6::File1ReadFailed(const QString& reason)
+void DeleteWindow::FileListReadFailed(const QString& reason)
 {
     shell_.ShowFailure(ListingFailure(reason));
 }
 
-void Form6::Command1Click()
+void DeleteWindow::DeleteClicked()
 {
     AppState& state = shell_.State();
     // While the box shows the chosen entry, that entry's own file goes,
     // whatever its name holds; a typed name is taken exactly as typed, and
     // by the rules for a name a user gives.
-    const QString text = Text1.Text();
-    const bool chosen = !text.isEmpty() && text == File1.CurrentText();
-    state.RecipePath = chosen ? File1.CurrentFileName() : text;
+    const QString text = nameBox.Text();
+    const bool chosen = !text.isEmpty() && text == fileList.CurrentText();
+    state.RecipePath = chosen ? fileList.CurrentFileName() : text;
     if (state.RecipePath.isEmpty()) {
-        shell_.Show(WindowName::Form9);
+        shell_.Show(WindowName::NoFileNotice);
     } else if (const Outcome<void> deleted = chosen
                    ? shell_.Store().DeleteRecipeFile(state.RecipePath, shell_.DeleteMode())
                    : DeleteTyped(shell_.Store(), state.RecipePath, shell_.DeleteMode());
@@ -81,19 +81,19 @@ void Form6::Command1Click()
                                           "Delete again.")
                                .arg(deleted.Reason()));
     } else {
-        File1.Drop(state.RecipePath);
+        fileList.Drop(state.RecipePath);
     }
     // The deleted file is out of the list now and the box takes the list's
     // choice now: a second press, or typing, meets them as this press left
     // them. The read brings in what else changed and leaves the box alone.
-    File1.ReRead();
-    Text1.SetText(File1.CurrentText());
+    fileList.ReRead();
+    nameBox.SetText(fileList.CurrentText());
 }
 
-void Form6::Command2Click()
+void DeleteWindow::CloseClicked()
 {
     shell_.Unload(this);
-    shell_.Show(WindowName::Form2);
+    shell_.Show(WindowName::MenuWindow);
 }
 
 } // namespace larderwick
