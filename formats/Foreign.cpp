@@ -660,10 +660,11 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
     Notes notes;
     Candidate candidate;
     const QString originalName = record.RecipeName;
-    record.RecipeName = PlainForWindows1252(record.RecipeName, u"Name", notes);
-    record.Ingredients = PlainForWindows1252(record.Ingredients, u"Ingredients", notes);
-    record.Directions = PlainForWindows1252(record.Directions, u"Directions", notes);
-    record.TypeOfDish = PlainForWindows1252(record.TypeOfDish, u"Type of dish", notes);
+    for (const RecipeItem& item : RecipeItems) {
+        QString label = item.Name;
+        label[0] = label[0].toUpper();
+        record.*item.Field = PlainForWindows1252(record.*item.Field, label, notes);
+    }
 
     if (!fileType)
         fileType = ExtensionType(fileName);
