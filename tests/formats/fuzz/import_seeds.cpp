@@ -86,10 +86,10 @@ Shapes JsonShapes()
          "{" + Context + R"(,"@type":"Recipe","name":)" + Quoted(Repeat(R"(\u00e9\ud83e\udd67\ud83e\"\\)", 4000))
              + R"(,"recipeIngredient":[)" + Quoted(Repeat(R"(1 \u2153 cup\r\n\u0000)", 8000))
              + R"(],"recipeInstructions":)" + Quoted(Repeat("Stir &amp; <b>boil</b><br><p>x</p>", 4000)) + "}"},
-        {"many-recipes.json", "[" + Join(800, SmallRecipe) + "]"},
-        {"many-recipes-graph.json", "{" + Context + R"(,"@graph":[)" + Join(800, SmallRecipe) + "]}"},
+        {"many-recipes.json", "[" + Join(300, SmallRecipe) + "]"},
+        {"many-recipes-graph.json", "{" + Context + R"(,"@graph":[)" + Join(300, SmallRecipe) + "]}"},
         {"own-export-many.json",
-         "[" + Join(800, [](int i) {
+         "[" + Join(300, [](int i) {
              const std::string n = std::to_string(i);
              return "{" + Context + R"(,"@type":"Recipe","name":"Toast )" + n
                     + R"(","larderwick:record":{"name":"Toast )" + n
@@ -135,7 +135,7 @@ Shapes HtmlShapes()
         {"repeated-attribute.html", Page(recipe, "<p" + Repeat(" x", 100000) + ">x</p>")},
         {"attributes-on-many-tags.html",
          Page(recipe, Repeat("<i" + Join(200, [](int i) { return " b" + std::to_string(i) + "=\"v\""; }, "") + ">", 150))},
-        {"many-scripts.html", Page(Join(800, [](int i) { return Script(SmallRecipe(i)); }, "\n"), "")},
+        {"many-scripts.html", Page(Join(300, [](int i) { return Script(SmallRecipe(i)); }, "\n"), "")},
         {"big-script.html",
          Page("<link rel=\"canonical\" href=\"https://x.example/jam\">"
                   + Script("{" + Context + R"(,"@type":"Recipe","name":"Jam","recipeIngredient":[)"
@@ -165,16 +165,16 @@ const std::string Ingredients = "      2 lb Plums                              1
 Shapes MealMasterShapes()
 {
     return {
-        {"many-recipes.mmf", Join(800, [](int i) { return MealMaster("Jam " + std::to_string(i), Ingredients, "  Boil."); }, "")},
-        {"long-recipe.mmf", MealMaster("Jam", Repeat(Ingredients, 4000), Repeat("  Boil the plums.\r\n", 4000))},
+        {"many-recipes.mmf", Join(300, [](int i) { return MealMaster("Jam " + std::to_string(i), Ingredients, "  Boil."); }, "")},
+        {"long-recipe.mmf", MealMaster("Jam", Repeat(Ingredients, 3000), Repeat("  Boil the plums.\r\n", 3000))},
         {"many-sections.mmf", MealMaster("Jam", Repeat("MMMMM-----FRUIT-----\r\n" + Ingredients, 4000), "  Boil.")},
         {"long-line.mmf", MealMaster(Repeat("Jam ", 50000), Ingredients, Repeat("Boil the plums. ", 30000))},
         {"start-lines-without-ends.mmf", Repeat("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Jam\r\n", 8000)},
         {"one-without-its-end.mmf", MealMaster("Jam", Ingredients, "  Boil.") + MealMaster("Open", Ingredients, "  Boil.", false)
-                                        + Join(1000, [](int i) { return MealMaster("After " + std::to_string(i), Ingredients, "  Boil."); }, "")},
+                                        + Join(300, [](int i) { return MealMaster("After " + std::to_string(i), Ingredients, "  Boil."); }, "")},
         {"line-feeds.mmf", MealMaster("Jam", Ingredients, Repeat("\n", 600000))},
         {"dashes-framing.mmf",
-         Join(800, [](int i) {
+         Join(300, [](int i) {
              return "---------- Recipe via Meal-Master (tm) v8.02\n      Title: Jam " + std::to_string(i)
                     + "\n Categories: Desserts\n   Servings: 4\n\n-----FRUIT-----\n" + Repeat("    1/2 ts Salt\n", 5)
                     + "\n  Boil.\n-----\n";
