@@ -3,7 +3,10 @@ SHELL := /bin/bash
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 RECIPES ?= $(HOME)/Recipes
+# make fuzz fuzzes each reader for FUZZ_SECONDS; FUZZ_TARGETS names some
+# of them (recipe json html mealmaster), empty for all.
 FUZZ_SECONDS ?= 120
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -32,7 +35,7 @@ test: build fuzz-build
 	scripts/with-test-services ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 fuzz: fuzz-build
-	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_BENCH=ON
