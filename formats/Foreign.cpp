@@ -492,6 +492,13 @@ QString MendRecipeName(const QString& name, Notes& notes)
         return QFile::encodeName(candidate + u".xxx"_s).size() <= NAME_MAX;
     };
     if (!fits(mended)) {
+        // Every character takes a byte at least, so no more than that many
+        // can fit; cut there first, so the look byte by byte below is short.
+        if (mended.size() > NAME_MAX) {
+            mended.truncate(NAME_MAX);
+            if (mended.back().isHighSurrogate())
+                mended.chop(1);
+        }
         while (!mended.isEmpty() && !fits(mended))
             mended.chop(mended.size() >= 2 && mended.back().isLowSurrogate() ? 2 : 1);
         while (mended.endsWith(u' '))
