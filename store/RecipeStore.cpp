@@ -272,7 +272,9 @@ QByteArray TemporaryName()
 {
     if (temporaryNameFunction)
         return temporaryNameFunction();
-    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+    // The system's generator: no two processes draw the same names, not even
+    // one forked from another.
+    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
         + TemporarySuffix.toByteArray();
 }
 
@@ -568,8 +570,9 @@ std::vector<QByteArray> SameFileNames(const QString& fileName)
     QByteArray codePage;
     if (!Windows1252::Encode(stem, codePage) && !IsValidUtf8(codePage))
         stems.push_back(codePage);
-    // A dish type's extension is three letters; more is no dish type's.
-    const bool letters = extension.size() <= 4 && std::all_of(extension.begin(), extension.end(), [](char c) {
+    // A dish type's extension is three letters; a longer one is no dish
+    // type's, and its spellings are not looked for.
+    const bool letters = extension.size() <= 3 && std::all_of(extension.begin(), extension.end(), [](char c) {
                              return std::isalpha(uchar(c)) != 0;
                          });
     std::vector<QByteArray> names{exact};
