@@ -261,6 +261,21 @@ Outcome<DIR*> OpenFolderStream(const detail::RecipeFolder& folder)
     return stream;
 }
 
+// Gives each entry of a folder stream to `take` in turn, until the folder
+// ends or `take` gives an error of its own; 0, or the error that stopped it.
+template <typename Take>
+int ReadEntries(DIR* stream, Take&& take)
+{
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            return errno;
+        if (const int error = take(*entry); error != 0)
+            return error;
+    }
+}
+
 constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
 constexpr QByteArrayView TemporarySuffix(".tmp");
 
@@ -873,17 +888,11 @@ Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
 
     // All names first, so no removal falls between two reads of the folder.
     std::vector<QByteArray> candidates;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
-        if (IsTemporaryName(QByteArrayView(entry->d_name)))
-            candidates.emplace_back(entry->d_name);
-    }
+    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+        if (IsTemporaryName(QByteArrayView(entry.d_name)))
+            candidates.emplace_back(entry.d_name);
+        return 0;
+    });
 
     // A save of another copy of the program now running wrote its file a
     // moment ago, so it is far younger than `age`.
@@ -1263,29 +1272,22 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     MappedBytes sorting;
     const NameMatcher matcher(NameToBytes(pattern));
     std::string key;
-    int readError = 0;
     qsizetype count = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
-        const char* name = entry->d_name;
+    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+        const char* name = entry.d_name;
         if (name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
+            return 0;
+        bool regular = entry.d_type == DT_REG;
+        if (entry.d_type == DT_UNKNOWN) {
             struct stat status {};
             regular =
                 ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
         }
         if (!regular)
-            continue;
+            return 0;
         const std::size_t length = std::strlen(name);
         if (length > NameMaxBytes || !matcher.Matches(name, length))
-            continue;
+            return 0;
         const auto* bytes = reinterpret_cast<const unsigned char*>(name);
         const bool ascii = std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; });
         key.clear();
@@ -1294,8 +1296,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const std::size_t size = NameHeader + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
             || !sorting.Reserve(sizeof(SortEntry))) {
-            readError = ENOMEM;
-            break;
+            return ENOMEM;
         }
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
@@ -1312,7 +1313,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         }
         new (sorting.Take(sizeof(SortEntry))) SortEntry{ListedName{at}.Chunk(0), std::uint32_t(offset)};
         ++count;
-    }
+        return 0;
+    });
     ::closedir(stream);
     if (readError != 0)
         return unreadable(readError);
