@@ -212,7 +212,7 @@ private:
 // without references gives at most about its own size.
 qsizetype TextBudget(qsizetype sourceBytes)
 {
-    return 4 * sourceBytes;
+    return std::max<qsizetype>(4 * sourceBytes, 1 << 16);
 }
 
 std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options,
@@ -301,7 +301,7 @@ Outcome<QList<Candidate>> Candidates(const QJsonDocument& json, qsizetype source
         if (document.Overspent())
             return Outcome<QList<Candidate>>::Failure(
                 u"it refers to its own parts so often that their text would come to more than %L1 "
-                "characters, four times its size"_s.arg(TextBudget(sourceBytes)));
+                "characters, far more than its own size"_s.arg(TextBudget(sourceBytes)));
         if (found.Source.isEmpty())
             found.Source = pageAddress;
         Candidate candidate = Settle(found, options);
@@ -331,6 +331,32 @@ QByteArray Unwrapped(QByteArray text)
         if (text.startsWith(open) && text.endsWith(close))
             text = text.sliced(open.size(), text.size() - open.size() - close.size()).trimmed();
     return text;
+}
+
+// Why a page is left unread, if it is.
+std::optional<QString> TooCostly(html::Cost cost)
+{
+    const QString unread =
+        u"which no recipe page does; it was left unread, as reading it would take minutes."_s;
+    switch (cost) {
+    case html::Cost::Bounded:
+        return std::nullopt;
+    case html::Cost::TooDeep:
+        return u"The page nests its elements more than %1 levels deep, "_s.arg(html::MaxNesting) + unread;
+    case html::Cost::TooManyAttributes:
+        return u"A tag on the page holds more than %L1 attributes, "_s.arg(html::MaxAttributes) + unread;
+    case html::Cost::TooManyAttributesInAll:
+        return u"The page's tags hold so many attributes each that reading them would compare more than %L1 "
+               "pairs, "_s.arg(html::MaxAttributePairs)
+            + unread;
+    case html::Cost::TooManyTags:
+        return u"The page holds more than %L1 tags and texts between them, "_s.arg(html::MaxTags) + unread;
+    case html::Cost::TooTangled:
+        return u"The page's tags are closed out of order or left open so often that reading it would look "
+               "through more than %L1 open elements, "_s.arg(html::MaxScopeSteps)
+            + unread;
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -422,10 +448,8 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
             text = Windows1252::Decode(bytes);
     }
     const QByteArray utf8 = text.toUtf8();
-    if (html::NestsTooDeep(utf8))
-        return Result::Failure(
-            u"The page nests its elements more than %1 levels deep, which no recipe page does; "
-            "it was left unread, as reading it would take minutes."_s.arg(html::MaxNesting));
+    if (const std::optional<QString> costly = TooCostly(html::JudgeMarkup(utf8)))
+        return Result::Failure(*costly);
     const html::Page page = html::ReadPage(utf8);
     if (page.JsonLd.isEmpty())
         return Result::Failure(

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void referencesStayBounded();
     void nestingCountedAsTheParserOpens_data();
     void nestingCountedAsTheParserOpens();
+    void costlyPagesRefused_data();
+    void costlyPagesRefused();
 };
 
 void ImportTest::importsFixture_data()
@@ -291,6 +293,22 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
         << "<title>" + QByteArray("<div>").repeated(2000) + "</title><script>var s = \"" +
                QByteArray("<div>").repeated(2000) + "\";</SCRIPT><!-- " + QByteArray("<div>").repeated(2000) + " -->" + ld
         << false;
+    QTest::newRow("a slash closes no div") << QByteArray("<div/>").repeated(1001) + ld << true;
+    QTest::newRow("end tags of elements not open") << QByteArray("<div></x></span>").repeated(1001) + ld << true;
+    QTest::newRow("an end tag behind a special element") << QByteArray("<span><div></span>").repeated(501) + ld << true;
+    QTest::newRow("<!--> is a whole comment") << "<!-->" + QByteArray("<div>").repeated(1001) + "-->" + ld << true;
+    QTest::newRow("<!---> is a whole comment") << "<!--->" + QByteArray("<div>").repeated(1001) + "-->" + ld << true;
+    QTest::newRow("a quoted > inside a tag") << QByteArray("<div title='>'>").repeated(1001) + ld << true;
+    QTest::newRow("SVG's own self-closing tags")
+        << "<svg>" + QByteArray("<path d=\"M0 0L1 1\"/><g><circle r=2 /></g>").repeated(5000) + "</svg>" + ld << false;
+    QTest::newRow("a title inside SVG holds markup") << "<svg><title>" + QByteArray("<div>").repeated(1001) + ld << true;
+    QByteArray reopened;
+    for (int i = 0; i < 1001; ++i)
+        reopened += "<div><b class=c" + QByteArray::number(i) + "></div>";
+    QTest::newRow("formatting elements opened again") << reopened + "x" + ld << true;
+    QTest::newRow("spans left open in paragraphs") << QByteArray("<p><span>x").repeated(5000) + ld << false;
+    QTest::newRow("cells and rows left open")
+        << "<table>" + QByteArray("<tr><td><div>x</div><td>y").repeated(5000) + "</table>" + ld << false;
 }
 
 void ImportTest::nestingCountedAsTheParserOpens()
@@ -334,31 +352,106 @@ void ImportTest::referencesStayBounded_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("reason");
 
     QTest::newRow("a section that holds itself")
         << QByteArray(R"({"@graph": [{"@type": "Recipe", "name": "Loop", "recipeInstructions": {"@id": "#s"}},
                       {"@id": "#s", "@type": "HowToSection", "name": "Again", "itemListElement": [{"@id": "#s"}]}]})")
-        << 100;
+        << 100 << QString();
+    const auto graph = [](const QByteArray& steps, const QByteArray& nodes) {
+        return R"({"@graph": [{"@type": "Recipe", "name": "Echo", "recipeCategory": "Soup", "recipeInstructions": [)"
+            + steps + "]}, " + nodes + "]}";
+    };
+    const QByteArray node = R"({"@id": "#n", "@type": "HowToStep", "text": ")" + QByteArray(1 << 20, 'y') + "\"}";
+    QTest::newRow("one large node referred to a few times")
+        << graph(QByteArray(R"({"@id": "#n"})").repeated(3).replace("}{", "}, {"), node) << 3 << QString();
+    QTest::newRow("one large node referred to 10,000 times")
+        << graph(QByteArray(R"({"@id": "#n"})").repeated(10000).replace("}{", "}, {"), node) << 0
+        << u"The file's recipe data cannot be read: a recipe in it refers to its own parts so often that its text "
+           "would come to more than 4,194,304 characters, four times what a recipe file may hold."_s;
     // Each section refers to the next one twice: 2^40 steps, were it not bounded.
-    QByteArray doubling = R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": {"@id": "#n0"}})";
+    QByteArray doubling;
     for (int i = 0; i < 40; ++i)
         doubling += QByteArray(R"(, {"@id": "#n%1", "@type": "HowToSection", "name": "Level %1", "itemListElement": [{"@id": "#n%2"}, {"@id": "#n%2"}]})")
                         .replace("%1", QByteArray::number(i))
                         .replace("%2", QByteArray::number(i + 1));
-    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."}]})";
-    QTest::newRow("references that double at each level") << doubling << 30000;
+    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."})";
+    QTest::newRow("references that double at each level")
+        << graph(R"({"@id": "#n0"})", doubling.sliced(2)) << 0
+        << u"The file's recipe data cannot be read: it refers to its own parts so often that their text would come "
+           "to more than 65,536 characters, far more than its own size."_s;
 }
 
 void ImportTest::referencesStayBounded()
 {
     QFETCH(QByteArray, json);
     QFETCH(int, most);
+    QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    const Outcome<QList<Candidate>> imported = Import(json, u"graph.json"_s);
+    if (!reason.isEmpty()) {
+        QVERIFY(!imported.Ok());
+        QCOMPARE(imported.Reason(), reason);
+        return;
+    }
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     const QStringList steps = imported.Value().first().Record.Directions.split(u'\n');
     QVERIFY(steps.size() > 1);
     QVERIFY2(steps.size() <= most, qPrintable(QString::number(steps.size())));
+}
+
+void ImportTest::costlyPagesRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+
+    const QString unread = u", which no recipe page does; it was left unread, as reading it would take minutes."_s;
+    QTest::newRow("'<div/>' 100,000 times") << QByteArray("<div/>").repeated(100000)
+                                            << u"The page nests its elements more than 1000 levels deep"_s + unread;
+    const auto attributes = [](int count) {
+        QByteArray tag = "<div";
+        for (int i = 0; i < count; ++i)
+            tag += " a" + QByteArray::number(i) + "=x";
+        return tag + ">text</div>";
+    };
+    const QString oneTag = u"A tag on the page holds more than 1,000 attributes"_s + unread;
+    QTest::newRow("1,000 attributes on one tag") << attributes(1000) << QString();
+    QTest::newRow("1,001 attributes on one tag") << attributes(1001) << oneTag;
+    QTest::newRow("100,000 attributes on one tag") << attributes(100000) << oneTag;
+    QTest::newRow("1,000,000 attributes on one tag") << attributes(1000000) << oneTag;
+    QByteArray merged;
+    for (int i = 0; i < 1001; ++i)
+        merged += "<body a" + QByteArray::number(i) + ">";
+    QTest::newRow("1,001 attributes over many <body> tags") << merged << oneTag;
+    QTest::newRow("many tags of 1,000 attributes") << attributes(1000).repeated(40)
+        << u"The page's tags hold so many attributes each that reading them would compare more than 16,777,216 pairs"_s
+            + unread;
+    QTest::newRow("500,001 tags and texts") << QByteArray("<i>x</i>").repeated(166667)
+                                            << u"The page holds more than 500,000 tags and texts between them"_s + unread;
+    QTest::newRow("end tags looked for through 999 open elements")
+        << QByteArray("<div>").repeated(999) + QByteArray("</p>").repeated(140000)
+        << u"The page's tags are closed out of order or left open so often that reading it would look through more "
+           "than 134,217,728 open elements"_s
+            + unread;
+}
+
+void ImportTest::costlyPagesRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    const QByteArray page = "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", "
+                            "\"name\": \"Wide\", \"recipeCategory\": \"Dessert\"}</script></head><body>"
+        + body + "</body></html>";
+    QVERIFY(page.size() <= MaxImportBytes);
+    const Outcome<QList<Candidate>> imported = Import(page, u"page.html"_s);
+    if (reason.isEmpty()) {
+        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+        QCOMPARE(imported.Value().first().Record.RecipeName, u"Wide"_s);
+    } else {
+        QVERIFY(!imported.Ok());
+        QCOMPARE(imported.Reason(), reason);
+    }
 }
 
 QTEST_GUILESS_MAIN(ImportTest)
