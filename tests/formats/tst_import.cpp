@@ -117,6 +117,20 @@ void ImportTest::importsFixture_data()
                         u"Breads"_s}
         << u"Banana Bread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Quick Breads\"."_s};
 
+    QTest::newRow("saved page: steps with a short name and the full text")
+        << u"page-named-steps.html"_s << u"html"_s << 1 << 0
+        << RecipeRecord{u"Skillet Cornbread"_s,
+                        Lines({u"1 cup cornmeal", u"1 cup flour", u"1 tbsp baking powder", u"1 cup buttermilk",
+                               u"2 eggs", u"4 tbsp butter"}),
+                        Lines({u"Put the butter in a cast-iron skillet and heat it in a 425°F oven until it foams.",
+                               u"Whisk the cornmeal, flour and baking powder; stir in the buttermilk and eggs just "
+                               u"until combined.",
+                               u"Pour the batter into the hot skillet and bake for 20 minutes, until the top is golden.",
+                               u"Yield: 8 wedges", u"Author: June Example",
+                               u"Source: https://kitchen.example/skillet-cornbread/"}),
+                        u"Breads"_s}
+        << u"Skillet Cornbread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Bread\"."_s};
+
     QTest::newRow("saved page in Windows-1252 by its meta charset")
         << u"page-windows-1252.htm"_s << u"html"_s << 1 << 0
         << RecipeRecord{u"Crème Brûlée"_s, Lines({u"2 cups cream", u"5 yolks", u"½ cup sugar"}),
