@@ -133,6 +133,10 @@ enum Trait : unsigned {
     Integration = 1 << 12, // SVG or MathML whose content is HTML again
     Foreign = 1 << 13, // SVG or MathML
     ButtonScope = 1 << 14, // ends the search for a p
+    TablePart = 1 << 15, // counts only inside a table
+    Heading = 1 << 16, // h1 to h6, any of whose end tags closes any of them
+    MathMl = 1 << 17, // MathML rather than SVG
+    ClearsOnPop = 1 << 18, // a Marker whose closing always ends its formatting elements
 };
 
 struct Traits {
@@ -157,11 +161,11 @@ constexpr Traits TraitTable[] = {
     {"body", Special | Root | Breakout},
     {"br", Void | Special | Breakout},
     {"button", Special | ButtonScope},
-    {"caption", Special | Scope | Marker},
+    {"caption", Special | Scope | Marker | TablePart | ClearsOnPop},
     {"center", Special | ClosesP | Breakout},
     {"code", Formatting | Breakout},
-    {"col", Void | Special},
-    {"colgroup", Special},
+    {"col", Void | Special | TablePart},
+    {"colgroup", Special | TablePart},
     {"dd", Special | Breakout},
     {"details", Special | ClosesP},
     {"dialog", ClosesP},
@@ -179,12 +183,12 @@ constexpr Traits TraitTable[] = {
     {"form", Special | ClosesP},
     {"frame", Void | Special},
     {"frameset", Special},
-    {"h1", Special | ClosesP | Breakout},
-    {"h2", Special | ClosesP | Breakout},
-    {"h3", Special | ClosesP | Breakout},
-    {"h4", Special | ClosesP | Breakout},
-    {"h5", Special | ClosesP | Breakout},
-    {"h6", Special | ClosesP | Breakout},
+    {"h1", Special | ClosesP | Breakout | Heading},
+    {"h2", Special | ClosesP | Breakout | Heading},
+    {"h3", Special | ClosesP | Breakout | Heading},
+    {"h4", Special | ClosesP | Breakout | Heading},
+    {"h5", Special | ClosesP | Breakout | Heading},
+    {"h6", Special | ClosesP | Breakout | Heading},
     {"head", Special | Root | Breakout},
     {"header", Special | ClosesP},
     {"hgroup", Special | ClosesP},
@@ -207,6 +211,7 @@ constexpr Traits TraitTable[] = {
     {"nobr", Formatting | Breakout},
     {"noembed", Special | RawText},
     {"noframes", Special | RawText},
+    {"noscript", Special},
     {"object", Special | Scope | Marker},
     {"ol", Special | ClosesP | Breakout | ListScope},
     {"p", Special | ClosesP | Breakout},
@@ -228,15 +233,15 @@ constexpr Traits TraitTable[] = {
     {"summary", Special | ClosesP},
     {"sup", Breakout},
     {"table", Special | Scope | ClosesP | Breakout | TableScope},
-    {"tbody", Special},
-    {"td", Special | Scope | Marker},
-    {"template", Special | Scope | Marker | TableScope},
+    {"tbody", Special | TablePart},
+    {"td", Special | Scope | Marker | TablePart | ClearsOnPop},
+    {"template", Special | Scope | Marker | TableScope | ClearsOnPop},
     {"textarea", Special | RawText},
-    {"tfoot", Special},
-    {"th", Special | Scope | Marker},
-    {"thead", Special},
+    {"tfoot", Special | TablePart},
+    {"th", Special | Scope | Marker | TablePart | ClearsOnPop},
+    {"thead", Special | TablePart},
     {"title", Special | RawText},
-    {"tr", Special},
+    {"tr", Special | TablePart},
     {"track", Void | Special},
     {"tt", Formatting | Breakout},
     {"u", Formatting | Breakout},
@@ -247,8 +252,8 @@ constexpr Traits TraitTable[] = {
 };
 
 // The SVG and MathML elements whose content is HTML.
-constexpr const char* IntegrationPoints[] = {
-    "annotation-xml", "desc", "foreignobject", "mi", "mn", "mo", "ms", "mtext", "title"};
+constexpr const char* SvgIntegrationPoints[] = {"desc", "foreignobject", "title"};
+constexpr const char* MathMlIntegrationPoints[] = {"annotation-xml", "mi", "mn", "mo", "ms", "mtext"};
 
 bool IsAsciiLetter(char c)
 {
@@ -281,14 +286,19 @@ unsigned HtmlTraits(QByteArrayView name)
     return found != std::end(TraitTable) && lowered == QByteArrayView(found->Name) ? found->Bits : 0;
 }
 
-unsigned ForeignTraits(QByteArrayView name)
+// An element of SVG (`mathMl` false) or MathML.
+unsigned ForeignTraits(QByteArrayView name, bool mathMl)
 {
     char buffer[16];
     const QByteArrayView lowered = Lowered(name, buffer);
-    for (const char* point : IntegrationPoints)
-        if (lowered == QByteArrayView(point))
-            return Foreign | Integration | Special | Scope;
-    return Foreign;
+    const unsigned bits = mathMl ? Foreign | MathMl : Foreign;
+    const auto integrates = [&](const auto& points) {
+        return std::any_of(std::begin(points), std::end(points),
+                           [&](const char* point) { return lowered == QByteArrayView(point); });
+    };
+    if (mathMl ? integrates(MathMlIntegrationPoints) : integrates(SvgIntegrationPoints))
+        return bits | Integration | Special | Scope;
+    return bits;
 }
 
 bool SameName(QByteArrayView a, QByteArrayView b)
@@ -519,7 +529,12 @@ private:
         if (InForeignContent()) {
             if (!(HtmlTraits(tag.Name) & Breakout)) {
                 if (!tag.SelfClosing)
-                    Push(tag.Name, ForeignTraits(tag.Name));
+                    Push(tag.Name,
+                         ForeignTraits(tag.Name,
+                                       SameName(tag.Name, "svg") ? false
+                                           : SameName(tag.Name, "math")
+                                           ? true
+                                           : (stack_.back().Bits & MathMl) != 0));
                 return after;
             }
             while (InForeignContent())
@@ -528,14 +543,39 @@ private:
         const unsigned bits = HtmlTraits(tag.Name);
         if (bits & Root)
             return after;
+        // A template's first start tag says whether it holds parts of a
+        // table or the content of a body.
+        if (templates_ > 0 && !templateDecided_) {
+            templateDecided_ = true;
+            templateHoldsTable_.back() = (bits & TablePart) != 0;
+        }
+        if (InSelect()) {
+            // A select holds options and scripts; a few tags close it, and
+            // the parser passes over all others.
+            if (SameName(tag.Name, "select")) {
+                CloseInScope("select", 0);
+                return after;
+            }
+            if (SameName(tag.Name, "input") || SameName(tag.Name, "keygen") || SameName(tag.Name, "textarea")
+                || (((bits & TablePart) || SameName(tag.Name, "table")) && InTable()))
+                CloseInScope("select", 0);
+            else if (!SameName(tag.Name, "option") && !SameName(tag.Name, "optgroup")
+                     && !SameName(tag.Name, "script") && !SameName(tag.Name, "template"))
+                return after;
+        }
+        // Outside a table the parser passes over the parts of one.
+        if ((bits & TablePart) && !InTable())
+            return after;
         if (SameName(tag.Name, "svg") || SameName(tag.Name, "math")) {
             Reconstruct();
             if (!tag.SelfClosing)
-                Push(tag.Name, ForeignTraits(tag.Name));
+                Push(tag.Name, ForeignTraits(tag.Name, SameName(tag.Name, "math")));
             return after;
         }
         if (bits & ClosesP)
             CloseInScope("p", ButtonScope);
+        if ((bits & Heading) && !stack_.empty() && (stack_.back().Bits & Heading))
+            Pop();
         if (SameName(tag.Name, "li") || SameName(tag.Name, "dd") || SameName(tag.Name, "dt")) {
             // The open one of its kind closes, unless a special element
             // other than address, div or p stands above it.
@@ -566,8 +606,10 @@ private:
                 Pop();
         } else if (SameName(tag.Name, "td") || SameName(tag.Name, "th")) {
             CloseTablePart({"td", "th"});
+            OpenTableParts(2);
         } else if (SameName(tag.Name, "tr")) {
             CloseTablePart({"tr"});
+            OpenTableParts(1);
         } else if (SameName(tag.Name, "tbody") || SameName(tag.Name, "thead")
                    || SameName(tag.Name, "tfoot")) {
             CloseTablePart({"tbody", "thead", "tfoot"});
@@ -579,8 +621,14 @@ private:
             Reconstruct();
             return after;
         }
-        if (bits & RawText)
+        // Inside SVG or MathML, even where HTML comes back, Gumbo reads the
+        // content of these as markup.
+        if ((bits & RawText) && foreign_ == 0) {
+            // A level of its own, holding only text.
+            Push(tag.Name, bits);
+            Pop();
             return RawTextEnd(tag.Name, after);
+        }
         if (bits & Plaintext) {
             Push(tag.Name, bits);
             return text_.size();
@@ -593,12 +641,62 @@ private:
             PushFormatting(tag, bits);
             return after;
         }
+        if (SameName(tag.Name, "form") && templates_ == 0) {
+            // No form opens inside another, but in a template.
+            if (form_)
+                return after;
+            form_ = true;
+        }
         if (!(bits & ClosesP))
             Reconstruct();
         Push(tag.Name, bits);
         if (bits & Marker)
             formatted_.push_back({QByteArrayView(), 0, 0, -1, -1});
         return after;
+    }
+
+    // Whether the tree builder is in a select: on top, or under its
+    // options.
+    bool InSelect()
+    {
+        for (qsizetype k = qsizetype(stack_.size()) - 1; k >= 0; --k) {
+            Step(1);
+            const Open& open = stack_[size_t(k)];
+            if (SameName(open.Name, "select"))
+                return true;
+            if (!SameName(open.Name, "option") && !SameName(open.Name, "optgroup"))
+                return false;
+        }
+        return false;
+    }
+
+    // Whether an element of that name is open inside the nearest table.
+    bool InTableScope(QByteArrayView name)
+    {
+        for (qsizetype k = qsizetype(stack_.size()) - 1; k >= 0; --k) {
+            Step(1);
+            const Open& open = stack_[size_t(k)];
+            if (SameName(open.Name, name))
+                return true;
+            if (open.Bits & TableScope)
+                return false;
+        }
+        return false;
+    }
+
+    // Whether the nearest element that decides how a table part is read
+    // is a table, a part of one or a template that holds table parts.
+    bool InTable()
+    {
+        for (qsizetype k = qsizetype(stack_.size()) - 1; k >= 0; --k) {
+            Step(1);
+            const Open& open = stack_[size_t(k)];
+            if (open.Bits & Foreign)
+                continue;
+            if (open.Bits & (TablePart | TableScope))
+                return !SameName(open.Name, "template") || templateHoldsTable_.back();
+        }
+        return false;
     }
 
     void EndTag(const Tag& tag)
@@ -617,6 +715,26 @@ private:
         const unsigned bits = HtmlTraits(tag.Name);
         if (bits & Root)
             return;
+        if (InSelect() && !SameName(tag.Name, "option") && !SameName(tag.Name, "optgroup")
+            && !SameName(tag.Name, "select") && !SameName(tag.Name, "template")) {
+            // A select in a table closes at the end of the table or its part.
+            if (!((bits & TablePart) || SameName(tag.Name, "table")) || !InTable() || !InTableScope(tag.Name))
+                return;
+            CloseInScope("select", 0);
+        }
+        if (SameName(tag.Name, "form")) {
+            // The form alone leaves the stack, and what it holds stays open
+            // inside it in the tree: its level stays counted unless it is
+            // the last one. Once it ends, other form end tags do nothing.
+            if (templates_ > 0) {
+                CloseInScope("form", 0);
+                return;
+            }
+            if (form_ && !stack_.empty() && SameName(stack_.back().Name, "form"))
+                Pop();
+            form_ = false;
+            return;
+        }
         if (SameName(tag.Name, "p")) {
             CloseInScope("p", ButtonScope);
         } else if (SameName(tag.Name, "li")) {
@@ -627,14 +745,26 @@ private:
                 || SameName(tag.Name, "tr") || SameName(tag.Name, "tbody") || SameName(tag.Name, "thead")
                 || SameName(tag.Name, "tfoot"))
                 CloseTablePart({tag.Name});
-            else
-                CloseInScope(tag.Name, 0);
+            else if (CloseInScope(tag.Name, 0) && !(bits & ClearsOnPop))
+                ClearToMarker();
+        } else if (bits & Heading) {
+            for (qsizetype k = qsizetype(stack_.size()) - 1; k >= 0; --k) {
+                Step(1);
+                const Open& open = stack_[size_t(k)];
+                if ((open.Bits & Heading) && !(open.Bits & Foreign)) {
+                    PopTo(k);
+                    break;
+                }
+                if (open.Bits & Scope)
+                    break;
+            }
         } else if (bits & Formatting) {
             if (const qsizetype entry = FindFormatted(tag.Name); entry >= 0)
                 EndFormatting(entry);
             else
                 CloseAny(tag.Name);
-        } else if (bits & Special) {
+        } else if ((bits & ClosesP) || SameName(tag.Name, "button") || SameName(tag.Name, "dd")
+                   || SameName(tag.Name, "dt")) {
             CloseInScope(tag.Name, 0);
         } else {
             CloseAny(tag.Name);
@@ -642,19 +772,21 @@ private:
     }
 
     // The element of that name closes with all above it when it is in
-    // scope: no Scope element (nor one of `extra`) stands above it.
-    void CloseInScope(QByteArrayView name, unsigned extra)
+    // scope: no Scope element (nor one of `extra`) stands above it. Gives
+    // whether it did.
+    bool CloseInScope(QByteArrayView name, unsigned extra)
     {
         for (qsizetype k = qsizetype(stack_.size()) - 1; k >= 0; --k) {
             Step(1);
             const Open& open = stack_[size_t(k)];
             if (SameName(open.Name, name)) {
                 PopTo(k);
-                return;
+                return true;
             }
             if (open.Bits & (Scope | extra))
-                return;
+                return false;
         }
+        return false;
     }
 
     // A table part of one of `names` closes with all above it, as far as the
@@ -672,6 +804,20 @@ private:
             if (open.Bits & TableScope)
                 return;
         }
+    }
+
+    // The body and row the parser opens for a row or cell put straight into
+    // a table (`parts` 1) or its body (2).
+    void OpenTableParts(int parts)
+    {
+        if (stack_.empty())
+            return;
+        if (SameName(stack_.back().Name, "table"))
+            Push("tbody", HtmlTraits("tbody"));
+        if (parts == 2
+            && (SameName(stack_.back().Name, "tbody") || SameName(stack_.back().Name, "thead")
+                || SameName(stack_.back().Name, "tfoot")))
+            Push("tr", HtmlTraits("tr"));
     }
 
     // Any other end tag closes the element of its name, unless a special
@@ -705,8 +851,8 @@ private:
     }
 
     // The end of a formatting element: closed with all above it when no
-    // special element stands above it; else the parser moves it below that
-    // element, which leaves the depth as it is.
+    // special element stands above it; else the parser moves it above the
+    // lowest such element, which leaves the depth as it is.
     void EndFormatting(qsizetype entry)
     {
         const Formatted found = formatted_[size_t(entry)];
@@ -793,6 +939,13 @@ private:
     void Push(QByteArrayView name, unsigned bits)
     {
         stack_.push_back({name, bits, ++serial_});
+        if (bits & Foreign)
+            ++foreign_;
+        else if (SameName(name, "template")) {
+            ++templates_;
+            templateHoldsTable_.push_back(false);
+            templateDecided_ = false;
+        }
         Step(1);
         if (qsizetype(stack_.size()) > MaxNesting && cost_ == Cost::Bounded)
             cost_ = Cost::TooDeep;
@@ -800,13 +953,25 @@ private:
 
     void Pop()
     {
-        if (stack_.back().Bits & Marker) {
-            while (!formatted_.empty() && !formatted_.back().Name.isEmpty())
-                formatted_.pop_back();
-            if (!formatted_.empty())
-                formatted_.pop_back();
+        if (stack_.back().Bits & ClearsOnPop)
+            ClearToMarker();
+        if (stack_.back().Bits & Foreign)
+            --foreign_;
+        else if (SameName(stack_.back().Name, "template")) {
+            --templates_;
+            templateHoldsTable_.pop_back();
+            templateDecided_ = true;
         }
         stack_.pop_back();
+    }
+
+    // The formatting elements since the last marker, and it, leave the list.
+    void ClearToMarker()
+    {
+        while (!formatted_.empty() && !formatted_.back().Name.isEmpty())
+            formatted_.pop_back();
+        if (!formatted_.empty())
+            formatted_.pop_back();
     }
 
     void PopTo(qsizetype k)
@@ -819,6 +984,11 @@ private:
     std::vector<Open> stack_;
     std::vector<Formatted> formatted_;
     qint64 serial_ = 0;
+    qsizetype foreign_ = 0; // SVG and MathML elements on the stack
+    qsizetype templates_ = 0; // HTML templates on the stack
+    std::vector<bool> templateHoldsTable_; // for each of them
+    bool templateDecided_ = true; // whether the innermost one's first start tag came
+    bool form_ = false; // a form started outside a template and not ended
     qint64 htmlAttributes_ = 0;
     qint64 bodyAttributes_ = 0;
     qint64 attributePairs_ = 0;

@@ -294,8 +294,9 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
 
     const QByteArray ld = "<script type=\"application/ld+json\">{\"@type\": \"Recipe\", \"name\": \"Flat\", "
                           "\"recipeCategory\": \"Dessert\"}</script>";
-    QTest::newRow("1000 levels") << QByteArray("<div>").repeated(1000) + ld << false;
-    QTest::newRow("1001 levels") << QByteArray("<div>").repeated(1001) + ld << true;
+    // The script, inside all the divs, is a level of its own.
+    QTest::newRow("1000 levels") << QByteArray("<div>").repeated(999) + ld << false;
+    QTest::newRow("1001 levels") << QByteArray("<div>").repeated(1000) + ld << true;
     QTest::newRow("closed elements, one after the other") << QByteArray("<div><span>x</span></div>").repeated(5000) + ld
                                                           << false;
     QTest::newRow("end tags in capitals") << QByteArray("<DIV>x</DIV>").repeated(5000) + ld << false;
