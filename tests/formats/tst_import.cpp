@@ -321,6 +321,16 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
     for (int i = 0; i < 1001; ++i)
         reopened += "<div><b class=c" + QByteArray::number(i) + "></div>";
     QTest::newRow("formatting elements opened again") << reopened + "x" + ld << true;
+    QTest::newRow("a script inside SVG holds markup")
+        << "<math><svg><desc><script>" + QByteArray("<div>").repeated(1001) + ld << true;
+    QTest::newRow("tags a select passes over") << "<select>" + QByteArray("<div>").repeated(2000) + "</select>" + ld
+                                               << false;
+    QTest::newRow("what a form holds stays open after its end")
+        << QByteArray("<form><div></form>").repeated(501) + ld << true;
+    QTest::newRow("table parts outside a table") << QByteArray("<tr><div></tr>").repeated(1001) + ld << true;
+    QTest::newRow("templates of table rows") << QByteArray("<template><tr><td>").repeated(334) + ld << true;
+    QTest::newRow("headings closed by another heading's end tag")
+        << QByteArray("<h1><span>x</h2>").repeated(2000) + ld << false;
     QTest::newRow("spans left open in paragraphs") << QByteArray("<p><span>x").repeated(5000) + ld << false;
     QTest::newRow("cells and rows left open")
         << "<table>" + QByteArray("<tr><td><div>x</div><td>y").repeated(5000) + "</table>" + ld << false;
