@@ -383,15 +383,9 @@ void ImportTest::referencesStayBounded_data()
         << QByteArray(R"({"@graph": [{"@type": "Recipe", "name": "Loop", "recipeInstructions": {"@id": "#s"}},
                       {"@id": "#s", "@type": "HowToSection", "name": "Again", "itemListElement": [{"@id": "#s"}]}]})")
         << 100 << QString();
-    const auto graph = [](const QByteArray& steps, const QByteArray& nodes) {
-        return R"({"@graph": [{"@type": "Recipe", "name": "Echo", "recipeCategory": "Soup", "recipeInstructions": [)"
-            + steps + "]}, " + nodes + "]}";
-    };
-    const QByteArray node = R"({"@id": "#n", "@type": "HowToStep", "text": ")" + QByteArray(1 << 20, 'y') + "\"}";
-    QTest::newRow("one large node referred to a few times")
-        << graph(QByteArray(R"({"@id": "#n"})").repeated(3).replace("}{", "}, {"), node) << 3 << QString();
+    QTest::newRow("one large node referred to a few times") << formatstest::ReferredTimes(3) << 3 << QString();
     QTest::newRow("one large node referred to 10,000 times")
-        << graph(QByteArray(R"({"@id": "#n"})").repeated(10000).replace("}{", "}, {"), node) << 0
+        << formatstest::ReferredTimes(10000) << 0
         << u"The file's recipe data cannot be read: a recipe in it refers to its own parts so often that its text "
            "would come to more than 4,194,304 characters, four times what a recipe file may hold."_s;
     // Each section refers to the next one twice: 2^40 steps, were it not bounded.
@@ -402,7 +396,9 @@ void ImportTest::referencesStayBounded_data()
                         .replace("%2", QByteArray::number(i + 1));
     doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."})";
     QTest::newRow("references that double at each level")
-        << graph(R"({"@id": "#n0"})", doubling.sliced(2)) << 0
+        << R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": [{"@id": "#n0"}]})" + doubling
+            + "]}"
+        << 0
         << u"The file's recipe data cannot be read: it refers to its own parts so often that their text would come "
            "to more than 65,536 characters, far more than its own size."_s;
 }
@@ -433,22 +429,16 @@ void ImportTest::costlyPagesRefused_data()
     const QString unread = u", which no recipe page does; it was left unread, as reading it would take minutes."_s;
     QTest::newRow("'<div/>' 100,000 times") << QByteArray("<div/>").repeated(100000)
                                             << u"The page nests its elements more than 1000 levels deep"_s + unread;
-    const auto attributes = [](int count) {
-        QByteArray tag = "<div";
-        for (int i = 0; i < count; ++i)
-            tag += " a" + QByteArray::number(i) + "=x";
-        return tag + ">text</div>";
-    };
     const QString oneTag = u"A tag on the page holds more than 1,000 attributes"_s + unread;
-    QTest::newRow("1,000 attributes on one tag") << attributes(1000) << QString();
-    QTest::newRow("1,001 attributes on one tag") << attributes(1001) << oneTag;
-    QTest::newRow("100,000 attributes on one tag") << attributes(100000) << oneTag;
-    QTest::newRow("1,000,000 attributes on one tag") << attributes(1000000) << oneTag;
+    QTest::newRow("1,000 attributes on one tag") << formatstest::WideTag(1000) << QString();
+    QTest::newRow("1,001 attributes on one tag") << formatstest::WideTag(1001) << oneTag;
+    QTest::newRow("100,000 attributes on one tag") << formatstest::WideTag(100000) << oneTag;
+    QTest::newRow("1,000,000 attributes on one tag") << formatstest::WideTag(1000000) << oneTag;
     QByteArray merged;
     for (int i = 0; i < 1001; ++i)
         merged += "<body a" + QByteArray::number(i) + ">";
     QTest::newRow("1,001 attributes over many <body> tags") << merged << oneTag;
-    QTest::newRow("many tags of 1,000 attributes") << attributes(1000).repeated(40)
+    QTest::newRow("many tags of 1,000 attributes") << formatstest::WideTag(1000).repeated(40)
         << u"The page's tags hold so many attributes each that reading them would compare more than 16,777,216 pairs"_s
             + unread;
     QTest::newRow("500,001 tags and texts") << QByteArray("<i>x</i>").repeated(166667)
@@ -465,9 +455,7 @@ void ImportTest::costlyPagesRefused()
     QFETCH(QByteArray, body);
     QFETCH(QString, reason);
 
-    const QByteArray page = "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", "
-                            "\"name\": \"Wide\", \"recipeCategory\": \"Dessert\"}</script></head><body>"
-        + body + "</body></html>";
+    const QByteArray page = formatstest::PageWith(body);
     QVERIFY(page.size() <= MaxImportBytes);
     const Outcome<QList<Candidate>> imported = Import(page, u"page.html"_s);
     if (reason.isEmpty()) {
