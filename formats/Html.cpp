@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -330,7 +331,9 @@ public:
             const char* found = static_cast<const char*>(std::memchr(begin + i, '<', size_t(size - i)));
             const qsizetype lt = found ? found - begin : size;
             if (lt > i) {
-                Count(1);
+                if (!inText_)
+                    Count(1);
+                inText_ = true;
                 if (!InForeignContent())
                     Reconstruct();
             }
@@ -360,12 +363,14 @@ private:
         return !stack_.empty() && (stack_.back().Bits & Foreign) && !(stack_.back().Bits & Integration);
     }
 
-    // The token at `lt` ("<"); gives where the text after it starts.
+    // The token at `lt` ("<"); gives where the text after it starts. A "<"
+    // that starts no token is text.
     qsizetype Markup(qsizetype lt)
     {
         const char* const begin = text_.data();
         const qsizetype size = text_.size();
         const qsizetype i = lt + 1;
+        const bool inText = std::exchange(inText_, false);
         const QByteArrayView rest(begin + i, size - i);
         if (rest.startsWith("!--")) {
             Count(1);
@@ -385,8 +390,12 @@ private:
         const bool end = begin[i] == '/';
         if (end && i + 1 >= size)
             return size;
-        if (!IsAsciiLetter(begin[end ? i + 1 : i]))
+        if (!IsAsciiLetter(begin[end ? i + 1 : i])) {
+            if (!inText)
+                Count(1);
+            inText_ = true;
             return i;
+        }
         Tag tag;
         tag.End = end;
         const qsizetype after = ReadTag(end ? i + 1 : i, tag);
@@ -989,6 +998,7 @@ private:
     std::vector<bool> templateHoldsTable_; // for each of them
     bool templateDecided_ = true; // whether the innermost one's first start tag came
     bool form_ = false; // a form started outside a template and not ended
+    bool inText_ = false; // within a run of text, already counted
     qint64 htmlAttributes_ = 0;
     qint64 bodyAttributes_ = 0;
     qint64 attributePairs_ = 0;
