@@ -332,7 +332,7 @@ public:
             const qsizetype lt = found ? found - begin : size;
             if (lt > i) {
                 if (!inText_)
-                    Count(1);
+                    Count();
                 inText_ = true;
                 if (!InForeignContent())
                     Reconstruct();
@@ -373,7 +373,7 @@ private:
         const bool inText = std::exchange(inText_, false);
         const QByteArrayView rest(begin + i, size - i);
         if (rest.startsWith("!--")) {
-            Count(1);
+            Count();
             return CommentEnd(i + 3);
         }
         if (rest.startsWith("![CDATA[") && InForeignContent()) {
@@ -383,7 +383,7 @@ private:
         if (begin[i] == '!' || begin[i] == '?'
             || (begin[i] == '/' && i + 1 < size && !IsAsciiLetter(begin[i + 1]))) {
             // A doctype or a bogus comment, up to the next ">"; "</>" is nothing.
-            Count(1);
+            Count();
             const qsizetype end = text_.indexOf('>', i);
             return end < 0 ? size : end + 1;
         }
@@ -392,7 +392,7 @@ private:
             return size;
         if (!IsAsciiLetter(begin[end ? i + 1 : i])) {
             if (!inText)
-                Count(1);
+                Count();
             inText_ = true;
             return i;
         }
@@ -401,7 +401,7 @@ private:
         const qsizetype after = ReadTag(end ? i + 1 : i, tag);
         if (after < 0) // a tag cut off by the end: the tokenizer drops it
             return size;
-        Count(1);
+        Count();
         Attributes(tag);
         if (cost_ != Cost::Bounded)
             return size;
@@ -519,9 +519,9 @@ private:
             cost_ = Cost::TooManyAttributesInAll;
     }
 
-    void Count(qint64 tags)
+    void Count()
     {
-        tags_ += tags;
+        ++tags_;
         if (tags_ > MaxTags && cost_ == Cost::Bounded)
             cost_ = Cost::TooManyTags;
     }
@@ -537,13 +537,13 @@ private:
     {
         if (InForeignContent()) {
             if (!(HtmlTraits(tag.Name) & Breakout)) {
+                // An element takes the namespace of the one it is in, but
+                // for svg and math themselves.
+                bool mathMl = (stack_.back().Bits & MathMl) != 0;
+                if (SameName(tag.Name, "svg") || SameName(tag.Name, "math"))
+                    mathMl = SameName(tag.Name, "math");
                 if (!tag.SelfClosing)
-                    Push(tag.Name,
-                         ForeignTraits(tag.Name,
-                                       SameName(tag.Name, "svg") ? false
-                                           : SameName(tag.Name, "math")
-                                           ? true
-                                           : (stack_.back().Bits & MathMl) != 0));
+                    Push(tag.Name, ForeignTraits(tag.Name, mathMl));
                 return after;
             }
             while (InForeignContent())
