@@ -28,8 +28,8 @@ struct Page {
 inline constexpr int MaxNesting = 1000;
 inline constexpr int MaxAttributes = 1000; // on one tag, or on <html> or <body> in all
 inline constexpr qint64 MaxAttributePairs = qint64(1) << 24; // the tags' attributes compared in all
-inline constexpr qint64 MaxTags = 500000; // and runs of text between them
-inline constexpr qint64 MaxScopeSteps = qint64(1) << 27; // open elements looked through in all
+inline constexpr qint64 MaxTags = 250000; // and runs of text between them
+inline constexpr qint64 MaxScopeSteps = qint64(1) << 26; // open elements looked through in all
 
 enum class Cost { Bounded, TooDeep, TooManyAttributes, TooManyAttributesInAll, TooManyTags, TooTangled };
 

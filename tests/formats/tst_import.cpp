@@ -441,12 +441,12 @@ void ImportTest::costlyPagesRefused_data()
     QTest::newRow("many tags of 1,000 attributes") << formatstest::WideTag(1000).repeated(40)
         << u"The page's tags hold so many attributes each that reading them would compare more than 16,777,216 pairs"_s
             + unread;
-    QTest::newRow("500,001 tags and texts") << QByteArray("<i>x</i>").repeated(166667)
-                                            << u"The page holds more than 500,000 tags and texts between them"_s + unread;
+    QTest::newRow("250,001 tags and texts") << QByteArray("<i>x</i>").repeated(83334)
+                                            << u"The page holds more than 250,000 tags and texts between them"_s + unread;
     QTest::newRow("end tags looked for through 999 open elements")
         << QByteArray("<div>").repeated(999) + QByteArray("</p>").repeated(140000)
         << u"The page's tags are closed out of order or left open so often that reading it would look through more "
-           "than 134,217,728 open elements"_s
+           "than 67,108,864 open elements"_s
             + unread;
 }
 
