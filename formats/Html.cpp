@@ -136,8 +136,7 @@ enum Trait : unsigned {
     ButtonScope = 1 << 14, // ends the search for a p
     TablePart = 1 << 15, // counts only inside a table
     Heading = 1 << 16, // h1 to h6, any of whose end tags closes any of them
-    MathMl = 1 << 17, // MathML rather than SVG
-    ClearsOnPop = 1 << 18, // a Marker whose closing always ends its formatting elements
+    ClearsOnPop = 1 << 17, // a Marker whose closing always ends its formatting elements
 };
 
 struct Traits {
@@ -252,9 +251,10 @@ constexpr Traits TraitTable[] = {
     {"xmp", Special | ClosesP | RawText},
 };
 
-// The SVG and MathML elements whose content is HTML.
-constexpr const char* SvgIntegrationPoints[] = {"desc", "foreignobject", "title"};
-constexpr const char* MathMlIntegrationPoints[] = {"annotation-xml", "mi", "mn", "mo", "ms", "mtext"};
+// The SVG and MathML elements whose content is HTML, taken so in either:
+// Gumbo stops at them on leaving foreign content whichever they are in.
+constexpr const char* IntegrationPoints[] = {
+    "annotation-xml", "desc", "foreignobject", "mi", "mn", "mo", "ms", "mtext", "title"};
 
 bool IsAsciiLetter(char c)
 {
@@ -287,19 +287,15 @@ unsigned HtmlTraits(QByteArrayView name)
     return found != std::end(TraitTable) && lowered == QByteArrayView(found->Name) ? found->Bits : 0;
 }
 
-// An element of SVG (`mathMl` false) or MathML.
-unsigned ForeignTraits(QByteArrayView name, bool mathMl)
+// An element of SVG or MathML.
+unsigned ForeignTraits(QByteArrayView name)
 {
     char buffer[16];
     const QByteArrayView lowered = Lowered(name, buffer);
-    const unsigned bits = mathMl ? Foreign | MathMl : Foreign;
-    const auto integrates = [&](const auto& points) {
-        return std::any_of(std::begin(points), std::end(points),
-                           [&](const char* point) { return lowered == QByteArrayView(point); });
-    };
-    if (mathMl ? integrates(MathMlIntegrationPoints) : integrates(SvgIntegrationPoints))
-        return bits | Integration | Special | Scope;
-    return bits;
+    for (const char* point : IntegrationPoints)
+        if (lowered == QByteArrayView(point))
+            return Foreign | Integration | Special | Scope;
+    return Foreign;
 }
 
 bool SameName(QByteArrayView a, QByteArrayView b)
@@ -537,13 +533,8 @@ private:
     {
         if (InForeignContent()) {
             if (!(HtmlTraits(tag.Name) & Breakout)) {
-                // An element takes the namespace of the one it is in, but
-                // for svg and math themselves.
-                bool mathMl = (stack_.back().Bits & MathMl) != 0;
-                if (SameName(tag.Name, "svg") || SameName(tag.Name, "math"))
-                    mathMl = SameName(tag.Name, "math");
                 if (!tag.SelfClosing)
-                    Push(tag.Name, ForeignTraits(tag.Name, mathMl));
+                    Push(tag.Name, ForeignTraits(tag.Name));
                 return after;
             }
             while (InForeignContent())
@@ -578,7 +569,7 @@ private:
         if (SameName(tag.Name, "svg") || SameName(tag.Name, "math")) {
             Reconstruct();
             if (!tag.SelfClosing)
-                Push(tag.Name, ForeignTraits(tag.Name, SameName(tag.Name, "math")));
+                Push(tag.Name, ForeignTraits(tag.Name));
             return after;
         }
         if (bits & ClosesP)
@@ -655,6 +646,10 @@ private:
             if (form_)
                 return after;
             form_ = true;
+        }
+        if (SameName(tag.Name, "select") && foreignSelects_ > 0) {
+            cost_ = Cost::Unreadable;
+            return text_.size();
         }
         if (!(bits & ClosesP))
             Reconstruct();
@@ -735,11 +730,7 @@ private:
             // The form alone leaves the stack, and what it holds stays open
             // inside it in the tree: its level stays counted unless it is
             // the last one. Once it ends, other form end tags do nothing.
-            if (templates_ > 0) {
-                CloseInScope("form", 0);
-                return;
-            }
-            if (form_ && !stack_.empty() && SameName(stack_.back().Name, "form"))
+            if ((form_ || templates_ > 0) && !stack_.empty() && SameName(stack_.back().Name, "form"))
                 Pop();
             form_ = false;
             return;
@@ -948,9 +939,11 @@ private:
     void Push(QByteArrayView name, unsigned bits)
     {
         stack_.push_back({name, bits, ++serial_});
-        if (bits & Foreign)
+        if (bits & Foreign) {
             ++foreign_;
-        else if (SameName(name, "template")) {
+            if (SameName(name, "select"))
+                ++foreignSelects_;
+        } else if (SameName(name, "template")) {
             ++templates_;
             templateHoldsTable_.push_back(false);
             templateDecided_ = false;
@@ -964,9 +957,11 @@ private:
     {
         if (stack_.back().Bits & ClearsOnPop)
             ClearToMarker();
-        if (stack_.back().Bits & Foreign)
+        if (stack_.back().Bits & Foreign) {
             --foreign_;
-        else if (SameName(stack_.back().Name, "template")) {
+            if (SameName(stack_.back().Name, "select"))
+                --foreignSelects_;
+        } else if (SameName(stack_.back().Name, "template")) {
             --templates_;
             templateHoldsTable_.pop_back();
             templateDecided_ = true;
@@ -994,6 +989,7 @@ private:
     std::vector<Formatted> formatted_;
     qint64 serial_ = 0;
     qsizetype foreign_ = 0; // SVG and MathML elements on the stack
+    qsizetype foreignSelects_ = 0; // those of them named select
     qsizetype templates_ = 0; // HTML templates on the stack
     std::vector<bool> templateHoldsTable_; // for each of them
     bool templateDecided_ = true; // whether the innermost one's first start tag came

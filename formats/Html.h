@@ -31,7 +31,17 @@ inline constexpr qint64 MaxAttributePairs = qint64(1) << 24; // the tags' attrib
 inline constexpr qint64 MaxTags = 250000; // and runs of text between them
 inline constexpr qint64 MaxScopeSteps = qint64(1) << 26; // open elements looked through in all
 
-enum class Cost { Bounded, TooDeep, TooManyAttributes, TooManyAttributesInAll, TooManyTags, TooTangled };
+// Unreadable: a shape on which Gumbo 0.10 fails an assertion and aborts the
+// program (an HTML select inside an SVG or MathML element named select).
+enum class Cost {
+    Bounded,
+    TooDeep,
+    TooManyAttributes,
+    TooManyAttributesInAll,
+    TooManyTags,
+    TooTangled,
+    Unreadable
+};
 
 // What parsing the markup would cost, judged in one linear pass before any
 // parse that follows HTML's own tokenizer and, as far as the depth goes, its

@@ -351,6 +351,9 @@ std::optional<QString> TooCostly(html::Cost cost)
             + unread;
     case html::Cost::TooManyTags:
         return u"The page holds more than %L1 tags and texts between them, "_s.arg(html::MaxTags) + unread;
+    case html::Cost::Unreadable:
+        return u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page "
+               "does; it was left unread, as the HTML parser stops the program on it."_s;
     case html::Cost::TooTangled:
         return u"The page's tags are closed out of order or left open so often that reading it would look "
                "through more than %L1 open elements, "_s.arg(html::MaxScopeSteps)

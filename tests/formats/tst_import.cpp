@@ -47,6 +47,8 @@ private Q_SLOTS:
     void nestingCountedAsTheParserOpens();
     void costlyPagesRefused_data();
     void costlyPagesRefused();
+    void costlyFragmentsLoseTheirTags_data();
+    void costlyFragmentsLoseTheirTags();
 };
 
 void ImportTest::importsFixture_data()
@@ -443,6 +445,10 @@ void ImportTest::costlyPagesRefused_data()
             + unread;
     QTest::newRow("250,001 tags and texts") << QByteArray("<i>x</i>").repeated(83334)
                                             << u"The page holds more than 250,000 tags and texts between them"_s + unread;
+    QTest::newRow("a select in a select of SVG, in a table")
+        << QByteArray("<table><svg><select><desc><select><table>")
+        << u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page does; it "
+           "was left unread, as the HTML parser stops the program on it."_s;
     QTest::newRow("end tags looked for through 999 open elements")
         << QByteArray("<div>").repeated(999) + QByteArray("</p>").repeated(140000)
         << u"The page's tags are closed out of order or left open so often that reading it would look through more "
@@ -465,6 +471,27 @@ void ImportTest::costlyPagesRefused()
         QVERIFY(!imported.Ok());
         QCOMPARE(imported.Reason(), reason);
     }
+}
+
+void ImportTest::costlyFragmentsLoseTheirTags_data()
+{
+    QTest::addColumn<QByteArray>("fragment");
+
+    QTest::newRow("a select in a select of SVG, in a table") << QByteArray("<table><svg><select><desc><select><table>");
+    QTest::newRow("1,001 levels") << QByteArray("<div>").repeated(1001);
+    QTest::newRow("1,001 attributes") << formatstest::WideTag(1001).replace(">text</div>", ">");
+}
+
+// Markup inside JSON strings too costly to parse has its tags taken out.
+void ImportTest::costlyFragmentsLoseTheirTags()
+{
+    QFETCH(QByteArray, fragment);
+
+    const QByteArray json = R"({"@type": "Recipe", "name": "Rice", "recipeCategory": "Side Dish", "recipeIngredient": [")"
+        + QByteArray(fragment).replace('"', "\\\"") + R"(1 cup <b>rice</b>"]})";
+    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().first().Record.Ingredients, u"1 cup rice"_s);
 }
 
 QTEST_GUILESS_MAIN(ImportTest)
