@@ -40,27 +40,6 @@ namespace {
 
 using FileNames::Quoted;
 
-QString ErrorText(int error)
-{
-    return qt_error_string(error);
-}
-
-// What a non-regular entry is, for a message.
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return u"a folder"_s;
-    if (S_ISLNK(mode))
-        return u"a symbolic link"_s;
-    if (S_ISFIFO(mode))
-        return u"a named pipe"_s;
-    if (S_ISSOCK(mode))
-        return u"a socket"_s;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return u"a device"_s;
-    return u"not a regular file"_s;
-}
-
 QString NotARecipeFile(const QString& fileName, mode_t mode)
 {
     return u"%1 is %2, not a recipe file."_s.arg(Quoted(fileName), KindOf(mode));
