@@ -8,18 +8,28 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test bench fuzz fuzz-build install package screenshots clean
+.PHONY: all deps run-deps program build run test bench fuzz fuzz-build install package screenshots clean
 
 all: build
 
+# What building and running need; deps adds the tests', benchmarks' and
+# packaging's tools.
+run-deps:
+	@scripts/install-deps run
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+# The program alone.
+program: run-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target larderwick
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	mkdir -p "$(RECIPES)"
 	cd "$(RECIPES)" && exec "$(CURDIR)/$(BUILD)/larderwick"
 
@@ -39,7 +49,7 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/with-test-services scripts/run-bench $(BUILD)
 
-install: build
+install: program
 	cmake --install $(BUILD)
 
 # The Debian package from debian/, built by dpkg-buildpackage in a copy of
