@@ -22,8 +22,9 @@ const QByteArray Usage("Usage: larderwick [--help | --version]\n"
                        "  list            list the recipes: file name and recipe name\n"
                        "  show            show one recipe as text\n"
                        "  search          list the recipes that hold every word given\n"
-                       "  export          write the recipes as JSON, Meal-Master or Markdown\n"
-                       "  import          save recipes from JSON, web pages or Meal-Master files\n");
+                       "  export          write the recipes as JSON, Meal-Master, Markdown or PDF\n"
+                       "  import          save recipes from JSON, web pages or Meal-Master files\n"
+                       "  print           print whole recipes on the default printer\n");
 
 } // namespace
 
