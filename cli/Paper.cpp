@@ -156,8 +156,9 @@ std::optional<formats::ExportItem> Find(const RecipeStore& store, const QList<Re
         QStringList names;
         for (const formats::ExportItem& item : found)
             names.append(RecipeStore::DisplayName(item.FileName));
-        Error(err, u"%1 recipes are named \"%2\"; print one by its file name: %3."_s.arg(found.size())
-                       .arg(RecipeStore::DisplayName(name), names.join(u", "_s)));
+        Error(err,
+              u"%1 recipes are named \"%2\"; print one by its file name: %3."_s.arg(found.size())
+                  .arg(RecipeStore::DisplayName(name), names.join(u", "_s)));
         return std::nullopt;
     }
     return found.front();
