@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 # What a screen reader reads of the built program over the real AT-SPI bus:
-# the bus is started here, on the session bus dbus-run-session gives, and
-# the program runs on the X server of scripts/with-test-services.
-# Usage: dbus-run-session -- screen_reader.py PROGRAM
+# a session bus and the accessibility bus are started here, and the program
+# runs on the X server of scripts/with-test-services.
+# Usage: screen_reader.py PROGRAM
+import ctypes
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -14,6 +16,7 @@ SKIP = 77
 # Its replacement, atspi_action_get_name, is not in this library's bindings.
 warnings.filterwarnings('ignore', message='Atspi.Action.get_action_name is deprecated')
 LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
+PR_SET_CHILD_SUBREAPER = 36
 
 try:
     import gi
@@ -94,6 +97,14 @@ def do(node, role, name, action):
     raise LookupError(f'no {role} "{name}"')
 
 
+def reap():
+    while True:
+        try:
+            os.waitpid(-1, 0)
+        except ChildProcessError:
+            return
+
+
 def check(what, actual, expected):
     if actual != expected:
         raise AssertionError(f'{what}:\n  read     {actual}\n  expected {expected}')
@@ -118,9 +129,17 @@ def main(program):
     if not os.environ.get('DISPLAY'):
         print('SKIP   : no X server (run under scripts/with-test-services)')
         return SKIP
+    if not shutil.which('dbus-daemon'):
+        print('SKIP   : no dbus-daemon; install dbus-daemon')
+        return SKIP
     if not os.access(LAUNCHER, os.X_OK):
         print(f'SKIP   : no {LAUNCHER}; install at-spi2-core')
         return SKIP
+    # The buses' own helpers, orphaned when the buses stop, are ours to reap.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    session = subprocess.Popen(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    os.environ['DBUS_SESSION_BUS_ADDRESS'] = session.stdout.readline().strip()
     launcher = subprocess.Popen([LAUNCHER, '--launch-immediately'], start_new_session=True,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     program_process = None
@@ -156,6 +175,9 @@ def main(program):
                 program_process.wait()
             os.killpg(launcher.pid, signal.SIGTERM)
             launcher.wait()
+            session.terminate()
+            session.wait()
+            reap()
     print('PASS   : screen reader')
     return 0
 
