@@ -84,9 +84,10 @@ private Q_SLOTS:
     void exportPdf();
     void printsOnTheDefaultPrinter();
     void unknownNamePrintsNothing();
+    void noPrinterToReach();
 
 private:
-    Run Start(const QStringList& arguments) const;
+    Run Start(const QStringList& arguments, const QStringList& settings = {}) const;
     std::unique_ptr<QTemporaryDir> recipes_;
     std::unique_ptr<QTemporaryDir> home_;
 };
@@ -108,7 +109,7 @@ void PaperTest::init()
     QVERIFY(toast.open(QIODevice::WriteOnly) && toast.write("Toast\r\nBread\r\nToast it.\r\nBreads\r\n") > 0);
 }
 
-Run PaperTest::Start(const QStringList& arguments) const
+Run PaperTest::Start(const QStringList& arguments, const QStringList& settings) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // On paper without a display.
@@ -116,6 +117,8 @@ Run PaperTest::Start(const QStringList& arguments) const
         environment.remove(QLatin1StringView(name));
     environment.insert(QStringLiteral("HOME"), home_->path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_->path());
+    for (const QString& setting : settings)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
     program.setProcessEnvironment(environment);
@@ -211,6 +214,17 @@ void PaperTest::unknownNamePrintsNothing()
     const Run run = Start({"print", "Toast", "Porridge"});
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains("no recipe file or recipe is named \"Porridge\""), run.Err.constData());
+    QCOMPARE(run.Out, QByteArray());
+}
+
+// CUPS out of reach: said on standard error, exit status 1, nothing
+// reported printed.
+void PaperTest::noPrinterToReach()
+{
+    const Run run = Start({"print", "Toast"},
+                          {"CUPS_SERVER=" + home_->filePath(QStringLiteral("no-cups-here.sock")), "PRINTER=", "LPDEST="});
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains("larderwick: nothing was printed. "), run.Err.constData());
     QCOMPARE(run.Out, QByteArray());
 }
 
