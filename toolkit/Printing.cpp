@@ -135,13 +135,21 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device)
     return painter.end();
 }
 
-QPageSize DefaultPaperSize()
+// The printer's default paper; with no printer, A4 or Letter by the locale.
+QPageSize PaperOf(const QPrinterInfo& printer)
 {
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull() && printer.defaultPageSize().isValid())
         return printer.defaultPageSize();
     return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
                                                                                 : QPageSize::A4);
+}
+
+bool WritePages(QTextDocument& document, const QString& title, const QPageSize& paper, QPdfWriter& writer)
+{
+    writer.setTitle(title);
+    writer.setPageSize(paper);
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    return PaintPages(document, writer);
 }
 
 } // namespace
@@ -157,28 +165,21 @@ QString PrintWindowImage(QWidget& window)
 
 QString PrintDocument(QTextDocument& document, const QString& title)
 {
-    return SubmitToDefaultPrinter(
-        title, QStringLiteral("pages"),
-        [&document, &title](const QPrinterInfo& printer, const QString& pdfPath) {
-            QPdfWriter writer(pdfPath);
-            writer.setTitle(title);
-            writer.setPageSize(printer.defaultPageSize().isValid() ? printer.defaultPageSize()
-                                                                   : DefaultPaperSize());
-            writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-            return PaintPages(document, writer);
-        });
+    return SubmitToDefaultPrinter(title, QStringLiteral("pages"),
+                                  [&document, &title](const QPrinterInfo& printer, const QString& pdfPath) {
+                                      QPdfWriter writer(pdfPath);
+                                      return WritePages(document, title, PaperOf(printer), writer);
+                                  });
 }
 
 QByteArray DocumentPdf(QTextDocument& document, const QString& title)
 {
     QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
     {
         QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setPageSize(DefaultPaperSize());
-        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        if (!PaintPages(document, writer))
+        if (!WritePages(document, title, PaperOf(QPrinterInfo::defaultPrinter()), writer))
             return QByteArray();
     }
     return buffer.data();
