@@ -24,6 +24,17 @@ namespace {
 // whether an "identifier" or "additionalProperty" they wrote means us.
 constexpr QLatin1StringView RecordKey("larderwick:record");
 
+// The export's context: schema.org's, and the namespace of its own key,
+// whose value is declared a JSON literal so that JSON-LD tools do not read
+// the fields inside it as schema.org terms. The import reads the key with
+// or without it, as exports made before it was declared have none.
+QJsonArray ExportContext()
+{
+    return QJsonArray{u"https://schema.org"_s,
+                      QJsonObject{{u"larderwick"_s, u"https://larderwick.org/ns#"_s},
+                                  {RecordKey, QJsonObject{{u"@type"_s, u"@json"_s}}}}};
+}
+
 bool IsRecipeType(const QJsonValue& type)
 {
     const auto one = [](const QString& name) {
@@ -369,6 +380,7 @@ QByteArray ExportJson(const QList<ExportItem>& items)
     // The text QJsonDocument gives for one array of all the recipes, made a
     // recipe at a time: each object's own indented text, every line of it
     // one level deeper, joined as the array joins its items.
+    const QJsonArray context = ExportContext();
     const auto recipeText = [&](qsizetype i) {
         const ExportItem& item = items[i];
         const RecipeRecord& record = item.Record;
@@ -379,7 +391,7 @@ QByteArray ExportJson(const QList<ExportItem>& items)
         for (const QString& line : TidiedLines(record.Directions))
             steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
         const QJsonObject recipe{
-            {u"@context"_s, u"https://schema.org"_s},
+            {u"@context"_s, context},
             {u"@type"_s, u"Recipe"_s},
             {u"name"_s, record.RecipeName},
             {u"recipeCategory"_s, QString(item.Type->DisplayName)},

@@ -64,6 +64,13 @@ void ImportTest::importsFixture_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("notes");
 
+    // Made before the export declared its own key's namespace: still read
+    // back exactly, the lone CR and the file name's letter case kept.
+    QTest::newRow("an export made before its key was declared")
+        << u"exported-before.json"_s << u"json"_s << 1 << 0
+        << RecipeRecord{u"Green Beans"_s, u"1 lb beans\n2 tbsp butter"_s, u"Steam the beans.\rToss with butter."_s,
+                        u"Side Dish"_s}
+        << u"Green Beans.SID"_s << QStringList();
     QTest::newRow("@graph, sections, author by @id, times, yield list")
         << u"graph.json"_s << u"json"_s << 1 << 0
         << RecipeRecord{u"Deep Dish Apple Pie"_s,
