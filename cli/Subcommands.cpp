@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -95,18 +97,16 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
 // The records of the listed files, in their order; a file that cannot be
 // read has its reason written to `err` and is left out.
 struct ReadRecipes {
-    QList<RecipeFile> Files;
     std::vector<std::optional<RecipeRecord>> Records;
     bool AllRead = true;
 };
 
-ReadRecipes ReadAll(const RecipeStore& store, QList<RecipeFile> files, std::FILE* err)
+ReadRecipes ReadAll(const RecipeStore& store, const RecipeFiles& files, std::FILE* err)
 {
     ReadRecipes read;
-    read.Files = std::move(files);
-    read.Records.resize(size_t(read.Files.size()));
-    std::vector<QString> failures(size_t(read.Files.size()));
-    ReadEach(store, read.Files, [&](qsizetype i, Outcome<RecipeRecord> record) {
+    read.Records.resize(size_t(files.size()));
+    std::vector<QString> failures(size_t(files.size()));
+    ReadEach(store, files, [&](qsizetype i, Outcome<RecipeRecord> record) {
         if (record)
             read.Records[size_t(i)] = std::move(record).Value();
         else
@@ -149,16 +149,43 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
                           usage.c_str());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    const ReadRecipes read = ReadAll(store, files.Value(), err);
-    for (qsizetype i = 0; i < read.Files.size(); ++i)
-        if (const auto& record = read.Records[size_t(i)])
-            PrintLine(out, RecipeLine(read.Files[i].FileName, record->RecipeName));
-    return read.AllRead ? 0 : 1;
+    const RecipeFiles& files = listed.Value();
+    // A block of files at a time, read side by side and printed in order,
+    // so the memory held does not grow with the folder. Only the recipe
+    // name becomes text.
+    constexpr qsizetype Block = 4096;
+    std::vector<QString> names(std::size_t(std::min(Block, files.size())));
+    std::vector<QString> failures(names.size());
+    bool allRead = true;
+    for (qsizetype first = 0; first < files.size(); first += Block) {
+        const qsizetype count = std::min(Block, files.size() - first);
+        InParallel(count, [&]() -> std::function<void(qsizetype)> {
+            return [&, reader = RecipeFileReader(store)](qsizetype k) mutable {
+                const RecipeFile file = files[first + k];
+                const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
+                if (read)
+                    names[std::size_t(k)] = Windows1252::Decode(read.Value()[0]);
+                else
+                    failures[std::size_t(k)] = read.Reason();
+            };
+        });
+        QString lines;
+        for (qsizetype k = 0; k < count; ++k) {
+            if (QString& failure = failures[std::size_t(k)]; !failure.isEmpty()) {
+                Error(err, std::exchange(failure, QString()));
+                allRead = false;
+            } else {
+                lines += RecipeLine(files[first + k].FileName(), names[std::size_t(k)]) + u'\n';
+            }
+        }
+        Print(out, lines);
+    }
+    return allRead ? 0 : 1;
 }
 
 // --- show ---------------------------------------------------------------
@@ -183,7 +210,7 @@ void PrintRecipe(std::FILE* out, const RecipeFile& file, const RecipeRecord& rec
 {
     QString text = Shown(record.RecipeName) + u'\n';
     text +=
-        u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName));
+        u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName()));
     if (!record.Ingredients.isEmpty())
         text += AsLines(record.Ingredients) + u'\n';
     text += u"\nDirections:\n"_s;
@@ -206,14 +233,16 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     const QString name = ArgumentText(arguments.Rest().first());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, nullptr);
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, nullptr);
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    for (const RecipeFile& file : files.Value()) {
-        if (file.FileName == name || Shown(file.FileName) == name) {
-            const Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName);
+    const RecipeFiles& files = listed.Value();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const RecipeFile file = files[i];
+        if (const QString fileName = file.FileName(); fileName == name || Shown(fileName) == name) {
+            const Outcome<RecipeRecord> record = store.ReadRecipe(fileName);
             if (!record) {
                 Error(err, record.Reason());
                 return 1;
@@ -224,11 +253,11 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     }
 
     // By recipe name: exactly, else letter case and accents ignored.
-    const ReadRecipes read = ReadAll(store, files.Value(), err);
+    const ReadRecipes read = ReadAll(store, files, err);
     const QString folded = FoldForSearch(name);
     QList<qsizetype> exact;
     QList<qsizetype> loose;
-    for (qsizetype i = 0; i < read.Files.size(); ++i) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
         const auto& record = read.Records[size_t(i)];
         if (!record)
             continue;
@@ -247,10 +276,10 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
             err,
             u"%1 recipes are named \"%2\"; show one by its file name:"_s.arg(found.size()).arg(Shown(name)));
         for (const qsizetype i : found)
-            PrintLine(err, RecipeLine(read.Files[i].FileName, read.Records[size_t(i)]->RecipeName));
+            PrintLine(err, RecipeLine(files[i].FileName(), read.Records[size_t(i)]->RecipeName));
         return 1;
     }
-    PrintRecipe(out, read.Files[found.first()], *read.Records[size_t(found.first())]);
+    PrintRecipe(out, files[found.first()], *read.Records[size_t(found.first())]);
     return read.AllRead ? 0 : 1;
 }
 
@@ -291,13 +320,14 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     }
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
+    const RecipeFiles& files = listed.Value();
     enum Match : char { None, Text, Name };
-    const qsizetype count = files.Value().size();
+    const qsizetype count = files.size();
     std::vector<Match> matches(static_cast<size_t>(count), None);
     std::vector<QString> names(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
@@ -314,8 +344,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     };
     InParallel(count, [&]() -> std::function<void(qsizetype)> {
         return [&, reader = RecipeFileReader(store), folded = std::string()](qsizetype i) mutable {
-            const RecipeFile& file = files.Value()[i];
-            const Outcome<RecipeItemBytes> read = reader.ReadItems(file.Listing, file.Row);
+            const RecipeFile file = files[i];
+            const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
             if (!read) {
                 failures[size_t(i)] = read.Reason();
                 return;
@@ -358,7 +388,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     for (const Match wanted : {Name, Text})
         for (qsizetype i = 0; i < count; ++i)
             if (matches[size_t(i)] == wanted)
-                lines += RecipeLine(files.Value()[i].FileName, names[size_t(i)]) + u'\n';
+                lines += RecipeLine(files[i].FileName(), names[size_t(i)]) + u'\n';
     Print(out, lines);
     return allRead ? 0 : 1;
 }
@@ -415,17 +445,18 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return UsageError(err, u"export: --output needs a file name"_s, usage.c_str());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    ReadRecipes read = ReadAll(store, files.Value(), err);
+    const RecipeFiles& files = listed.Value();
+    ReadRecipes read = ReadAll(store, files, err);
     QList<formats::ExportItem> items;
-    items.reserve(read.Files.size());
-    for (qsizetype i = 0; i < read.Files.size(); ++i)
+    items.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
         if (auto& record = read.Records[size_t(i)])
-            items.append({read.Files[i].Type, std::move(*record), read.Files[i].FileName});
+            items.append({files[i].Type, std::move(*record), files[i].FileName()});
     read.Records.clear();
 
     QByteArray bytes;

@@ -76,6 +76,7 @@ private Q_SLOTS:
 
     void answers_data();
     void answers();
+    void listOfThousands();
     void importsFixture_data();
     void importsFixture();
     void importLeavesOutARecipeCutShort();
@@ -329,6 +330,37 @@ void SubcommandsTest::answers()
         QCOMPARE(run.Err, standardError);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(Recipes(), folder);
+}
+
+// A folder of thousands is listed in parts; every file comes once, in order,
+// types after one another, and the broken ones are named.
+void SubcommandsTest::listOfThousands()
+{
+    Folder files;
+    QByteArray expected;
+    for (const QByteArray type : {"Dessert", "Side Dish"}) {
+        const QByteArray extension = type == "Dessert" ? "des" : "sid";
+        for (int i = 0; i < 4500; ++i) {
+            const QByteArray name = "Pie " + QByteArray::number(i).rightJustified(5, '0');
+            // A broken file at each end of the first type and in the middle
+            // of the second.
+            if ((type == "Dessert" && (i == 0 || i == 4499)) || (type == "Side Dish" && i == 4100)) {
+                files.insert(name + '.' + extension, name + "\r\n");
+                continue;
+            }
+            files.insert(name + '.' + extension, Recipe(name + " of " + type, "Flour", "Bake", type));
+            expected += name + '.' + extension + '\t' + name + " of " + type + '\n';
+        }
+    }
+    Put(files);
+    const Run run = Start({"list"});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out, expected);
+    const auto broken = [](const char* name) {
+        return "larderwick: \"" + QByteArray(name)
+            + "\" holds 1 line; a recipe file has four: name, ingredients, directions and type of dish.\n";
+    };
+    QCOMPARE(run.Err, broken("Pie 00000.des") + broken("Pie 04499.des") + broken("Pie 04100.sid"));
 }
 
 void SubcommandsTest::importsFixture_data()
