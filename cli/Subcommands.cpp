@@ -395,6 +395,103 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
 // --- export -------------------------------------------------------------
 
+// An export made and handed on a block of files at a time, so the memory
+// held does not grow with the folder: each block read and put in the
+// format side by side, then passed to the writer in the files' order. A
+// file that cannot be read is told once, however many runs read it, and
+// left out.
+class ExportPass {
+public:
+    ExportPass(const RecipeStore& store, const RecipeFiles& files, formats::ExportFormat format,
+               std::FILE* err)
+        : store_(store),
+          files_(files),
+          format_(format),
+          err_(err),
+          told_(std::size_t(files.size()))
+    {}
+
+    // Every recipe to `write`, or to none when null, to see whether the
+    // format takes them all. Gives the first recipe the format refuses; the
+    // rest are still read, so every unreadable file is told.
+    Outcome<void> Run(const PartWriter* write)
+    {
+        constexpr qsizetype Block = 1024;
+        const formats::ExportFraming framing = formats::FramingOf(format_);
+        std::vector<QByteArray> pieces(std::size_t(std::min(Block, files_.size())));
+        std::vector<QString> failures(pieces.size());
+        std::vector<QString> refusals(pieces.size());
+        std::optional<QString> refused;
+        exported_ = 0;
+        bool writing = write && (*write)(framing.Head);
+        for (qsizetype first = 0; first < files_.size(); first += Block) {
+            const qsizetype count = std::min(Block, files_.size() - first);
+            InParallel(count, [&]() -> std::function<void(qsizetype)> {
+                return [&, reader = RecipeFileReader(store_)](qsizetype k) mutable {
+                    const RecipeFile file = files_[first + k];
+                    Outcome<RecipeRecord> record = Read(reader, file);
+                    if (!record) {
+                        failures[std::size_t(k)] = record.Reason();
+                        return;
+                    }
+                    Outcome<QByteArray> piece = formats::ExportRecipe(
+                        format_, {file.Type, std::move(record).Value(), file.FileName()});
+                    if (piece)
+                        pieces[std::size_t(k)] = std::move(piece).Value();
+                    else
+                        refusals[std::size_t(k)] = piece.Reason();
+                };
+            });
+            for (qsizetype k = 0; k < count; ++k) {
+                const std::size_t at = std::size_t(k);
+                if (!failures[at].isEmpty()) {
+                    if (!told_[std::size_t(first + k)]) {
+                        Error(err_, failures[at]);
+                        told_[std::size_t(first + k)] = true;
+                    }
+                    allRead_ = false;
+                } else if (!refusals[at].isEmpty()) {
+                    if (!refused)
+                        refused = refusals[at];
+                    writing = false;
+                } else if (!refused) {
+                    if (writing && exported_ > 0)
+                        writing = (*write)(framing.Separator);
+                    writing = writing && (*write)(pieces[at]);
+                    ++exported_;
+                }
+                failures[at].clear();
+                refusals[at].clear();
+                pieces[at].clear();
+            }
+            // A write that failed has given the file up.
+            if (write && !writing && !refused)
+                return {};
+        }
+        if (refused) {
+            refused_ = true;
+            return Outcome<void>::Failure(*refused);
+        }
+        if (writing)
+            (*write)(exported_ > 0 ? framing.Tail : framing.EmptyTail);
+        return {};
+    }
+
+    qsizetype Exported() const { return exported_; }
+    bool AllRead() const { return allRead_; }
+    bool Refused() const { return refused_; }
+
+private:
+    const RecipeStore& store_;
+    const RecipeFiles& files_;
+    formats::ExportFormat format_;
+    std::FILE* err_;
+    std::vector<bool> told_;
+    qsizetype exported_ = 0;
+    bool allRead_ = true;
+    bool refused_ = false;
+};
+
 const char* const ExportUsage =
     "Usage: larderwick export --format FORMAT [--type TYPE] [--output FILE [--force]]\n"
     "Writes the recipes of the current folder in another format, to standard\n"
@@ -444,6 +541,9 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     if (toFile && arguments.Value("--output").isEmpty())
         return UsageError(err, u"export: --output needs a file name"_s, usage.c_str());
 
+    const formats::ExportFormat exportFormat = format == "json" ? formats::ExportFormat::Json
+        : format == "markdown"                                  ? formats::ExportFormat::Markdown
+                                                                : formats::ExportFormat::MealMaster;
     const RecipeStore store = RecipeStore::WorkingDirectory();
     const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
     if (!listed) {
@@ -451,51 +551,50 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
     const RecipeFiles& files = listed.Value();
-    ReadRecipes read = ReadAll(store, files, err);
-    QList<formats::ExportItem> items;
-    items.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i)
-        if (auto& record = read.Records[size_t(i)])
-            items.append({files[i].Type, std::move(*record), files[i].FileName()});
-    read.Records.clear();
-
-    QByteArray bytes;
-    if (format == "json") {
-        bytes = formats::ExportJson(items);
-    } else if (format == "markdown") {
-        bytes = formats::ExportMarkdown(items);
-    } else {
-        Outcome<QByteArray> exported = formats::ExportMealMaster(items);
-        if (!exported) {
-            Error(err, exported.Reason() + u" Nothing was exported."_s);
-            return 1;
-        }
-        bytes = std::move(exported).Value();
-    }
+    ExportPass pass(store, files, exportFormat, err);
 
     if (toFile) {
         const QByteArray path = arguments.Value("--output");
-        const Outcome<QString> written =
-            WriteOutputFile(path, bytes, arguments.Has("--force") ? Existing::Replace : Existing::Keep);
+        const Outcome<QString> written = WriteOutputFile(
+            path, [&](const PartWriter& write) { return pass.Run(&write); },
+            arguments.Has("--force") ? Existing::Replace : Existing::Keep);
         if (!written) {
-            Error(err, written.Reason());
+            Error(err, written.Reason() + (pass.Refused() ? u" Nothing was exported."_s : QString()));
             return 1;
         }
         if (!written.Value().isEmpty())
             Error(err, written.Value());
         PrintLine(out,
-                  u"Exported %1 %2 to %3."_s.arg(items.size())
-                      .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
-    } else {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-        if (std::fflush(out) != 0 || std::ferror(out)) {
-            Error(err,
-                  u"the export could not be written to standard output: %1."_s.arg(
-                      QString::fromLocal8Bit(std::strerror(errno))));
+                  u"Exported %1 %2 to %3."_s.arg(pass.Exported())
+                      .arg(pass.Exported() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
+        return pass.AllRead() ? 0 : 1;
+    }
+
+    // Standard output cannot take back what it was given, so a format that
+    // can refuse a recipe is first made without a byte written.
+    if (exportFormat == formats::ExportFormat::MealMaster) {
+        if (const Outcome<void> checked = pass.Run(nullptr); !checked) {
+            Error(err, checked.Reason() + u" Nothing was exported."_s);
             return 1;
         }
     }
-    return read.AllRead ? 0 : 1;
+    const PartWriter write = [&](QByteArrayView part) {
+        return std::fwrite(part.data(), 1, size_t(part.size()), out) == size_t(part.size());
+    };
+    const Outcome<void> exported = pass.Run(&write);
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+    if (!flushed) {
+        Error(err,
+              u"the export could not be written to standard output: %1."_s.arg(
+                  QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    if (!exported) {
+        // A recipe changed since the check.
+        Error(err, exported.Reason() + u" The export stopped before it."_s);
+        return 1;
+    }
+    return pass.AllRead() ? 0 : 1;
 }
 
 // --- import -------------------------------------------------------------
