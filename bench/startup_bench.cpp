@@ -158,19 +158,22 @@ double Median(std::vector<double> values)
 }
 
 // Empty recipe files of one dish type: the program must not read the folder
-// before its menu shows, so only the names count.
+// before its menu shows, so only the names count. All but the first are
+// links to it, made and removed in half the time of new files.
 bool MakeFolder(const std::filesystem::path& directory, int files)
 {
     std::filesystem::create_directories(directory);
     const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    bool ok = true;
-    for (int i = 0; i < files && ok; ++i) {
-        const std::string name = "Pie " + std::to_string(unsigned(i) * 2654435761u % 10000019u) + ".des";
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        ok = fd >= 0 && close(fd) == 0;
-    }
+    const auto name = [](int i) {
+        return "Pie " + std::to_string(unsigned(i) * 2654435761u % 10000019u) + ".des";
+    };
+    const std::string first = name(0);
+    const int fd = openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && close(fd) == 0;
+    for (int i = 1; i < files && ok; ++i)
+        ok = linkat(folder, first.c_str(), folder, name(i).c_str(), 0) == 0;
     close(folder);
     return ok;
 }
