@@ -158,8 +158,9 @@ double Median(std::vector<double> values)
 }
 
 // Empty recipe files of one dish type: the program must not read the folder
-// before its menu shows, so only the names count. All but the first are
-// links to it, made and removed in half the time of new files.
+// before its menu shows, so only the names count. Most are links to a few
+// files (a file system takes some tens of thousands a file), made and
+// removed in half the time of new files.
 bool MakeFolder(const std::filesystem::path& directory, int files)
 {
     std::filesystem::create_directories(directory);
@@ -169,11 +170,18 @@ bool MakeFolder(const std::filesystem::path& directory, int files)
     const auto name = [](int i) {
         return "Pie " + std::to_string(unsigned(i) * 2654435761u % 10000019u) + ".des";
     };
-    const std::string first = name(0);
-    const int fd = openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && close(fd) == 0;
-    for (int i = 1; i < files && ok; ++i)
-        ok = linkat(folder, first.c_str(), folder, name(i).c_str(), 0) == 0;
+    constexpr int LinksAFile = 30000;
+    bool ok = true;
+    std::string file;
+    for (int i = 0; i < files && ok; ++i) {
+        if (i % LinksAFile == 0) {
+            file = name(i);
+            const int fd = openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ok = fd >= 0 && close(fd) == 0;
+        } else {
+            ok = linkat(folder, file.c_str(), folder, name(i).c_str(), 0) == 0;
+        }
+    }
     close(folder);
     return ok;
 }
@@ -182,7 +190,7 @@ bool MakeFolder(const std::filesystem::path& directory, int files)
 
 int main(int argc, char* argv[])
 {
-    int runs = 15;
+    int runs = 21;
     int files = 1000000;
     std::string out;
     for (int i = 1; i < argc; ++i) {
