@@ -159,8 +159,8 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     // so the memory held does not grow with the folder. Only the recipe
     // name becomes text.
     constexpr qsizetype Block = 4096;
-    std::vector<QString> names(std::size_t(std::min(Block, files.size())));
-    std::vector<QString> failures(names.size());
+    std::vector<QByteArray> lines(std::size_t(std::min(Block, files.size())));
+    std::vector<QString> failures(lines.size());
     bool allRead = true;
     for (qsizetype first = 0; first < files.size(); first += Block) {
         const qsizetype count = std::min(Block, files.size() - first);
@@ -169,21 +169,21 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
                 const RecipeFile file = files[first + k];
                 const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
                 if (read)
-                    names[std::size_t(k)] = Windows1252::Decode(read.Value()[0]);
+                    lines[std::size_t(k)] =
+                        (RecipeLine(file.FileName(), Windows1252::Decode(read.Value()[0])) + u'\n').toUtf8();
                 else
                     failures[std::size_t(k)] = read.Reason();
             };
         });
-        QString lines;
         for (qsizetype k = 0; k < count; ++k) {
             if (QString& failure = failures[std::size_t(k)]; !failure.isEmpty()) {
                 Error(err, std::exchange(failure, QString()));
                 allRead = false;
             } else {
-                lines += RecipeLine(files[first + k].FileName(), names[std::size_t(k)]) + u'\n';
+                const QByteArray line = std::exchange(lines[std::size_t(k)], QByteArray());
+                std::fwrite(line.constData(), 1, size_t(line.size()), out);
             }
         }
-        Print(out, lines);
     }
     return allRead ? 0 : 1;
 }
@@ -329,7 +329,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     enum Match : char { None, Text, Name };
     const qsizetype count = files.size();
     std::vector<Match> matches(static_cast<size_t>(count), None);
-    std::vector<QString> names(static_cast<size_t>(count));
+    // Each match's line, made on the thread that read its file.
+    std::vector<QByteArray> lines(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
     // The words in UTF-8, sought in each file's bytes folded to UTF-8. A word
     // with a lone surrogate in it is in no file's text.
@@ -373,7 +374,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 match = Text;
             }
             matches[size_t(i)] = match;
-            names[size_t(i)] = Windows1252::Decode(items[0]);
+            lines[size_t(i)] = (RecipeLine(file.FileName(), Windows1252::Decode(items[0])) + u'\n').toUtf8();
         };
     });
 
@@ -384,12 +385,10 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             allRead = false;
         }
     }
-    QString lines;
     for (const Match wanted : {Name, Text})
         for (qsizetype i = 0; i < count; ++i)
             if (matches[size_t(i)] == wanted)
-                lines += RecipeLine(files[i].FileName(), names[size_t(i)]) + u'\n';
-    Print(out, lines);
+                std::fwrite(lines[size_t(i)].constData(), 1, size_t(lines[size_t(i)].size()), out);
     return allRead ? 0 : 1;
 }
 
