@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "StaleSaves.h"
 #include "WindowRegistry.h"
 #include "toolkit/Form.h"
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 
-#include <utility>
 #include <vector>
 
 int main(int argc, char* argv[])
@@ -46,16 +46,15 @@ int main(int argc, char* argv[])
 
     // The recipe directory is the working directory at start-up, held open
     // from here on.
-    larderwick::RecipeStore store = larderwick::RecipeStore::WorkingDirectory();
-    // A save cut short (the program killed mid-write) leaves a hidden
-    // temporary file that nothing else removes. Failing to remove it harms
-    // nothing, and the folder's real troubles show when it is used.
-    (void)store.RemoveStaleSaves(larderwick::RecipeStore::StaleSaveAge);
-    larderwick::Shell shell(state, std::move(store));
+    larderwick::Shell shell(state, larderwick::RecipeStore::WorkingDirectory());
     if (larderwick::LoadDeleteToTrash(larderwick::SettingsFilePath()))
         shell.SetDeleteMode(larderwick::Deleted::ToTrash);
     larderwick::RegisterWindows(shell);
     QObject::connect(&shell, &larderwick::Shell::Ended, &application, [] { QCoreApplication::exit(0); });
     shell.Show(larderwick::WindowName::MenuWindow);
+    // A save cut short (the program killed mid-write) leaves a hidden
+    // temporary file that nothing else removes.
+    if (QWidget* menu = shell.Loaded(larderwick::WindowName::MenuWindow))
+        larderwick::RemoveStaleSavesAfterFirstPaint(*menu, shell.Store());
     return application.exec();
 }

@@ -1,12 +1,19 @@
 // The subcommands on a large collection, each against its floor in the same
-// run (medians of several runs, warm page cache):
+// run (medians of several runs, warm page cache), with a verdict a goal:
 //  - search for one word and for three, over 100,000 recipe files of 0.5 to
 //    2 KB, against reading every byte of those files with plain POSIX calls
-//    on as many threads as the search uses (the floor), and against
-//    `grep -rliF` for the one word; goal: within 1.5 times the floor;
-//  - import of 10,000 recipes from one JSON file, against 10,000 bare saves
-//    through the store;
-//  - export of the 100,000 recipes as JSON, against reading them.
+//    on as many threads as the search uses (the floor; goal 1.3 times), and
+//    against `rg -il` (or `grep -rliF` where there is no rg) for the one
+//    word (goal: no slower);
+//  - export of the 100,000 recipes as JSON, against reading them (goal 3
+//    times);
+//  - the peak resident memory of list and of export in each format, the
+//    program run as a user runs it, at a fifth of the files and at all of
+//    them: goal 1.25 times from the one to the other, and 64 MiB at most;
+//  - import of 10,000 recipes from JSON files, against C saves of the same
+//    bytes that fsync each file and rename it into place, and fsync the
+//    folder once at the end (goal 1.10 times).
+// A missed goal makes the exit status 1.
 //
 // Usage: cli_bench [--files=N] [--runs=N, 3 unless given] [--benchmark_out=FILE]; other
 // --benchmark_* options of scripts/run-bench are ignored.
@@ -25,11 +32,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -54,12 +65,17 @@ double Time(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double MedianOf(int runs, const std::function<void()>& work)
+// A figure of several runs: their median and their spread.
+struct Figure {
+    double Median = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+Figure FigureOf(const std::vector<double>& values)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(Time(work));
-    return Median(times);
+    return {Median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
 }
 
 const char* const Words[] = {"flour",    "sugar",   "butter", "onion", "garlic", "salt",
@@ -89,13 +105,14 @@ QByteArray RecipeBytes(int i, QRandomGenerator& random, const char* type)
         .toLatin1();
 }
 
-bool MakeCollection(const QString& directory, int files)
+// Recipes `first` to `last` of the collection, into the folder.
+bool MakeCollection(const QString& directory, int first, int last)
 {
-    QRandomGenerator random(1234);
+    QRandomGenerator random(1234 + quint32(first));
     static const std::pair<const char*, const char*> types[] = {
         {"des", "Dessert"}, {"ent", "Entrees"}, {"sid", "Side Dish"}, {"veg", "Vegetable"}};
     const QByteArray base = QFile::encodeName(directory) + '/';
-    for (int i = 0; i < files; ++i) {
+    for (int i = first; i < last; ++i) {
         const auto& [extension, type] = types[i % 4];
         const QByteArray bytes = RecipeBytes(i, random, type);
         // Named in UTF-8, as a save names a file.
@@ -167,11 +184,66 @@ int RunIn(const QString& directory, std::vector<const char*> arguments)
     return code;
 }
 
+// The program run in the folder as a user runs it, output discarded: its
+// peak resident memory in MiB (wait4's ru_maxrss), or a negative number when
+// it failed.
+double PeakMiB(const QString& directory, const std::vector<const char*>& arguments)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (::chdir(QFile::encodeName(directory).constData()) != 0 || devNull < 0)
+            ::_exit(127);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(LARDERWICK_PROGRAM)};
+        for (const char* argument : arguments)
+            argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        ::execv(LARDERWICK_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// The durable floor of a save: the file written under a temporary name,
+// fsync'd and renamed into place, as C does it; the folder fsync'd once
+// after the last.
+bool BareDurableSaves(const QString& directory, const std::vector<std::pair<QByteArray, QByteArray>>& files)
+{
+    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    bool ok = true;
+    for (const auto& [name, bytes] : files) {
+        const QByteArray temporary = "." + name + ".tmp";
+        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ok = ok && fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+            && ::fsync(fd) == 0;
+        ok = (fd < 0 || ::close(fd) == 0) && ok;
+        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fsync(folder) == 0;
+    ::close(folder);
+    return ok;
+}
+
 struct Row {
     const char* Name;
-    double Milliseconds;
+    Figure Value;
     const char* Floor;
-    double FloorMilliseconds;
+    Figure FloorValue;
+    double Goal; // the largest ratio that meets it; 0 for a figure with no goal
+    const char* Unit = "ms";
 };
 
 } // namespace
@@ -196,48 +268,92 @@ int main(int argc, char* argv[])
     }
     const int imports = std::max(10, files / 10);
 
+    // The peaks of list and export in every format: at a fifth of the
+    // collection first, then, the rest added, at all of it.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> streaming{
+        {"list", {"list"}},
+        {"export as JSON", {"export", "--format", "json"}},
+        {"export as Markdown", {"export", "--format", "markdown"}},
+        {"export as Meal-Master", {"export", "--format", "mealmaster"}}};
+    const auto peaks = [&](const QString& directory) {
+        std::vector<Figure> found;
+        for (const auto& [name, arguments] : streaming) {
+            std::vector<double> each;
+            for (int run = 0; run < runs; ++run)
+                each.push_back(PeakMiB(directory, arguments));
+            if (*std::min_element(each.begin(), each.end()) < 0) {
+                std::fprintf(stderr, "cli_bench: %s failed\n", name);
+                std::exit(1);
+            }
+            found.push_back(FigureOf(each));
+        }
+        return found;
+    };
     QTemporaryDir collection;
     QElapsedTimer made;
     made.start();
-    if (!collection.isValid() || !MakeCollection(collection.path(), files)) {
+    const int fifth = std::max(20, files / 5);
+    if (!collection.isValid() || !MakeCollection(collection.path(), 0, fifth)) {
         std::fprintf(stderr, "cli_bench: could not make the collection\n");
         return 1;
     }
-    std::printf("%d recipe files made in %.1f s\n", files, double(made.elapsed()) / 1000);
+    const std::vector<Figure> smallPeaks = peaks(collection.path());
+    if (!MakeCollection(collection.path(), fifth, files)) {
+        std::fprintf(stderr, "cli_bench: could not make the collection\n");
+        return 1;
+    }
+    const std::vector<Figure> largePeaks = peaks(collection.path());
+    std::printf("%d recipe files made and measured in %.1f s\n", files, double(made.elapsed()) / 1000);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     ReadEveryByte(collection.path(), threads); // warms the page cache
 
-    std::vector<Row> rows;
-    const double floor = MedianOf(runs, [&] { ReadEveryByte(collection.path(), threads); });
-    const double floorOneThread = MedianOf(runs, [&] { ReadEveryByte(collection.path(), 1); });
-    const QByteArray grep = "grep -rliF flour " + QFile::encodeName(collection.path()) + " > /dev/null";
-    const double grepTime = MedianOf(runs, [&] {
-        if (std::system(grep.constData()) != 0)
-            std::abort();
-    });
-    const auto search = [&](std::vector<const char*> arguments) {
-        return MedianOf(runs, [&] {
+    // Every timed work of a round, each round starting with the next one,
+    // so that a busy moment of the machine falls on all of them alike.
+    const bool haveRg = std::system("command -v rg > /dev/null 2>&1") == 0;
+    const QByteArray grep = (haveRg ? "rg -il flour " : "grep -rliF flour ")
+        + QFile::encodeName(collection.path()) + " > /dev/null";
+    const auto run = [&](std::vector<const char*> arguments) {
+        return [&collection, arguments] {
             if (RunIn(collection.path(), arguments) != 0)
                 std::abort();
-        });
+        };
     };
-    const double oneWord = search({"search", "flour"});
-    const double threeWords = search({"search", "flour", "CREME", "golden"});
-    rows.push_back({"search, one word", oneWord, "reading every byte", floor});
-    rows.push_back({"search, three words", threeWords, "reading every byte", floor});
-    rows.push_back({"search, one word", oneWord, "grep -rliF", grepTime});
-    rows.push_back({"reading every byte, threaded", floor, "reading every byte, one thread", floorOneThread});
-
-    // Export of the whole collection, against reading it.
     QTemporaryDir exports;
-    int exported = 0;
-    const double exportTime = MedianOf(runs, [&] {
-        const QByteArray path =
-            QFile::encodeName(exports.filePath(QStringLiteral("all-%1.json").arg(exported++)));
-        if (RunIn(collection.path(), {"export", "--format", "json", "--output", path.constData()}) != 0)
-            std::abort();
-    });
-    rows.push_back({"export as JSON", exportTime, "reading every byte", floor});
+    const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all.json")));
+    const std::vector<std::function<void()>> works{
+        [&] { ReadEveryByte(collection.path(), threads); },
+        [&] { ReadEveryByte(collection.path(), 1); },
+        [&] {
+            if (std::system(grep.constData()) != 0)
+                std::abort();
+        },
+        run({"search", "flour"}),
+        run({"search", "flour", "CREME", "golden"}),
+        [&] {
+            run({"export", "--format", "json", "--output", exportPath.constData()})();
+            ::unlink(exportPath.constData());
+        },
+    };
+    std::vector<std::vector<double>> times(works.size());
+    for (int round = 0; round < runs; ++round)
+        for (std::size_t k = 0; k < works.size(); ++k) {
+            const std::size_t w = (std::size_t(round) + k) % works.size();
+            times[w].push_back(Time(works[w]));
+        }
+    const Figure floor = FigureOf(times[0]);
+    std::vector<Row> rows;
+    rows.push_back({"search, one word", FigureOf(times[3]), "reading every byte", floor, 1.3});
+    rows.push_back({"search, three words", FigureOf(times[4]), "reading every byte", floor, 1.3});
+    rows.push_back(
+        {"search, one word", FigureOf(times[3]), haveRg ? "rg -il" : "grep -rliF", FigureOf(times[2]), 1.0});
+    rows.push_back(
+        {"reading every byte, threaded", floor, "reading every byte, one thread", FigureOf(times[1]), 0});
+    rows.push_back({"export as JSON to a file", FigureOf(times[5]), "reading every byte", floor, 3.0});
+    for (std::size_t i = 0; i < streaming.size(); ++i) {
+        rows.push_back(
+            {streaming[i].first, largePeaks[i], "the same at a fifth", smallPeaks[i], 1.25, "MiB"});
+        rows.push_back({streaming[i].first, largePeaks[i], "64 MiB", {64, 64, 64}, 1.0, "MiB"});
+    }
 
     // Import of `imports` recipes from one file, against as many bare saves.
     QList<formats::ExportItem> items;
@@ -262,40 +378,78 @@ int main(int argc, char* argv[])
     std::vector<const char*> importArguments{"import"};
     for (const QByteArray& path : sourcePaths)
         importArguments.push_back(path.constData());
+    // The floor saves the bytes a recipe file holds under the import's names.
+    std::vector<std::pair<QByteArray, QByteArray>> bareFiles;
+    for (const formats::ExportItem& item : items) {
+        const Outcome<QByteArray> bytes = EncodeRecipe(item.Record, item.FileName);
+        if (!bytes)
+            return 1;
+        bareFiles.emplace_back(item.FileName.toUtf8(), bytes.Value());
+    }
     std::vector<double> importTimes;
     std::vector<double> saveTimes;
+    // Interleaved, each starting in turn.
     for (int run = 0; run < runs; ++run) {
-        QTemporaryDir into;
-        importTimes.push_back(Time([&] {
-            if (RunIn(into.path(), importArguments) != 0)
-                std::abort();
-        }));
-        QTemporaryDir bare;
-        const RecipeStore store(bare.path());
-        saveTimes.push_back(Time([&] {
-            for (const formats::ExportItem& item : items)
-                if (!store.WriteRecipe(item.FileName, item.Record))
+        const auto import = [&] {
+            QTemporaryDir into;
+            importTimes.push_back(Time([&] {
+                if (RunIn(into.path(), importArguments) != 0)
                     std::abort();
-        }));
+            }));
+        };
+        const auto bare = [&] {
+            QTemporaryDir into;
+            saveTimes.push_back(Time([&] {
+                if (!BareDurableSaves(into.path(), bareFiles))
+                    std::abort();
+            }));
+        };
+        if (run % 2 == 0) {
+            import();
+            bare();
+        } else {
+            bare();
+            import();
+        }
     }
-    rows.push_back({"import", Median(importTimes), "bare saves", Median(saveTimes)});
+    rows.push_back({"import", FigureOf(importTimes), "C saves, fsync each", FigureOf(saveTimes), 1.10});
 
     std::printf("%d files, %d imported, %u threads, medians of %d runs\n", files, imports, threads, runs);
     QJsonArray results;
+    bool met = true;
+    std::printf("%-28s %-28s %-30s %-28s %s\n", "", "median (low-high)", "floor", "median (low-high)",
+                "ratio of medians");
     for (const Row& row : rows) {
-        const double ratio = row.Milliseconds / row.FloorMilliseconds;
-        std::printf("%-30s %9.1f ms   %-32s %9.1f ms   ratio %.2f\n", row.Name, row.Milliseconds, row.Floor,
-                    row.FloorMilliseconds, ratio);
+        const double ratio = row.Value.Median / row.FloorValue.Median;
+        const bool within = row.Goal == 0 || ratio <= row.Goal;
+        met = met && within;
+        const QByteArray verdict = row.Goal == 0
+            ? QByteArray("no goal")
+            : (within ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 2) + ')';
+        const auto shown = [&](const Figure& figure) {
+            return QByteArray::number(figure.Median, 'f', 1) + ' ' + row.Unit + " ("
+                + QByteArray::number(figure.Low, 'f', 1) + '-' + QByteArray::number(figure.High, 'f', 1)
+                + ')';
+        };
+        std::printf("%-28s %-28s %-30s %-28s %.2f  %s\n", row.Name, shown(row.Value).constData(), row.Floor,
+                    shown(row.FloorValue).constData(), ratio, verdict.constData());
         results.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(row.Name)},
-                                   {QStringLiteral("ms"), row.Milliseconds},
+                                   {QStringLiteral("value"), row.Value.Median},
+                                   {QStringLiteral("low"), row.Value.Low},
+                                   {QStringLiteral("high"), row.Value.High},
+                                   {QStringLiteral("unit"), QString::fromLatin1(row.Unit)},
                                    {QStringLiteral("floor"), QString::fromLatin1(row.Floor)},
-                                   {QStringLiteral("floor_ms"), row.FloorMilliseconds},
-                                   {QStringLiteral("ratio"), ratio}});
+                                   {QStringLiteral("floor_value"), row.FloorValue.Median},
+                                   {QStringLiteral("floor_low"), row.FloorValue.Low},
+                                   {QStringLiteral("floor_high"), row.FloorValue.High},
+                                   {QStringLiteral("ratio"), ratio},
+                                   {QStringLiteral("goal"), row.Goal},
+                                   {QStringLiteral("met"), within}});
     }
     if (!out.isEmpty()) {
         QFile file(out);
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(results).toJson());
     }
-    return 0;
+    return met ? 0 : 1;
 }

@@ -351,5 +351,5 @@ int main(int argc, char* argv[])
         json << "\n}\n";
     std::printf("goal: within 2 times the listing, no gap over 100 ms (longest of all runs) -> %s\n",
                 within ? "within the goal" : "OVER the goal");
-    return 0;
+    return within ? 0 : 1;
 }

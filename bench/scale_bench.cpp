@@ -328,6 +328,7 @@ int main(int argc, char* argv[])
     const std::string root = rootTemplate;
     std::vector<SizeResult> results;
     bool failed = false;
+    bool bareWithin = true;
 
     for (const int files : sizes) {
         // Two files a name (the dish type and another), one inode each.
@@ -466,6 +467,7 @@ int main(int argc, char* argv[])
                         "ratio min/median/max %.2f/%.2f/%.2f (goal: 1.20 or less) -> %s\n",
                         files, sr.Median, sr.Min, sr.Max, sb.Median, sb.Min, sb.Max, q.Min, q.Median, q.Max,
                         q.Median <= 1.20 ? "within the goal" : "OVER the goal");
+            bareWithin = q.Median <= 1.20;
         }
         results.push_back(result);
         RemoveFolder(directory);
@@ -542,5 +544,5 @@ int main(int argc, char* argv[])
     std::printf("scale_bench took %.1f s\n", whole.elapsed() / 1000.0);
     if (json.is_open())
         json << "\n  ],\n  \"seconds\": " << whole.elapsed() / 1000.0 << "\n}\n";
-    return 0;
+    return within && memoryWithin && bareWithin ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 // Start-up: from just before fork to the MapNotify of the main menu on the X
 // server, for larderwick and for a bare Qt program showing the same controls
-// (bare_menu), interleaved run by run; and the peak resident memory of each
-// (wait4's ru_maxrss). Prints medians and ratios; the goal is 1.10 or less.
+// (bare_menu), interleaved run by run, in an empty recipe folder and in one
+// of a million recipe files; and the peak resident memory of each (wait4's
+// ru_maxrss). Prints medians, spreads and ratios with a verdict each; the
+// goal is 1.10 or less in both folders, and a miss is the exit status 1.
 //
-// Usage: startup_bench [--runs=N] [--benchmark_out=FILE]; other --benchmark_*
-// options of scripts/run-bench are accepted and ignored.
+// Usage: startup_bench [--runs=N] [--files=N] [--benchmark_out=FILE]; other
+// --benchmark_* options of scripts/run-bench are accepted and ignored.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -155,20 +157,52 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Empty recipe files of one dish type: the program must not read the folder
+// before its menu shows, so only the names count. Most are links to a few
+// files (a file system takes some tens of thousands a file), made and
+// removed in half the time of new files.
+bool MakeFolder(const std::filesystem::path& directory, int files)
+{
+    std::filesystem::create_directories(directory);
+    const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const auto name = [](int i) {
+        return "Pie " + std::to_string(unsigned(i) * 2654435761u % 10000019u) + ".des";
+    };
+    constexpr int LinksAFile = 30000;
+    bool ok = true;
+    std::string file;
+    for (int i = 0; i < files && ok; ++i) {
+        if (i % LinksAFile == 0) {
+            file = name(i);
+            const int fd = openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ok = fd >= 0 && close(fd) == 0;
+        } else {
+            ok = linkat(folder, file.c_str(), folder, name(i).c_str(), 0) == 0;
+        }
+    }
+    close(folder);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int runs = 15;
+    int runs = 21;
+    int files = 1000000;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--runs=", 0) == 0)
             runs = std::max(1, std::atoi(argument.c_str() + 7));
+        else if (argument.rfind("--files=", 0) == 0)
+            files = std::max(1, std::atoi(argument.c_str() + 8));
         else if (argument.rfind("--benchmark_out=", 0) == 0)
             out = argument.substr(16);
         else if (argument.rfind("--benchmark_", 0) != 0) {
-            std::fprintf(stderr, "usage: %s [--runs=N] [--benchmark_out=FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs=N] [--files=N] [--benchmark_out=FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -184,8 +218,8 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    // Both run on the real X server, in an empty recipe directory, with a
-    // settings file of their own (larderwick writes it on its first run).
+    // All run on the real X server, with a settings file of their own
+    // (larderwick writes it on its first run).
     for (const char* name :
          {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_DEBUG_PLUGINS"})
         unsetenv(name);
@@ -196,28 +230,39 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::filesystem::path scratch(scratchPath);
-    std::filesystem::create_directories(scratch / "recipes");
+    std::filesystem::create_directories(scratch / "empty");
     std::filesystem::create_directories(scratch / "config");
     setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    if (!MakeFolder(scratch / "big", files)) {
+        std::perror("startup_bench: making the large folder");
+        std::filesystem::remove_all(scratch);
+        return 1;
+    }
 
     struct Subject {
         const char* Name;
         std::string Program;
+        std::filesystem::path Folder;
         std::vector<Run> Runs;
     };
-    Subject subjects[] = {{"larderwick", LARDERWICK_PROGRAM, {}}, {"bare_menu", BARE_MENU_PROGRAM, {}}};
+    const std::string big = std::to_string(files) + " files";
+    Subject subjects[] = {{"larderwick", LARDERWICK_PROGRAM, scratch / "empty", {}},
+                          {"bare_menu", BARE_MENU_PROGRAM, scratch / "empty", {}},
+                          {"larderwick", LARDERWICK_PROGRAM, scratch / "big", {}},
+                          {"bare_menu", BARE_MENU_PROGRAM, scratch / "big", {}}};
+    constexpr int SubjectCount = 4;
 
     int status = 0;
-    // One warm-up run each (file cache, fontconfig cache, the settings file),
-    // then the runs, alternating which goes first.
+    // One warm-up round (file cache, fontconfig cache, the settings file),
+    // then the rounds, each starting with another of the four.
     for (int round = -1; round < runs && status == 0; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            Subject& subject = subjects[(round + k + 2) % 2];
-            const std::optional<Run> run = StartOnce(watcher, subject.Program, scratch / "recipes");
+        for (int k = 0; k < SubjectCount; ++k) {
+            Subject& subject = subjects[(round + 1 + k) % SubjectCount];
+            const std::optional<Run> run = StartOnce(watcher, subject.Program, subject.Folder);
             if (!run) {
                 std::fprintf(stderr, "startup_bench: %s showed no menu window within %d ms\n", subject.Name,
                              MapTimeoutMs);
-                status = 1;
+                status = 2;
                 break;
             }
             if (round >= 0)
@@ -228,12 +273,12 @@ int main(int argc, char* argv[])
     if (status != 0)
         return status;
 
-    double medianMs[2];
-    double medianMiB[2];
+    double medianMs[SubjectCount];
+    double medianMiB[SubjectCount];
     std::printf("start-up to the menu mapped on the X server, %d runs each, interleaved\n", runs);
-    std::printf("%-12s %12s %12s %12s %14s %12s\n", "program", "median ms", "min ms", "max ms",
-                "peak RSS MiB", "CPU ms");
-    for (int s = 0; s < 2; ++s) {
+    std::printf("%-12s %-14s %10s %10s %10s %14s %10s\n", "program", "folder", "median ms", "min ms",
+                "max ms", "peak RSS MiB", "CPU ms");
+    for (int s = 0; s < SubjectCount; ++s) {
         std::vector<double> times;
         std::vector<double> peaks;
         std::vector<double> cpu;
@@ -244,22 +289,36 @@ int main(int argc, char* argv[])
         }
         medianMs[s] = Median(times);
         medianMiB[s] = Median(peaks);
-        std::printf("%-12s %12.1f %12.1f %12.1f %14.1f %12.1f\n", subjects[s].Name, medianMs[s],
-                    *std::min_element(times.begin(), times.end()),
+        std::printf("%-12s %-14s %10.1f %10.1f %10.1f %14.1f %10.1f\n", subjects[s].Name,
+                    s < 2 ? "empty" : big.c_str(), medianMs[s], *std::min_element(times.begin(), times.end()),
                     *std::max_element(times.begin(), times.end()), medianMiB[s], Median(cpu));
     }
-    const double timeRatio = medianMs[0] / medianMs[1];
-    const double memoryRatio = medianMiB[0] / medianMiB[1];
-    std::printf("ratio larderwick / bare: time %.3f, memory %.3f (goal: 1.10 or less) -> %s\n", timeRatio,
-                memoryRatio, timeRatio <= 1.10 && memoryRatio <= 1.10 ? "within the goal" : "OVER the goal");
+    double timeRatio[2];
+    double memoryRatio[2];
+    bool met = true;
+    for (int f = 0; f < 2; ++f) {
+        timeRatio[f] = medianMs[2 * f] / medianMs[2 * f + 1];
+        memoryRatio[f] = medianMiB[2 * f] / medianMiB[2 * f + 1];
+        const bool within = timeRatio[f] <= 1.10 && memoryRatio[f] <= 1.10;
+        met = met && within;
+        std::printf("%s folder: larderwick / bare time %.3f, memory %.3f (goal: 1.10 or less) -> %s\n",
+                    f == 0 ? "empty" : big.c_str(), timeRatio[f], memoryRatio[f], within ? "PASS" : "FAIL");
+    }
 
     if (!out.empty()) {
         std::ofstream json(out);
-        json << "{\n  \"benchmark\": \"startup\",\n  \"runs\": " << runs << ",\n";
-        json << "  \"larderwick_median_ms\": " << medianMs[0] << ",\n  \"bare_median_ms\": " << medianMs[1]
-             << ",\n  \"larderwick_peak_rss_mib\": " << medianMiB[0]
-             << ",\n  \"bare_peak_rss_mib\": " << medianMiB[1] << ",\n  \"time_ratio\": " << timeRatio
-             << ",\n  \"memory_ratio\": " << memoryRatio << "\n}\n";
+        json << "{\n  \"benchmark\": \"startup\",\n  \"runs\": " << runs << ",\n  \"files\": " << files
+             << ",\n";
+        for (int f = 0; f < 2; ++f) {
+            const char* folder = f == 0 ? "empty" : "big";
+            json << "  \"" << folder << "_larderwick_median_ms\": " << medianMs[2 * f] << ",\n  \"" << folder
+                 << "_bare_median_ms\": " << medianMs[2 * f + 1] << ",\n  \"" << folder
+                 << "_larderwick_peak_rss_mib\": " << medianMiB[2 * f] << ",\n  \"" << folder
+                 << "_bare_peak_rss_mib\": " << medianMiB[2 * f + 1] << ",\n  \"" << folder
+                 << "_time_ratio\": " << timeRatio[f] << ",\n  \"" << folder
+                 << "_memory_ratio\": " << memoryRatio[f] << ",\n";
+        }
+        json << "  \"met\": " << (met ? "true" : "false") << "\n}\n";
     }
-    return 0;
+    return met ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-// The recipe store beside its floors, measured in the same run: listing
-// against readdir + fnmatch + a sort of the names, saving against write +
-// fsync + rename. The fixture files lie on disk (LARDERWICK_BENCH_DIR, else
+// The recipe store beside its floors, measured in the same run, the
+// benchmarks' repetitions interleaved at random: listing against readdir +
+// fnmatch + a sort of the names, saving over a file as it was read against
+// the same system calls made by hand. The fixture files lie on disk (LARDERWICK_BENCH_DIR, else
 // /var/tmp), made once per run: a tmpfs would hide what readdir and fsync
 // cost on the file systems recipes really live on.
 #include "RecipeFixtures.h"
@@ -150,32 +151,51 @@ void BM_ReadFloor(benchmark::State& state)
     }
 }
 
+// A save over the file as it was read, as the Edit window saves: nothing
+// goes to the trash.
 void BM_WriteRecipe(benchmark::State& state)
 {
     const RecipeStore store(QString::fromStdString(root + "/save"));
+    auto opened = store.OpenRecipe(u"Apple Pie.des"_s);
+    if (!opened.Ok()) {
+        state.SkipWithError("the file to save over could not be read");
+        return;
+    }
+    larderwick::RecipeFileVersion version = opened.Value().Version;
     for (auto _ : state) {
-        const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePieRecord);
-        if (!written.Ok()) {
+        const auto written = store.WriteRecipe(u"Apple Pie.des"_s, ApplePieRecord, version);
+        if (!written.Ok() || written.Value().Earlier != larderwick::EarlierFile::None) {
             state.SkipWithError("the save went wrong");
             break;
         }
+        version = written.Value().Version;
     }
 }
 
-// write, fsync, rename; with range 1 the folder is synced too, as a save
-// that must survive a power cut needs.
+// The system calls of that save, made by hand: the folder and the file
+// looked at, the temporary file made, written, synced and looked at, the two
+// swapped in one step, the old one looked at and removed, the folder synced.
+// With range 0 the folder is not synced, to show what that costs.
 void BM_WriteFloor(benchmark::State& state)
 {
     const bool syncFolder = state.range(0) != 0;
     const std::string directory = root + "/save";
-    const std::string temporary = directory + "/.floor.tmp";
-    const std::string target = directory + "/Apple Pie.des";
+    const char* const temporary = ".larderwick-floor.tmp";
+    const char* const target = "Apple Pie.des";
     const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool ok = fd >= 0 && ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) > 0
-            && ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0
-            && (!syncFolder || ::fsync(folder) == 0);
+        struct stat status {};
+        bool ok = ::fstatat(folder, "", &status, AT_EMPTY_PATH) == 0
+            && ::fstatat(folder, target, &status, AT_SYMLINK_NOFOLLOW) == 0;
+        const int fd =
+            ::openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ok = ok && fd >= 0 && ::fchmod(fd, 0644) == 0
+            && ::write(fd, ApplePieBytes.constData(), size_t(ApplePieBytes.size())) > 0 && ::fsync(fd) == 0
+            && ::fstat(fd, &status) == 0;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE) == 0
+            && ::fstatat(folder, temporary, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && ::unlinkat(folder, temporary, 0) == 0 && (!syncFolder || ::fsync(folder) == 0);
         if (!ok) {
             state.SkipWithError("the floor save went wrong");
             break;
@@ -222,6 +242,17 @@ BENCHMARK(BM_WritePlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Interleaved unless told otherwise, so a busy moment of a shared
+    // machine does not fall on one benchmark alone.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(argv + 1, argv + argc, [](const char* argument) {
+            return std::string(argument).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        arguments.insert(arguments.begin() + 1, interleaved);
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace larderwick::cli {
@@ -115,8 +116,27 @@ std::size_t FoldRecipeBytes(QByteArrayView bytes, std::string& out, std::size_t 
         out.resize(std::max(most, out.size() * 2));
     char* const begin = out.data() + at;
     char* end = begin;
-    for (const char c : bytes) {
-        const unsigned char byte = static_cast<unsigned char>(c);
+    const char* next = bytes.data();
+    const char* const stop = next + bytes.size();
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t HighBits = 0x80 * Ones;
+    while (next < stop) {
+        // Eight ASCII bytes at once, as most of a recipe is: a byte's high
+        // bit tells whether it is at least 'A', and whether it is past 'Z'.
+        if (stop - next >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, next, 8);
+            if ((word & HighBits) == 0) {
+                const std::uint64_t fromA = word + (0x80 - 'A') * Ones;
+                const std::uint64_t pastZ = word + (0x80 - 'Z' - 1) * Ones;
+                word |= ((fromA & ~pastZ) & HighBits) >> 2;
+                std::memcpy(end, &word, 8);
+                end += 8;
+                next += 8;
+                continue;
+            }
+        }
+        const unsigned char byte = static_cast<unsigned char>(*next++);
         if (byte < 0x80) {
             *end++ = char(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
             continue;

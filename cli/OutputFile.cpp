@@ -235,6 +235,18 @@ Outcome<void> PlaceNew(int directory, const char* name, const QByteArray& base, 
 
 Outcome<QString> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing)
 {
+    return WriteOutputFile(
+        path,
+        [&](const PartWriter& write) {
+            // A failed write is reported by WriteOutputFile itself.
+            write(bytes);
+            return Outcome<void>();
+        },
+        existing);
+}
+
+Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& produce, Existing existing)
+{
     using Result = Outcome<QString>;
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
@@ -288,8 +300,17 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const QByteArray& bytes
         named.Made(std::move(name));
     }
 
-    bool written = Write(file.Get(), bytes) && (!replacing || ::fchmod(file.Get(), mode) == 0)
-        && ::fsync(file.Get()) == 0;
+    int writeError = 0;
+    const Outcome<void> produced = produce([&](QByteArrayView part) {
+        if (writeError == 0 && !Write(file.Get(), part))
+            writeError = errno != 0 ? errno : EIO;
+        return writeError == 0;
+    });
+    if (writeError == 0 && !produced)
+        return Result::Failure(produced.Reason());
+    errno = writeError;
+    bool written =
+        writeError == 0 && (!replacing || ::fchmod(file.Get(), mode) == 0) && ::fsync(file.Get()) == 0;
     // A named file is closed before it is put in place, as closing reports a
     // late write error on some file systems; those have no O_TMPFILE.
     if (written && !unnamed)

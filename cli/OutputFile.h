@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 #include <sys/types.h>
 
@@ -27,6 +28,14 @@ enum class Existing { Keep, Replace };
 // file of a fixed pattern, and every export removes from the folder those
 // left more than StaleTemporaryAge ago.
 Outcome<QString> WriteOutputFile(const QByteArray& path, const QByteArray& bytes, Existing existing);
+
+// The same for bytes made as they are written: `produce` hands them, part
+// after part, to the `write` it is given, which gives false once a write
+// has failed (the file is then given up, and the failure reported). When
+// `produce` fails, nothing is written at `path` and its reason is given.
+using PartWriter = std::function<bool(QByteArrayView part)>;
+using OutputProducer = std::function<Outcome<void>(const PartWriter& write)>;
+Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& produce, Existing existing);
 
 // An export writes its temporary file in seconds at most; an hour leaves a
 // wide margin for a stalled network disk or a machine suspended midway.

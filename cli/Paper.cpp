@@ -122,30 +122,32 @@ QString JobTitle(const QList<formats::ExportItem>& items)
 
 // The recipe a name gives: a file name, else a recipe name, exactly or with
 // letter case and accents ignored. Gives nothing, having said why.
-std::optional<formats::ExportItem> Find(const RecipeStore& store, const QList<RecipeFile>& files,
+std::optional<formats::ExportItem> Find(const RecipeStore& store, const RecipeFiles& files,
                                         const QString& name, std::FILE* err)
 {
-    for (const RecipeFile& file : files) {
-        if (file.FileName == name || RecipeStore::DisplayName(file.FileName) == name) {
-            Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString fileName = files[i].FileName();
+        if (fileName == name || RecipeStore::DisplayName(fileName) == name) {
+            Outcome<RecipeRecord> record = store.ReadRecipe(fileName);
             if (!record) {
                 Error(err, record.Reason());
                 return std::nullopt;
             }
-            return formats::ExportItem{file.Type, std::move(record).Value(), file.FileName};
+            return formats::ExportItem{files[i].Type, std::move(record).Value(), fileName};
         }
     }
     const QString folded = FoldForSearch(name);
     std::vector<formats::ExportItem> exact;
     std::vector<formats::ExportItem> loose;
-    for (const RecipeFile& file : files) {
-        Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const RecipeFile file = files[i];
+        Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName());
         if (!record)
             continue;
         if (record.Value().RecipeName == name)
-            exact.push_back({file.Type, std::move(record).Value(), file.FileName});
+            exact.push_back({file.Type, std::move(record).Value(), file.FileName()});
         else if (FoldForSearch(record.Value().RecipeName) == folded)
-            loose.push_back({file.Type, std::move(record).Value(), file.FileName});
+            loose.push_back({file.Type, std::move(record).Value(), file.FileName()});
     }
     const std::vector<formats::ExportItem>& found = exact.empty() ? loose : exact;
     if (found.empty()) {
@@ -194,7 +196,7 @@ int RunPrint(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     }
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, nullptr);
+    const Outcome<RecipeFiles> files = ListFiles(store, nullptr);
     if (!files) {
         Error(err, files.Reason());
         return 1;

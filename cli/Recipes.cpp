@@ -29,27 +29,42 @@ const DishType* TypeOfName(QByteArrayView name)
 
 } // namespace
 
-Outcome<QList<RecipeFile>> ListFiles(const RecipeStore& store, const DishType* type)
+RecipeFile RecipeFiles::operator[](qsizetype index) const
+{
+    const auto type = std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin() - 1;
+    return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
+}
+
+Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type)
 {
     // All eight dish types come from one reading of the folder: each file
     // goes to the type its extension names. The listing's order is the same
     // within a dish type as that type's own listing gives.
-    const Outcome<RecipeFileList> listed =
+    Outcome<RecipeFileList> listed =
         store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"));
     if (!listed)
-        return Outcome<QList<RecipeFile>>::Failure(listed.Reason());
-    const RecipeFileList& list = listed.Value();
-    std::vector<std::vector<qsizetype>> byType(DishTypeTable.size());
+        return Outcome<RecipeFiles>::Failure(listed.Reason());
+    RecipeFiles files;
+    files.listing_ = std::move(listed).Value();
+    const RecipeFileList& list = files.listing_;
+    // Each row's dish type first, then the rows counted out type by type.
+    std::vector<quint8> types(std::size_t(list.Count()));
+    std::array<qsizetype, DishTypeTable.size()> counts{};
+    constexpr quint8 NoType = 0xff;
     for (qsizetype i = 0; i < list.Count(); ++i) {
-        if (const DishType* row = type ? type : TypeOfName(list.Bytes(i)))
-            byType[std::size_t(row - DishTypeTable.data())].push_back(i);
+        const DishType* row = type ? type : TypeOfName(list.Bytes(i));
+        types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
+        if (row)
+            ++counts[std::size_t(row - DishTypeTable.data())];
     }
-    QList<RecipeFile> files;
-    for (std::size_t r = 0; r < byType.size(); ++r) {
-        files.reserve(files.size() + qsizetype(byType[r].size()));
-        for (const qsizetype i : byType[r])
-            files.append({&DishTypeTable[r], list.Name(i), list, i});
-    }
+    for (std::size_t r = 0; r < counts.size(); ++r)
+        files.starts_[r + 1] = files.starts_[r] + counts[r];
+    files.rows_.resize(std::size_t(files.starts_.back()));
+    std::array<qsizetype, DishTypeTable.size()> next{};
+    std::copy(files.starts_.begin(), files.starts_.end() - 1, next.begin());
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        if (const quint8 r = types[std::size_t(i)]; r != NoType)
+            files.rows_[std::size_t(next[r]++)] = quint32(i);
     return files;
 }
 
@@ -85,10 +100,10 @@ void InParallel(qsizetype count, const std::function<std::function<void(qsizetyp
 
 Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file)
 {
-    return reader.Read(file.Listing, file.Row);
+    return reader.Read(*file.Listing, file.Row);
 }
 
-void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
+void ReadEach(const RecipeStore& store, const RecipeFiles& files,
               const std::function<void(qsizetype, Outcome<RecipeRecord>)>& take)
 {
     InParallel(files.size(), [&]() -> std::function<void(qsizetype)> {

@@ -7,23 +7,42 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace larderwick::cli {
 
-// One recipe file of the folder as a listing gives it: its name, and the
-// listing and row it came from, by which a reader reads it.
+// One recipe file of the folder as a listing gives it: its dish type, and
+// the listing and row it came from, by which a reader reads it and which
+// give its name. It lives no longer than the RecipeFiles it came from.
 struct RecipeFile {
     const DishType* Type = nullptr;
-    QString FileName;
-    RecipeFileList Listing;
+    const RecipeFileList* Listing = nullptr;
     qsizetype Row = -1;
+
+    QString FileName() const { return Listing->Name(Row); }
 };
 
-// The recipe files of one dish type, or of all eight when `type` is null:
-// the dish types in the table's order, each one's files as its list shows
-// them.
-Outcome<QList<RecipeFile>> ListFiles(const RecipeStore& store, const DishType* type);
+// The recipe files of one dish type, or of all eight: the dish types in the
+// table's order, each one's files as its list shows them. Held as one
+// listing of the folder and a row number a file, so a large folder costs
+// little more than its names.
+class RecipeFiles {
+public:
+    qsizetype size() const { return qsizetype(rows_.size()); }
+    RecipeFile operator[](qsizetype index) const;
+
+private:
+    friend Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type);
+    RecipeFileList listing_;
+    std::vector<quint32> rows_;
+    // Where each dish type's files begin in rows_, and their end last.
+    std::array<qsizetype, DishTypeTable.size() + 1> starts_{};
+};
+
+// The recipe files of one dish type, or of all eight when `type` is null.
+Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type);
 
 // Calls a work for every index below `count`, from several threads at once,
 // each index once. Each thread first calls `start` for the work it then
@@ -36,7 +55,7 @@ Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file);
 // Reads every file and hands each one's record (or why it could not be read)
 // to `take`, with the file's index, from several threads at once: `take` may
 // be called from any of them, never twice for the same index.
-void ReadEach(const RecipeStore& store, const QList<RecipeFile>& files,
+void ReadEach(const RecipeStore& store, const RecipeFiles& files,
               const std::function<void(qsizetype index, Outcome<RecipeRecord> record)>& take);
 
 } // namespace larderwick::cli

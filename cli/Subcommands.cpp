@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -96,18 +98,16 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
 // The records of the listed files, in their order; a file that cannot be
 // read has its reason written to `err` and is left out.
 struct ReadRecipes {
-    QList<RecipeFile> Files;
     std::vector<std::optional<RecipeRecord>> Records;
     bool AllRead = true;
 };
 
-ReadRecipes ReadAll(const RecipeStore& store, QList<RecipeFile> files, std::FILE* err)
+ReadRecipes ReadAll(const RecipeStore& store, const RecipeFiles& files, std::FILE* err)
 {
     ReadRecipes read;
-    read.Files = std::move(files);
-    read.Records.resize(size_t(read.Files.size()));
-    std::vector<QString> failures(size_t(read.Files.size()));
-    ReadEach(store, read.Files, [&](qsizetype i, Outcome<RecipeRecord> record) {
+    read.Records.resize(size_t(files.size()));
+    std::vector<QString> failures(size_t(files.size()));
+    ReadEach(store, files, [&](qsizetype i, Outcome<RecipeRecord> record) {
         if (record)
             read.Records[size_t(i)] = std::move(record).Value();
         else
@@ -150,16 +150,43 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
                           usage.c_str());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    const ReadRecipes read = ReadAll(store, files.Value(), err);
-    for (qsizetype i = 0; i < read.Files.size(); ++i)
-        if (const auto& record = read.Records[size_t(i)])
-            PrintLine(out, RecipeLine(read.Files[i].FileName, record->RecipeName));
-    return read.AllRead ? 0 : 1;
+    const RecipeFiles& files = listed.Value();
+    // A block of files at a time, read side by side and printed in order,
+    // so the memory held does not grow with the folder. Only the recipe
+    // name becomes text.
+    constexpr qsizetype Block = 4096;
+    std::vector<QByteArray> lines(std::size_t(std::min(Block, files.size())));
+    std::vector<QString> failures(lines.size());
+    bool allRead = true;
+    for (qsizetype first = 0; first < files.size(); first += Block) {
+        const qsizetype count = std::min(Block, files.size() - first);
+        InParallel(count, [&]() -> std::function<void(qsizetype)> {
+            return [&, reader = RecipeFileReader(store)](qsizetype k) mutable {
+                const RecipeFile file = files[first + k];
+                const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
+                if (read)
+                    lines[std::size_t(k)] =
+                        (RecipeLine(file.FileName(), Windows1252::Decode(read.Value()[0])) + u'\n').toUtf8();
+                else
+                    failures[std::size_t(k)] = read.Reason();
+            };
+        });
+        for (qsizetype k = 0; k < count; ++k) {
+            if (QString& failure = failures[std::size_t(k)]; !failure.isEmpty()) {
+                Error(err, std::exchange(failure, QString()));
+                allRead = false;
+            } else {
+                const QByteArray line = std::exchange(lines[std::size_t(k)], QByteArray());
+                std::fwrite(line.constData(), 1, size_t(line.size()), out);
+            }
+        }
+    }
+    return allRead ? 0 : 1;
 }
 
 // --- show ---------------------------------------------------------------
@@ -184,7 +211,7 @@ void PrintRecipe(std::FILE* out, const RecipeFile& file, const RecipeRecord& rec
 {
     QString text = Shown(record.RecipeName) + u'\n';
     text +=
-        u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName));
+        u"Dish type: %1\nFile: %2\n\nIngredients:\n"_s.arg(Shown(record.TypeOfDish), Shown(file.FileName()));
     if (!record.Ingredients.isEmpty())
         text += AsLines(record.Ingredients) + u'\n';
     text += u"\nDirections:\n"_s;
@@ -207,14 +234,16 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     const QString name = ArgumentText(arguments.Rest().first());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, nullptr);
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, nullptr);
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    for (const RecipeFile& file : files.Value()) {
-        if (file.FileName == name || Shown(file.FileName) == name) {
-            const Outcome<RecipeRecord> record = store.ReadRecipe(file.FileName);
+    const RecipeFiles& files = listed.Value();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const RecipeFile file = files[i];
+        if (const QString fileName = file.FileName(); fileName == name || Shown(fileName) == name) {
+            const Outcome<RecipeRecord> record = store.ReadRecipe(fileName);
             if (!record) {
                 Error(err, record.Reason());
                 return 1;
@@ -225,11 +254,11 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
     }
 
     // By recipe name: exactly, else letter case and accents ignored.
-    const ReadRecipes read = ReadAll(store, files.Value(), err);
+    const ReadRecipes read = ReadAll(store, files, err);
     const QString folded = FoldForSearch(name);
     QList<qsizetype> exact;
     QList<qsizetype> loose;
-    for (qsizetype i = 0; i < read.Files.size(); ++i) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
         const auto& record = read.Records[size_t(i)];
         if (!record)
             continue;
@@ -248,10 +277,10 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
             err,
             u"%1 recipes are named \"%2\"; show one by its file name:"_s.arg(found.size()).arg(Shown(name)));
         for (const qsizetype i : found)
-            PrintLine(err, RecipeLine(read.Files[i].FileName, read.Records[size_t(i)]->RecipeName));
+            PrintLine(err, RecipeLine(files[i].FileName(), read.Records[size_t(i)]->RecipeName));
         return 1;
     }
-    PrintRecipe(out, read.Files[found.first()], *read.Records[size_t(found.first())]);
+    PrintRecipe(out, files[found.first()], *read.Records[size_t(found.first())]);
     return read.AllRead ? 0 : 1;
 }
 
@@ -292,15 +321,17 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     }
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
+    const RecipeFiles& files = listed.Value();
     enum Match : char { None, Text, Name };
-    const qsizetype count = files.Value().size();
+    const qsizetype count = files.size();
     std::vector<Match> matches(static_cast<size_t>(count), None);
-    std::vector<QString> names(static_cast<size_t>(count));
+    // Each match's line, made on the thread that read its file.
+    std::vector<QByteArray> lines(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
     // The words in UTF-8, sought in each file's bytes folded to UTF-8. A word
     // with a lone surrogate in it is in no file's text.
@@ -315,8 +346,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     };
     InParallel(count, [&]() -> std::function<void(qsizetype)> {
         return [&, reader = RecipeFileReader(store), folded = std::string()](qsizetype i) mutable {
-            const RecipeFile& file = files.Value()[i];
-            const Outcome<RecipeItemBytes> read = reader.ReadItems(file.Listing, file.Row);
+            const RecipeFile file = files[i];
+            const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
             if (!read) {
                 failures[size_t(i)] = read.Reason();
                 return;
@@ -344,7 +375,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 match = Text;
             }
             matches[size_t(i)] = match;
-            names[size_t(i)] = Windows1252::Decode(items[0]);
+            lines[size_t(i)] = (RecipeLine(file.FileName(), Windows1252::Decode(items[0])) + u'\n').toUtf8();
         };
     });
 
@@ -355,16 +386,111 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             allRead = false;
         }
     }
-    QString lines;
     for (const Match wanted : {Name, Text})
         for (qsizetype i = 0; i < count; ++i)
             if (matches[size_t(i)] == wanted)
-                lines += RecipeLine(files.Value()[i].FileName, names[size_t(i)]) + u'\n';
-    Print(out, lines);
+                std::fwrite(lines[size_t(i)].constData(), 1, size_t(lines[size_t(i)].size()), out);
     return allRead ? 0 : 1;
 }
 
 // --- export -------------------------------------------------------------
+
+// An export made and handed on a block of files at a time, so the memory
+// held does not grow with the folder: each block read and put in the
+// format side by side, then passed to the writer in the files' order. A
+// file that cannot be read is told once, however many runs read it, and
+// left out.
+class ExportPass {
+public:
+    ExportPass(const RecipeStore& store, const RecipeFiles& files, formats::ExportFormat format,
+               std::FILE* err)
+        : store_(store),
+          files_(files),
+          format_(format),
+          err_(err),
+          told_(std::size_t(files.size()))
+    {}
+
+    // Every recipe to `write`, or to none when null, to see whether the
+    // format takes them all. Gives the first recipe the format refuses; the
+    // rest are still read, so every unreadable file is told.
+    Outcome<void> Run(const PartWriter* write)
+    {
+        constexpr qsizetype Block = 1024;
+        const formats::ExportFraming framing = formats::FramingOf(format_);
+        std::vector<QByteArray> pieces(std::size_t(std::min(Block, files_.size())));
+        std::vector<QString> failures(pieces.size());
+        std::vector<QString> refusals(pieces.size());
+        std::optional<QString> refused;
+        exported_ = 0;
+        bool writing = write && (*write)(framing.Head);
+        for (qsizetype first = 0; first < files_.size(); first += Block) {
+            const qsizetype count = std::min(Block, files_.size() - first);
+            InParallel(count, [&]() -> std::function<void(qsizetype)> {
+                return [&, reader = RecipeFileReader(store_)](qsizetype k) mutable {
+                    const RecipeFile file = files_[first + k];
+                    Outcome<RecipeRecord> record = Read(reader, file);
+                    if (!record) {
+                        failures[std::size_t(k)] = record.Reason();
+                        return;
+                    }
+                    Outcome<QByteArray> piece = formats::ExportRecipe(
+                        format_, {file.Type, std::move(record).Value(), file.FileName()});
+                    if (piece)
+                        pieces[std::size_t(k)] = std::move(piece).Value();
+                    else
+                        refusals[std::size_t(k)] = piece.Reason();
+                };
+            });
+            for (qsizetype k = 0; k < count; ++k) {
+                const std::size_t at = std::size_t(k);
+                if (!failures[at].isEmpty()) {
+                    if (!told_[std::size_t(first + k)]) {
+                        Error(err_, failures[at]);
+                        told_[std::size_t(first + k)] = true;
+                    }
+                    allRead_ = false;
+                } else if (!refusals[at].isEmpty()) {
+                    if (!refused)
+                        refused = refusals[at];
+                    writing = false;
+                } else if (!refused) {
+                    if (writing && exported_ > 0)
+                        writing = (*write)(framing.Separator);
+                    writing = writing && (*write)(pieces[at]);
+                    ++exported_;
+                }
+                failures[at].clear();
+                refusals[at].clear();
+                pieces[at].clear();
+            }
+            // A write that failed has given the file up.
+            if (write && !writing && !refused)
+                return {};
+        }
+        if (refused) {
+            refused_ = true;
+            return Outcome<void>::Failure(*refused);
+        }
+        if (writing)
+            (*write)(exported_ > 0 ? framing.Tail : framing.EmptyTail);
+        return {};
+    }
+
+    qsizetype Exported() const { return exported_; }
+    bool AllRead() const { return allRead_; }
+    bool Refused() const { return refused_; }
+
+private:
+    const RecipeStore& store_;
+    const RecipeFiles& files_;
+    formats::ExportFormat format_;
+    std::FILE* err_;
+    std::vector<bool> told_;
+    qsizetype exported_ = 0;
+    bool allRead_ = true;
+    bool refused_ = false;
+};
 
 const char* const ExportUsage =
     "Usage: larderwick export --format FORMAT [--type TYPE] [--output FILE [--force]]\n"
@@ -385,6 +511,47 @@ const char* const ExportUsage =
 std::string ExportHelpText()
 {
     return std::string(ExportUsage) + TypeHelp + HelpHelp;
+}
+
+// Pages are laid out whole, a page break needing the recipes around it, so
+// the PDF is made from every record at once rather than streamed.
+int ExportPdf(const RecipeStore& store, const RecipeFiles& files, const std::optional<QByteArray>& path,
+              bool force, std::FILE* out, std::FILE* err)
+{
+    ReadRecipes read = ReadAll(store, files, err);
+    QList<formats::ExportItem> items;
+    items.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (auto& record = read.Records[size_t(i)])
+            items.append({files[i].Type, std::move(*record), files[i].FileName()});
+    read.Records.clear();
+    const QByteArray bytes = RecipesPdf(items);
+    if (bytes.isEmpty()) {
+        Error(err, u"the pages could not be made. Nothing was exported."_s);
+        return 1;
+    }
+    if (path) {
+        const Outcome<QString> written =
+            WriteOutputFile(*path, bytes, force ? Existing::Replace : Existing::Keep);
+        if (!written) {
+            Error(err, written.Reason());
+            return 1;
+        }
+        if (!written.Value().isEmpty())
+            Error(err, written.Value());
+        PrintLine(out,
+                  u"Exported %1 %2 to %3."_s.arg(items.size())
+                      .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(*path)));
+        return read.AllRead ? 0 : 1;
+    }
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        Error(err,
+              u"the export could not be written to standard output: %1."_s.arg(
+                  QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    return read.AllRead ? 0 : 1;
 }
 
 int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
@@ -416,63 +583,63 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     if (toFile && arguments.Value("--output").isEmpty())
         return UsageError(err, u"export: --output needs a file name"_s, usage.c_str());
 
+    const formats::ExportFormat exportFormat = format == "json" ? formats::ExportFormat::Json
+        : format == "markdown"                                  ? formats::ExportFormat::Markdown
+                                                                : formats::ExportFormat::MealMaster;
     const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<QList<RecipeFile>> files = ListFiles(store, type.Value());
-    if (!files) {
-        Error(err, files.Reason());
+    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
+    if (!listed) {
+        Error(err, listed.Reason());
         return 1;
     }
-    ReadRecipes read = ReadAll(store, files.Value(), err);
-    QList<formats::ExportItem> items;
-    items.reserve(read.Files.size());
-    for (qsizetype i = 0; i < read.Files.size(); ++i)
-        if (auto& record = read.Records[size_t(i)])
-            items.append({read.Files[i].Type, std::move(*record), read.Files[i].FileName});
-    read.Records.clear();
-
-    QByteArray bytes;
-    if (format == "json") {
-        bytes = formats::ExportJson(items);
-    } else if (format == "markdown") {
-        bytes = formats::ExportMarkdown(items);
-    } else if (format == "pdf") {
-        bytes = RecipesPdf(items);
-        if (bytes.isEmpty()) {
-            Error(err, u"the pages could not be made. Nothing was exported."_s);
-            return 1;
-        }
-    } else {
-        Outcome<QByteArray> exported = formats::ExportMealMaster(items);
-        if (!exported) {
-            Error(err, exported.Reason() + u" Nothing was exported."_s);
-            return 1;
-        }
-        bytes = std::move(exported).Value();
-    }
+    const RecipeFiles& files = listed.Value();
+    if (format == "pdf")
+        return ExportPdf(store, files, toFile ? std::optional(arguments.Value("--output")) : std::nullopt,
+                         arguments.Has("--force"), out, err);
+    ExportPass pass(store, files, exportFormat, err);
 
     if (toFile) {
         const QByteArray path = arguments.Value("--output");
-        const Outcome<QString> written =
-            WriteOutputFile(path, bytes, arguments.Has("--force") ? Existing::Replace : Existing::Keep);
+        const Outcome<QString> written = WriteOutputFile(
+            path, [&](const PartWriter& write) { return pass.Run(&write); },
+            arguments.Has("--force") ? Existing::Replace : Existing::Keep);
         if (!written) {
-            Error(err, written.Reason());
+            Error(err, written.Reason() + (pass.Refused() ? u" Nothing was exported."_s : QString()));
             return 1;
         }
         if (!written.Value().isEmpty())
             Error(err, written.Value());
         PrintLine(out,
-                  u"Exported %1 %2 to %3."_s.arg(items.size())
-                      .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
-    } else {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-        if (std::fflush(out) != 0 || std::ferror(out)) {
-            Error(err,
-                  u"the export could not be written to standard output: %1."_s.arg(
-                      QString::fromLocal8Bit(std::strerror(errno))));
+                  u"Exported %1 %2 to %3."_s.arg(pass.Exported())
+                      .arg(pass.Exported() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(path)));
+        return pass.AllRead() ? 0 : 1;
+    }
+
+    // Standard output cannot take back what it was given, so a format that
+    // can refuse a recipe is first made without a byte written.
+    if (exportFormat == formats::ExportFormat::MealMaster) {
+        if (const Outcome<void> checked = pass.Run(nullptr); !checked) {
+            Error(err, checked.Reason() + u" Nothing was exported."_s);
             return 1;
         }
     }
-    return read.AllRead ? 0 : 1;
+    const PartWriter write = [&](QByteArrayView part) {
+        return std::fwrite(part.data(), 1, size_t(part.size()), out) == size_t(part.size());
+    };
+    const Outcome<void> exported = pass.Run(&write);
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+    if (!flushed) {
+        Error(err,
+              u"the export could not be written to standard output: %1."_s.arg(
+                  QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    if (!exported) {
+        // A recipe changed since the check.
+        Error(err, exported.Reason() + u" The export stopped before it."_s);
+        return 1;
+    }
+    return pass.AllRead() ? 0 : 1;
 }
 
 // --- import -------------------------------------------------------------

@@ -72,6 +72,26 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items);
 // ingredients as a list and the directions as numbered steps.
 QByteArray ExportMarkdown(const QList<ExportItem>& items);
 
+// The formats an export writes.
+enum class ExportFormat { Json, MealMaster, Markdown };
+
+// An export made a recipe at a time, to be written as it is made: what
+// comes before the first recipe, between two, and after the last, or after
+// none when there is none. Joined so, with each recipe's ExportRecipe, they
+// are the bytes ExportJson and the others give.
+struct ExportFraming {
+    QByteArrayView Head;
+    QByteArrayView Separator;
+    QByteArrayView Tail;
+    QByteArrayView EmptyTail;
+};
+ExportFraming FramingOf(ExportFormat format);
+
+// One recipe's text in the format, or why the format cannot hold it (only
+// Meal-Master refuses, a character outside Windows-1252). Any thread may
+// call it.
+Outcome<QByteArray> ExportRecipe(ExportFormat format, const ExportItem& item);
+
 // Each gives every recipe in the source, in source order, or why there is
 // none: not text, too large, malformed, or holding no recipe whole.
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options = {});

@@ -375,51 +375,54 @@ std::optional<QString> TooCostly(html::Cost cost)
 
 } // namespace
 
+QByteArray JsonRecipe(const ExportItem& item)
+{
+    // The text QJsonDocument gives for the recipe's object inside one array
+    // of all the recipes: its own indented text, every line of it one level
+    // deeper.
+    const RecipeRecord& record = item.Record;
+    QJsonArray ingredients;
+    for (const QString& line : TidiedLines(record.Ingredients))
+        ingredients.append(line);
+    QJsonArray steps;
+    for (const QString& line : TidiedLines(record.Directions))
+        steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
+    const QJsonObject recipe{
+        {u"@context"_s, ExportContext()},
+        {u"@type"_s, u"Recipe"_s},
+        {u"name"_s, record.RecipeName},
+        {u"recipeCategory"_s, QString(item.Type->DisplayName)},
+        {u"recipeIngredient"_s, ingredients},
+        {u"recipeInstructions"_s, steps},
+        {RecordKey,
+         QJsonObject{{u"name"_s, record.RecipeName},
+                     {u"ingredients"_s, record.Ingredients},
+                     {u"directions"_s, record.Directions},
+                     {u"typeOfDish"_s, record.TypeOfDish},
+                     {u"fileName"_s, item.FileName}}},
+    };
+    // Every line break in it is the layout's: a string's own is "\n".
+    const QByteArray text = QJsonDocument(recipe).toJson(QJsonDocument::Indented);
+    const QByteArrayView object = QByteArrayView(text).chopped(1);
+    QByteArray indented;
+    indented.reserve(text.size() + 4 * (object.count('\n') + 1));
+    for (qsizetype start = 0; start <= object.size();) {
+        qsizetype end = object.indexOf('\n', start);
+        if (end < 0)
+            end = object.size();
+        indented += "    ";
+        indented += object.sliced(start, std::min(end + 1, object.size()) - start);
+        start = end + 1;
+    }
+    return indented;
+}
+
 QByteArray ExportJson(const QList<ExportItem>& items)
 {
-    // The text QJsonDocument gives for one array of all the recipes, made a
-    // recipe at a time: each object's own indented text, every line of it
-    // one level deeper, joined as the array joins its items.
-    const QJsonArray context = ExportContext();
-    const auto recipeText = [&](qsizetype i) {
-        const ExportItem& item = items[i];
-        const RecipeRecord& record = item.Record;
-        QJsonArray ingredients;
-        for (const QString& line : TidiedLines(record.Ingredients))
-            ingredients.append(line);
-        QJsonArray steps;
-        for (const QString& line : TidiedLines(record.Directions))
-            steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
-        const QJsonObject recipe{
-            {u"@context"_s, context},
-            {u"@type"_s, u"Recipe"_s},
-            {u"name"_s, record.RecipeName},
-            {u"recipeCategory"_s, QString(item.Type->DisplayName)},
-            {u"recipeIngredient"_s, ingredients},
-            {u"recipeInstructions"_s, steps},
-            {RecordKey,
-             QJsonObject{{u"name"_s, record.RecipeName},
-                         {u"ingredients"_s, record.Ingredients},
-                         {u"directions"_s, record.Directions},
-                         {u"typeOfDish"_s, record.TypeOfDish},
-                         {u"fileName"_s, item.FileName}}},
-        };
-        // Every line break in it is the layout's: a string's own is "\n".
-        const QByteArray text = QJsonDocument(recipe).toJson(QJsonDocument::Indented);
-        const QByteArrayView object = QByteArrayView(text).chopped(1);
-        QByteArray indented;
-        indented.reserve(text.size() + 4 * (object.count('\n') + 1));
-        for (qsizetype start = 0; start <= object.size();) {
-            qsizetype end = object.indexOf('\n', start);
-            if (end < 0)
-                end = object.size();
-            indented += "    ";
-            indented += object.sliced(start, std::min(end + 1, object.size()) - start);
-            start = end + 1;
-        }
-        return indented;
-    };
-    return JoinedPieces("[\n", items.size(), ",\n", items.isEmpty() ? "]\n" : "\n]\n", recipeText);
+    const ExportFraming framing = FramingOf(ExportFormat::Json);
+    return JoinedPieces(framing.Head, items.size(), framing.Separator,
+                        items.isEmpty() ? framing.EmptyTail : framing.Tail,
+                        [&](qsizetype i) { return JsonRecipe(items[i]); });
 }
 
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options)

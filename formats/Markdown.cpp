@@ -47,29 +47,31 @@ QString Escaped(const QString& text)
 
 } // namespace
 
+QByteArray MarkdownRecipe(const ExportItem& item)
+{
+    const RecipeRecord& record = item.Record;
+    QString text;
+    const QString name = TidiedLines(record.RecipeName).join(u' ');
+    text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
+    text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
+    if (const QStringList ingredients = TidiedLines(record.Ingredients); !ingredients.isEmpty()) {
+        text += u"\n## Ingredients\n\n"_s;
+        for (const QString& line : ingredients)
+            text += u"- "_s + Escaped(line) + u'\n';
+    }
+    if (const QStringList directions = TidiedLines(record.Directions); !directions.isEmpty()) {
+        text += u"\n## Directions\n\n"_s;
+        for (qsizetype i = 0; i < directions.size(); ++i)
+            text += QString::number(i + 1) + u". "_s + Escaped(directions[i]) + u'\n';
+    }
+    return text.toUtf8();
+}
+
 QByteArray ExportMarkdown(const QList<ExportItem>& items)
 {
-    // A recipe's text on its own; a blank line between two.
-    const auto recipeText = [&](qsizetype index) {
-        const ExportItem& item = items[index];
-        const RecipeRecord& record = item.Record;
-        QString text;
-        const QString name = TidiedLines(record.RecipeName).join(u' ');
-        text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
-        text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
-        if (const QStringList ingredients = TidiedLines(record.Ingredients); !ingredients.isEmpty()) {
-            text += u"\n## Ingredients\n\n"_s;
-            for (const QString& line : ingredients)
-                text += u"- "_s + Escaped(line) + u'\n';
-        }
-        if (const QStringList directions = TidiedLines(record.Directions); !directions.isEmpty()) {
-            text += u"\n## Directions\n\n"_s;
-            for (qsizetype i = 0; i < directions.size(); ++i)
-                text += QString::number(i + 1) + u". "_s + Escaped(directions[i]) + u'\n';
-        }
-        return text.toUtf8();
-    };
-    return JoinedPieces({}, items.size(), "\n", {}, recipeText);
+    const ExportFraming framing = FramingOf(ExportFormat::Markdown);
+    return JoinedPieces(framing.Head, items.size(), framing.Separator, framing.Tail,
+                        [&](qsizetype i) { return MarkdownRecipe(items[i]); });
 }
 
 } // namespace larderwick::formats

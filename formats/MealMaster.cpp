@@ -463,52 +463,60 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
     return candidates;
 }
 
+Outcome<QByteArray> MealMasterRecipe(const ExportItem& item)
+{
+    const RecipeRecord& record = item.Record;
+    QStringList directions = TidiedLines(record.Directions);
+    QString yield;
+    for (qsizetype i = 0; i < directions.size(); ++i) {
+        if (directions[i].startsWith("Serves: "_L1))
+            yield = directions[i].sliced(8) + u" servings"_s;
+        else if (directions[i].startsWith("Yield: "_L1))
+            yield = directions[i].sliced(7);
+        else
+            continue;
+        directions.removeAt(i);
+        break;
+    }
+    QString text = u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
+    text += u"      Title: "_s
+        + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
+    text += u" Categories: "_s + QString(item.Type->DisplayName) + u'\n';
+    if (!yield.isEmpty())
+        text += u"      Yield: "_s + yield + u'\n';
+    text += u'\n';
+    for (const QString& line : TidiedLines(record.Ingredients))
+        text += IngredientLines(line);
+    text += u'\n';
+    for (const QString& paragraph : directions) {
+        for (const QString& line : Wrapped(paragraph, DirectionsWidth - 2))
+            text += u"  "_s + line + u'\n';
+        text += u'\n';
+    }
+    text += u"MMMMM\n\n"_s;
+    text.replace(u'\n', u"\r\n"_s);
+    QByteArray bytes;
+    if (const std::optional<char32_t> refused = Windows1252::Encode(text, bytes))
+        return Outcome<QByteArray>::Failure(
+            u"The recipe \"%1\" holds %2, which Meal-Master text in Windows-1252 cannot store."_s.arg(
+                record.RecipeName, Windows1252::DescribeCharacter(*refused)));
+    return bytes;
+}
+
 Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items)
 {
     // Each recipe on its own; the first that the code page cannot hold, in
     // the items' order, refuses the export.
     std::vector<std::optional<QString>> refusals(std::size_t(items.size()));
     const auto recipeText = [&](qsizetype index) {
-        const RecipeRecord& record = items[index].Record;
-        QStringList directions = TidiedLines(record.Directions);
-        QString yield;
-        for (qsizetype i = 0; i < directions.size(); ++i) {
-            if (directions[i].startsWith("Serves: "_L1))
-                yield = directions[i].sliced(8) + u" servings"_s;
-            else if (directions[i].startsWith("Yield: "_L1))
-                yield = directions[i].sliced(7);
-            else
-                continue;
-            directions.removeAt(i);
-            break;
-        }
-        QString text = u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
-        text += u"      Title: "_s
-            + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
-        text += u" Categories: "_s + QString(items[index].Type->DisplayName) + u'\n';
-        if (!yield.isEmpty())
-            text += u"      Yield: "_s + yield + u'\n';
-        text += u'\n';
-        for (const QString& line : TidiedLines(record.Ingredients))
-            text += IngredientLines(line);
-        text += u'\n';
-        for (const QString& paragraph : directions) {
-            for (const QString& line : Wrapped(paragraph, DirectionsWidth - 2))
-                text += u"  "_s + line + u'\n';
-            text += u'\n';
-        }
-        text += u"MMMMM\n\n"_s;
-        text.replace(u'\n', u"\r\n"_s);
-        QByteArray bytes;
-        if (const std::optional<char32_t> refused = Windows1252::Encode(text, bytes)) {
-            refusals[std::size_t(index)] =
-                u"The recipe \"%1\" holds %2, which Meal-Master text in Windows-1252 cannot store."_s.arg(
-                    record.RecipeName, Windows1252::DescribeCharacter(*refused));
-            return QByteArray();
-        }
-        return bytes;
+        Outcome<QByteArray> bytes = MealMasterRecipe(items[index]);
+        if (bytes)
+            return std::move(bytes).Value();
+        refusals[std::size_t(index)] = bytes.Reason();
+        return QByteArray();
     };
-    QByteArray bytes = JoinedPieces({}, items.size(), {}, {}, recipeText);
+    const ExportFraming framing = FramingOf(ExportFormat::MealMaster);
+    QByteArray bytes = JoinedPieces(framing.Head, items.size(), framing.Separator, framing.Tail, recipeText);
     for (const std::optional<QString>& refusal : refusals)
         if (refusal)
             return Outcome<QByteArray>::Failure(*refusal);

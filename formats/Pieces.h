@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Formats.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -9,6 +11,11 @@
 #include <vector>
 
 namespace larderwick::formats {
+
+// Each format's text of one recipe, which ExportRecipe gives.
+QByteArray JsonRecipe(const ExportItem& item);
+Outcome<QByteArray> MealMasterRecipe(const ExportItem& item);
+QByteArray MarkdownRecipe(const ExportItem& item);
 
 // An export of a whole folder is a hundred thousand small documents made
 // one from each recipe, each alone: made on several threads at once, then

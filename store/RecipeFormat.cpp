@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,31 @@ Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& show
     return bytes;
 }
 
+namespace {
+
+// Where the next CR LF, or LF, starts from `from` on, or -1. A line end is
+// two bytes or one, so memchr for its first byte finds it fastest: the
+// split of every file of a large folder is much of what a search takes.
+qsizetype LineEnd(QByteArrayView bytes, qsizetype from, bool crlf)
+{
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    for (const char* at = begin + from; at < end;) {
+        const void* found = std::memchr(at, crlf ? '\r' : '\n', std::size_t(end - at));
+        if (!found)
+            return -1;
+        const char* const c = static_cast<const char*>(found);
+        if (!crlf)
+            return c - begin;
+        if (c + 1 < end && c[1] == '\n')
+            return c - begin;
+        at = c + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 std::optional<RecipeItemBytes> SplitRecipe(QByteArrayView bytes)
 {
     if (bytes.isEmpty() || bytes.size() > MaxRecipeFileBytes)
@@ -118,12 +144,13 @@ std::optional<RecipeItemBytes> SplitRecipe(QByteArrayView bytes)
     // On CR LF when the file holds one (the items may then hold bare LFs),
     // otherwise on LF, as a Unix editor writes it. The last line end is
     // optional.
-    const bool crlf = bytes.indexOf(QByteArrayView("\r\n")) >= 0;
-    const QByteArrayView separator = crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    const qsizetype firstCrlf = LineEnd(bytes, 0, true);
+    const bool crlf = firstCrlf >= 0;
+    const qsizetype separatorSize = crlf ? 2 : 1;
     RecipeItemBytes items;
     qsizetype count = 0;
     for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype end = bytes.indexOf(separator, start);
+        const qsizetype end = start == 0 && crlf ? firstCrlf : LineEnd(bytes, start, crlf);
         const QByteArrayView item = end < 0 ? bytes.sliced(start) : bytes.sliced(start, end - start);
         // A text editor may end the file with one more line end; the empty
         // lines after the last item hold nothing of the recipe. The last item
@@ -135,7 +162,7 @@ std::optional<RecipeItemBytes> SplitRecipe(QByteArrayView bytes)
         ++count;
         if (end < 0)
             break;
-        start = end + separator.size();
+        start = end + separatorSize;
     }
     if (count < ItemCount)
         return std::nullopt;

@@ -16,6 +16,7 @@ class FoldingTest : public QObject {
 private Q_SLOTS:
     void everyByteFoldsAsItsText_data();
     void everyByteFoldsAsItsText();
+    void aRunOfBytesFoldsAsItsText_data();
     void aRunOfBytesFoldsAsItsText();
 };
 
@@ -41,11 +42,28 @@ void FoldingTest::everyByteFoldsAsItsText()
     QCOMPARE(QByteArray(out.data(), qsizetype(end)), "kept" + expected.toUtf8());
 }
 
+void FoldingTest::aRunOfBytesFoldsAsItsText_data()
+{
+    // ASCII is folded eight bytes at a time: every byte at each place in
+    // such a group, and runs cut short at the end.
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("cut");
+    for (int shift = 0; shift < 8; ++shift)
+        QTest::addRow("shifted by %d", shift) << shift << 0;
+    for (int cut = 1; cut < 8; ++cut)
+        QTest::addRow("ending %d short", cut) << 0 << cut;
+}
+
 // All of them at once, in one buffer grown as it goes.
 void FoldingTest::aRunOfBytesFoldsAsItsText()
 {
-    QByteArray bytes;
+    QFETCH(int, shift);
+    QFETCH(int, cut);
+    QByteArray bytes(shift, 'Q');
     for (int byte = 0; byte <= 0xFF; ++byte)
+        bytes.append(char(byte));
+    // The upper half of ASCII again, after the code page's own bytes.
+    for (int byte = 0x40; byte < 0x80 - cut; ++byte)
         bytes.append(char(byte));
     const QString text = Windows1252::Decode(bytes);
     std::string out;

@@ -4,6 +4,9 @@
 // where, with which exit code, and what is in the folder afterwards.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,9 @@ private Q_SLOTS:
 
     void answers_data();
     void answers();
+    void listOfThousands();
+    void exportOfThousands_data();
+    void exportOfThousands();
     void importsFixture_data();
     void importsFixture();
     void importLeavesOutARecipeCutShort();
@@ -329,6 +335,104 @@ void SubcommandsTest::answers()
         QCOMPARE(run.Err, standardError);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(Recipes(), folder);
+}
+
+// A folder of thousands is listed in parts; every file comes once, in order,
+// types after one another, and the broken ones are named.
+void SubcommandsTest::listOfThousands()
+{
+    Folder files;
+    QByteArray expected;
+    for (const QByteArray type : {"Dessert", "Side Dish"}) {
+        const QByteArray extension = type == "Dessert" ? "des" : "sid";
+        for (int i = 0; i < 4500; ++i) {
+            const QByteArray name = "Pie " + QByteArray::number(i).rightJustified(5, '0');
+            // A broken file at each end of the first type and in the middle
+            // of the second.
+            if ((type == "Dessert" && (i == 0 || i == 4499)) || (type == "Side Dish" && i == 4100)) {
+                files.insert(name + '.' + extension, name + "\r\n");
+                continue;
+            }
+            files.insert(name + '.' + extension, Recipe(name + " of " + type, "Flour", "Bake", type));
+            expected += name + '.' + extension + '\t' + name + " of " + type + '\n';
+        }
+    }
+    Put(files);
+    const Run run = Start({"list"});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out, expected);
+    const auto broken = [](const char* name) {
+        return "larderwick: \"" + QByteArray(name)
+            + "\" holds 1 line; a recipe file has four: name, ingredients, directions and type of dish.\n";
+    };
+    QCOMPARE(run.Err, broken("Pie 00000.des") + broken("Pie 04499.des") + broken("Pie 04100.sid"));
+}
+
+void SubcommandsTest::exportOfThousands_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << QStringLiteral("json");
+    QTest::newRow("markdown") << QStringLiteral("markdown");
+    QTest::newRow("mealmaster") << QStringLiteral("mealmaster");
+}
+
+// A folder of thousands is exported in parts; to standard output and to a
+// file alike, every recipe comes once, in order, each part joined to the
+// next as one document, and the broken file is named once.
+void SubcommandsTest::exportOfThousands()
+{
+    QFETCH(QString, format);
+    Folder files;
+    QList<QByteArray> names;
+    for (const QByteArray type : {"Dessert", "Side Dish"}) {
+        const QByteArray extension = type == "Dessert" ? "des" : "sid";
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray name = "Pie " + QByteArray::number(i).rightJustified(5, '0') + " of " + type;
+            if (type == "Side Dish" && i == 1200) {
+                files.insert(name + '.' + extension, name + "\r\n");
+                continue;
+            }
+            files.insert(name + '.' + extension, Recipe(name, "Flour", "Bake", type));
+            names.append(name);
+        }
+    }
+    Put(files);
+    const QByteArray broken = "larderwick: \"Pie 01200 of Side Dish.sid\" holds 1 line; a recipe file has four: "
+                              "name, ingredients, directions and type of dish.\n";
+
+    const Run toOutput = Start({"export", "--format", format});
+    QCOMPARE(toOutput.ExitCode, 1);
+    QCOMPARE(toOutput.Err, broken);
+    const Run toFile = Start({"export", "--format", format, "--output", Source("all")});
+    QCOMPARE(toFile.ExitCode, 1);
+    QCOMPARE(toFile.Err, broken);
+    QCOMPARE(toFile.Out, "Exported 2999 recipes to " + QFile::encodeName(Source("all")) + ".\n");
+    QFile written(Source("all"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QCOMPARE(bytes, toOutput.Out);
+
+    // The names as the document gives them, and where each recipe starts.
+    QList<QByteArray> found;
+    if (format == "json") {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        for (const QJsonValue recipe : json.array())
+            found.append(recipe.toObject().value("name").toString().toUtf8());
+    } else {
+        // Every recipe name starts "Pie", and no other heading does.
+        const QByteArray start = format == "markdown" ? "# Pie " : "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n";
+        const QByteArray before = format == "markdown" ? "\n\n" : "MMMMM\r\n\r\n";
+        const QByteArray title = format == "markdown" ? "# " : "\r\n      Title: ";
+        for (qsizetype at = 0; (at = bytes.indexOf(start, at)) >= 0; at += start.size()) {
+            QVERIFY2(at == 0 || bytes.first(at).endsWith(before), bytes.mid(at - 20, 40).constData());
+            const qsizetype from = bytes.indexOf(title, at) + title.size();
+            found.append(bytes.mid(from, bytes.indexOf(format == "markdown" ? "\n" : "\r\n", from) - from));
+        }
+        QVERIFY(bytes.startsWith(start));
+    }
+    QCOMPARE(found, names);
 }
 
 void SubcommandsTest::importsFixture_data()

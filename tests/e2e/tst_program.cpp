@@ -408,10 +408,10 @@ void ProgramTest::staleSavesGoAtStartUp()
     for (const QString& name : old)
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(recipes.filePath(name)).constData(), times, 0), 0);
 
-    // Gone by the time the menu shows; the rest stays.
+    // Gone once the menu is up, swept behind its first frame; the rest stays.
     REQUIRE(Start());
-    QCOMPARE(recipes.entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{QStringLiteral(".larderwick-save-77f1.tmp.bak"), fresh}));
+    QTRY_COMPARE(recipes.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".larderwick-save-77f1.tmp.bak"), fresh}));
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
 }
