@@ -2,6 +2,8 @@
 // temporary recipe folder as the working directory, with a home, settings
 // and trash of the test's own and no display anywhere. What each prints,
 // where, with which exit code, and what is in the folder afterwards.
+#include "RecipeFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,7 +27,7 @@ namespace {
 Folder Collection()
 {
     return {
-        {"Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n"},
+        {"Apple Pie.des", larderwick::testing::ApplePieBytes},
         {"Apple Pie.bre", "Apple Pie\r\nFlour, apples\r\nBake\r\nBreads\r\n"},
         {"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des",
          "Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\r\nBake, then burn the sugar\r\nDessert\r\n"},

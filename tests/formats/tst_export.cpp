@@ -33,20 +33,22 @@ QList<StoredRecipe> RecipeSet(const QString& name)
 {
     if (name == "every character"_L1)
         return {{u"Every byte.des"_s,
-                 {Bytes(0, 255), Bytes(255, 0),
-                  u"\rlone CR first\nbare LF\n\n\nempty lines, blanks at the end   \r"_s, u"Dessert"_s}}};
+                 {.RecipeName = Bytes(0, 255), .Ingredients = Bytes(255, 0),
+                  .Directions = u"\rlone CR first\nbare LF\n\n\nempty lines, blanks at the end   \r"_s,
+                  .TypeOfDish = u"Dessert"_s}}};
     if (name == "empty fields"_L1)
         return {{u"Nothing.app"_s, {}}};
     if (name == "blanks at the ends"_L1)
-        return {{u"  Apple Pie  .des"_s, {u"  Apple Pie  "_s, u" 2 apples \n"_s, u"\n"_s, u"desserts, my own"_s}}};
+        return {{u"  Apple Pie  .des"_s, {.RecipeName = u"  Apple Pie  "_s, .Ingredients = u" 2 apples \n"_s, .Directions = u"\n"_s,
+                                        .TypeOfDish = u"desserts, my own"_s}}};
     if (name == "a file renamed by hand"_L1)
-        return {{u"Pie (old).des"_s, {u"Pie"_s, u"flour"_s, u"bake"_s, u"Dessert"_s}}};
+        return {{u"Pie (old).des"_s, {.RecipeName = u"Pie"_s, .Ingredients = u"flour"_s, .Directions = u"bake"_s, .TypeOfDish = u"Dessert"_s}}};
     if (name == "one of every dish type"_L1) {
         QList<StoredRecipe> set;
         for (const DishType& row : DishTypeTable)
             set.append({u"Toast "_s + QString(row.DisplayName) + u'.' + QString(row.Extension),
-                        {u"Toast "_s + QString(row.DisplayName), u"1 slice bread"_s, u"Toast it."_s,
-                         QString(row.DisplayName)}});
+                        {.RecipeName = u"Toast "_s + QString(row.DisplayName), .Ingredients = u"1 slice bread"_s,
+                         .Directions = u"Toast it."_s, .TypeOfDish = QString(row.DisplayName)}});
         return set;
     }
     return {};
@@ -137,8 +139,10 @@ void ExportTest::ownJsonRoundTrip()
 void ExportTest::jsonIsSchemaOrg()
 {
     const QList<ExportItem> items{{&DishTypeTable[6],
-                                   {u"Green Beans"_s, u"1 lb beans  \r\n\n  2 tbsp butter"_s,
-                                    u"Steam the beans.\rToss with butter.\n"_s, u"Side Dish"_s},
+                                   {.RecipeName = u"Green Beans"_s,
+                                    .Ingredients = u"1 lb beans  \r\n\n  2 tbsp butter"_s,
+                                    .Directions = u"Steam the beans.\rToss with butter.\n"_s,
+                                    .TypeOfDish = u"Side Dish"_s},
                                    u"Green Beans.sid"_s}};
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(ExportJson(items), &error);
@@ -166,7 +170,10 @@ void ExportTest::jsonIsSchemaOrg()
 void ExportTest::damagedOwnRecordFallsBack()
 {
     QJsonObject recipe = QJsonDocument::fromJson(
-        ExportJson({{&DishTypeTable[2], {u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}, u"Fudge.des"_s}}))
+        ExportJson({{&DishTypeTable[2],
+                     {.RecipeName = u"Fudge"_s, .Ingredients = u"sugar\nbutter"_s, .Directions = u"Boil.\nBeat."_s,
+                      .TypeOfDish = u"Dessert"_s},
+                     u"Fudge.des"_s}}))
                              .array()
                              .first()
                              .toObject();
@@ -176,7 +183,7 @@ void ExportTest::damagedOwnRecordFallsBack()
     const Outcome<QList<Candidate>> imported = ImportJson(QJsonDocument(recipe).toJson());
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     const Candidate& candidate = imported.Value().first();
-    QCOMPARE(candidate.Record, (RecipeRecord{u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}));
+    QCOMPARE(candidate.Record, (RecipeRecord{.RecipeName = u"Fudge"_s, .Ingredients = u"sugar\nbutter"_s, .Directions = u"Boil.\nBeat."_s, .TypeOfDish = u"Dessert"_s}));
     QCOMPARE(candidate.Notes,
              (QStringList{u"Its \"larderwick:record\" entry lacks its text \"directions\", so the recipe was read from "
                           "its schema.org fields instead."_s,
@@ -187,10 +194,10 @@ void ExportTest::mealMasterLayout()
 {
     const QList<ExportItem> items{
         {&DishTypeTable[1],
-         {u"Soda Bread"_s, u"4 c flour\n1 1/2 ts baking soda\n\nbuttermilk, enough to make a soft dough that holds"_s,
-          u"Mix the dry things, then stir in the buttermilk until the dough just holds together; do not knead it "
+         {.RecipeName = u"Soda Bread"_s, .Ingredients = u"4 c flour\n1 1/2 ts baking soda\n\nbuttermilk, enough to make a soft dough that holds"_s,
+          .Directions = u"Mix the dry things, then stir in the buttermilk until the dough just holds together; do not knead it "
           "much.\nBake at 425°F.\nServes: 8\nSource: my aunt"_s,
-          u"Breads"_s},
+          .TypeOfDish = u"Breads"_s},
          u"Soda Bread.bre"_s}};
     const QByteArray expected = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n"
                                 "\r\n"
@@ -248,23 +255,23 @@ void ExportTest::mealMasterRoundTrip()
     QFETCH(QString, importedIngredients);
     QFETCH(QString, importedDirections);
 
-    const RecipeRecord record{u"Test Recipe"_s, ingredients, directions, u"Dessert"_s};
+    const RecipeRecord record{.RecipeName = u"Test Recipe"_s, .Ingredients = ingredients, .Directions = directions, .TypeOfDish = u"Dessert"_s};
     const Outcome<QByteArray> exported = ExportMealMaster({{&DishTypeTable[2], record, u"Test Recipe.des"_s},
-                                                           {&DishTypeTable[3], {u"Water"_s, {}, {}, u"Drinks"_s}, u"Water.dri"_s}});
+                                                           {&DishTypeTable[3], {.RecipeName = u"Water"_s, .Ingredients = {}, .Directions = {}, .TypeOfDish = u"Drinks"_s}, u"Water.dri"_s}});
     QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
     const Outcome<QList<Candidate>> imported = ImportMealMaster(exported.Value());
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().size(), 2);
     QCOMPARE(imported.Value()[0].Record,
-             (RecipeRecord{u"Test Recipe"_s, importedIngredients, importedDirections, u"Dessert"_s}));
+             (RecipeRecord{.RecipeName = u"Test Recipe"_s, .Ingredients = importedIngredients, .Directions = importedDirections, .TypeOfDish = u"Dessert"_s}));
     QCOMPARE(imported.Value()[0].FileName, u"Test Recipe.des"_s);
-    QCOMPARE(imported.Value()[1].Record, (RecipeRecord{u"Water"_s, {}, {}, u"Drinks"_s}));
+    QCOMPARE(imported.Value()[1].Record, (RecipeRecord{.RecipeName = u"Water"_s, .Ingredients = {}, .Directions = {}, .TypeOfDish = u"Drinks"_s}));
 }
 
 void ExportTest::mealMasterRefuses()
 {
     const Outcome<QByteArray> exported =
-        ExportMealMaster({{&DishTypeTable[4], {u"Pierogi z łososiem"_s, {}, {}, u"Entrees"_s}, u"Pierogi.ent"_s}});
+        ExportMealMaster({{&DishTypeTable[4], {.RecipeName = u"Pierogi z łososiem"_s, .Ingredients = {}, .Directions = {}, .TypeOfDish = u"Entrees"_s}, u"Pierogi.ent"_s}});
     QVERIFY(!exported.Ok());
     QCOMPARE(exported.Reason(), u"The recipe \"Pierogi z łososiem\" holds \"ł\" (U+0142), which Meal-Master text "
                                 "in Windows-1252 cannot store."_s);
@@ -274,10 +281,10 @@ void ExportTest::markdown()
 {
     const QList<ExportItem> items{
         {&DishTypeTable[2],
-         {u"Apple *Crumble* #1"_s, u"4 apples\n\n- 1 c oats\r1/2 c sugar"_s, u"Slice the apples.\n2. Bake [covered]."_s,
-          u"Dessert"_s},
+         {.RecipeName = u"Apple *Crumble* #1"_s, .Ingredients = u"4 apples\n\n- 1 c oats\r1/2 c sugar"_s,
+          .Directions = u"Slice the apples.\n2. Bake [covered]."_s, .TypeOfDish = u"Dessert"_s},
          u"Apple Crumble.des"_s},
-        {&DishTypeTable[3], {QString(), QString(), u"Pour."_s, u"Drinks"_s}, u".dri"_s},
+        {&DishTypeTable[3], {.RecipeName = {}, .Ingredients = {}, .Directions = u"Pour."_s, .TypeOfDish = u"Drinks"_s}, u".dri"_s},
     };
     const QString expected = uR"(# Apple \*Crumble\* \#1
 

@@ -1,6 +1,7 @@
 // What a desktop user relies on across all windows: scaling with the
 // screen, nothing clipped, accessible names, and every task by keyboard.
 // Run at 96 DPI, on a screen of 192 DPI, and with Qt scaling by two.
+#include "RecipeFixtures.h"
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
@@ -36,7 +37,7 @@ const QString LongNameFailure = "The recipe could not be saved. \"" + QString(24
 // Opens one window straight from the shell, with the state it needs.
 QWidget* Open(ShellFixture& fixture, WindowName window, const QString& failure = QString())
 {
-    fixture.WriteFile("Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    fixture.WriteFile("Apple Pie.des", ApplePieBytes);
     fixture.State().DishTypeName = "Side Dish";
     fixture.State().DishPattern = "*.des";
     fixture.State().RecipePath = "Apple Pie.des";
@@ -453,7 +454,7 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         fixture.Start();
-        const QByteArray applePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+        const QByteArray& applePie = ApplePieBytes;
 
         // Menu: Tab to the dish types, choose Dessert with the arrows, back to Add.
         QVERIFY(Active(fixture, WindowName::MenuWindow));
