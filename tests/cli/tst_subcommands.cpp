@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void exportOutput_data();
     void exportOutput();
     void exportRemovesStaleTemporaries();
+    void manyRecipesAsOnOneCpu_data();
+    void manyRecipesAsOnOneCpu();
 
 private:
     struct Run {
@@ -100,8 +103,9 @@ private:
         QByteArray Err;
     };
     // Runs the program in the recipe folder; as another user than root
-    // when `unprivileged`, so that permissions hold.
-    Run Start(const QStringList& arguments, bool unprivileged = false);
+    // when `unprivileged`, so that permissions hold; on one CPU alone when
+    // `oneCpu`, as `taskset` runs it.
+    Run Start(const QStringList& arguments, bool unprivileged = false, bool oneCpu = false);
     QString Source(const QString& name) const { return sources_->filePath(name); }
     void Put(const Folder& files) const;
     Folder Contents(const QString& path) const;
@@ -131,7 +135,7 @@ void SubcommandsTest::cleanup()
     sources_.reset();
 }
 
-SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged)
+SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged, bool oneCpu)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -144,6 +148,22 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
     program.setProcessEnvironment(environment);
+    if (oneCpu) {
+        program.setChildProcessModifier([] {
+            cpu_set_t cpus;
+            if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+                ::_exit(125);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &cpus)) {
+                    CPU_ZERO(&cpus);
+                    CPU_SET(cpu, &cpus);
+                    break;
+                }
+            }
+            if (::sched_setaffinity(0, sizeof cpus, &cpus) != 0)
+                ::_exit(125);
+        });
+    }
     if (unprivileged && IsRoot()) {
         // nobody, who may pass through the test's folders but owns nothing.
         for (const QString& path : {home_->path(), sources_->path()})
@@ -902,6 +922,77 @@ void SubcommandsTest::exportRemovesStaleTemporaries()
     Folder found = Contents(sources_->path());
     QVERIFY(found.take("all.json").startsWith("[\n"));
     QCOMPARE(found, expected);
+}
+
+// Search and export read and write several hundred recipes on several
+// threads (batches of 64 files read, of 256 recipes written), and must give
+// what they give on one CPU: the same recipes, in the listing's order, and
+// the same reasons for the files that cannot be read.
+void SubcommandsTest::manyRecipesAsOnOneCpu_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("search") << QStringList{"search", "pie"};
+    QTest::newRow("export as JSON") << QStringList{"export", "--format", "json"};
+    QTest::newRow("export as Meal-Master") << QStringList{"export", "--format", "mealmaster"};
+    QTest::newRow("export as Markdown") << QStringList{"export", "--format", "markdown", "--type", "Dessert"};
+}
+
+void SubcommandsTest::manyRecipesAsOnOneCpu()
+{
+    QFETCH(QStringList, arguments);
+
+    cpu_set_t cpus;
+    QCOMPARE(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    if (CPU_COUNT(&cpus) < 2)
+        QSKIP("One CPU: every run is on one thread.");
+
+    // 700 recipes: a third with "Pie" in the name, a fifth with "pie" in
+    // the directions; three empty files among them.
+    constexpr int count = 700;
+    const QSet<int> empty{100, 350, 699};
+    Folder folder;
+    QList<QByteArray> expected;  // the recipes' own words, in the listing's order
+    QByteArray byName;           // search's answer: names that hold the word
+    QByteArray byText;           // then the others
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+        const QByteArray fileName = "Recipe " + number + ".des";
+        const QByteArray name = (i % 3 == 0 ? "Pie " : "Dish ") + number;
+        const QByteArray directions = i % 5 == 0 ? "Bake as a pie, " + number : "Stir, " + number;
+        if (empty.contains(i)) {
+            folder.insert(fileName, QByteArray());
+            continue;
+        }
+        folder.insert(fileName, Recipe(name, "Item " + number + " of flour", directions, "Dessert"));
+        expected.append("Item " + number + " of flour");
+        if (i % 3 == 0)
+            byName += fileName + '\t' + name + '\n';
+        else if (i % 5 == 0)
+            byText += fileName + '\t' + name + '\n';
+    }
+    Put(folder);
+
+    const Run threaded = Start(arguments);
+    const Run alone = Start(arguments, false, true);
+    QCOMPARE(alone.ExitCode, 1);
+    QCOMPARE(threaded.ExitCode, alone.ExitCode);
+    QCOMPARE(threaded.Err, alone.Err);
+    QCOMPARE(threaded.Out, alone.Out);
+    const QByteArray why = " is empty; a recipe file has four: name, ingredients, directions and type of dish.\n";
+    QCOMPARE(alone.Err, "larderwick: \"Recipe 0100.des\"" + why + "larderwick: \"Recipe 0350.des\"" + why
+                            + "larderwick: \"Recipe 0699.des\"" + why);
+    if (arguments.first() == "search") {
+        QCOMPARE(alone.Out, byName + byText);
+        return;
+    }
+    // An export holds every recipe that could be read, in the listing's order.
+    qsizetype at = -1;
+    for (const QByteArray& words : expected) {
+        const qsizetype next = alone.Out.indexOf(words);
+        QVERIFY2(next > at, words.constData());
+        QCOMPARE(alone.Out.count(words), alone.Out.count(expected.first()));
+        at = next;
+    }
 }
 
 QTEST_GUILESS_MAIN(SubcommandsTest)
