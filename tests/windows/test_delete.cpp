@@ -2,7 +2,6 @@
 
 #include "DesignCheck.h"
 #include "WorkingWindowTests.h"
-#include "NoFileNotice.h"
 #include "PosixFile.h"
 
 #include <QDir>
@@ -69,12 +68,12 @@ bool PutManyFiles(const QString& directory, int count, const char* extension)
     return folder.Valid();
 }
 
-// NoFileNotice windows on screen: there is never more than one.
+// No-file notices on screen: there is never more than one.
 int NoticesOnScreen()
 {
     int count = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
-        count += qobject_cast<NoFileNotice*>(window) && window->isVisible() ? 1 : 0;
+        count += window->objectName() == "Form9" && window->isVisible() ? 1 : 0;
     return count;
 }
 

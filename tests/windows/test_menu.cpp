@@ -42,6 +42,24 @@ QStringList SelectedOptions(ShellFixture& fixture)
     return selected;
 }
 
+// Starts the program and opens a window as a user does: a notice by a task
+// chosen without a dish type, or by Delete with no file named.
+void Open(ShellFixture& fixture, WindowName window)
+{
+    fixture.Start();
+    if (window == WindowName::DishTypeNotice) {
+        Click(fixture, WindowName::MenuWindow, "Command1");
+    } else if (window == WindowName::NoFileNotice) {
+        Click(fixture, WindowName::MenuWindow, "Option1");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+    }
+    QVERIFY(fixture.Window(window));
+}
+
+// How a notice is answered.
+enum class Answer { Okay, Enter, Space, Esc, CloseBox };
+
 // A menu as it stands after loading: nothing chosen, no pattern.
 void VerifyFreshMenu(ShellFixture& fixture)
 {
@@ -51,6 +69,8 @@ void VerifyFreshMenu(ShellFixture& fixture)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class MenuTest : public QObject {
     Q_OBJECT
@@ -290,22 +310,12 @@ private Q_SLOTS:
         QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
     }
 
-    void closeBoxIsEachWindowsOwnWayOut()
+    void menuCloseBoxEndsTheProgram()
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::MenuWindow, "Command1");
-        QVERIFY(!fixture.Window(WindowName::DishTypeNotice)->close());
-        ShellFixture::Settle();
-        VerifyFreshMenu(fixture);
-
         Click(fixture, WindowName::MenuWindow, "Option2");
         Click(fixture, WindowName::MenuWindow, "Command3");
-        Click(fixture, WindowName::DeleteWindow, "Command1");
-        QVERIFY(!fixture.Window(WindowName::NoFileNotice)->close());
-        ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-
         Click(fixture, WindowName::DeleteWindow, "Command2");
         QVERIFY(!fixture.Window(WindowName::MenuWindow)->close());
         ShellFixture::Settle();
@@ -313,37 +323,76 @@ private Q_SLOTS:
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
-    void noticesAreAnsweredByEnterOrSpaceButNotEsc_data()
+    // Each notice is answered by Okay!, Enter or Space on it, or its close
+    // box, and not by Esc: the one for a dish type leads to a fresh menu,
+    // the one for a file leaves the delete window as it was.
+    void noticesAreAnswered_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
-        QTest::newRow("Space") << int(Qt::Key_Space) << true;
-        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+        QTest::addColumn<WindowName>("notice");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QList<WindowName>>("after");
+        // clang-format off
+        const struct { const char* Tag; WindowName Notice; QList<WindowName> Closed; } notices[] = {
+            {"Form7", WindowName::DishTypeNotice, {WindowName::MenuWindow}},
+            {"Form9", WindowName::NoFileNotice, {WindowName::DeleteWindow}},
+        };
+        const struct { const char* Tag; Answer Way; bool Closes; } answers[] = {
+            {"Okay!", Answer::Okay, true},
+            {"Enter", Answer::Enter, true},
+            {"Space", Answer::Space, true},
+            {"Esc", Answer::Esc, false},
+            {"close box", Answer::CloseBox, true},
+        };
+        // clang-format on
+        for (const auto& notice : notices) {
+            for (const auto& answer : answers) {
+                QList<WindowName> after = notice.Closed;
+                if (!answer.Closes)
+                    after = notice.Notice == WindowName::DishTypeNotice ? QList<WindowName>{notice.Notice}
+                                                                       : after << notice.Notice;
+                QTest::addRow("%s, %s", notice.Tag, answer.Tag) << notice.Notice << answer.Way << after;
+            }
+        }
     }
-    void noticesAreAnsweredByEnterOrSpaceButNotEsc()
+    void noticesAreAnswered()
     {
-        QFETCH(int, key);
-        QFETCH(bool, closes);
+        QFETCH(WindowName, notice);
+        QFETCH(Answer, answer);
+        QFETCH(QList<WindowName>, after);
         ShellFixture fixture;
-        fixture.Start();
-        Click(fixture, WindowName::MenuWindow, "Command2");
-        QWidget* okay = fixture.Find<QWidget>(WindowName::DishTypeNotice, "Command1");
-        QCOMPARE(fixture.Window(WindowName::DishTypeNotice)->focusWidget(), okay);
-        QTest::keyClick(okay, Qt::Key(key));
+        fixture.WriteFile(QStringLiteral("Tart.app"), "Tart\r\n\r\n\r\nAppetizer\r\n");
+        Open(fixture, notice);
+        if (notice == WindowName::NoFileNotice)
+            QTest::keyClicks(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1"), QStringLiteral("typed"));
+        QWidget* okay = fixture.Find<QWidget>(notice, "Command1");
+        QCOMPARE(fixture.Window(notice)->focusWidget(), okay);
+        switch (answer) {
+        case Answer::Okay:
+            QTest::mouseClick(okay, Qt::LeftButton);
+            break;
+        case Answer::Enter:
+            QTest::keyClick(okay, Qt::Key_Return);
+            break;
+        case Answer::Space:
+            QTest::keyClick(okay, Qt::Key_Space);
+            break;
+        case Answer::Esc:
+            QTest::keyClick(okay, Qt::Key_Escape);
+            break;
+        case Answer::CloseBox:
+            // Refused, and answered as Okay! is.
+            QVERIFY(!fixture.Window(notice)->close());
+            break;
+        }
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::MenuWindow : WindowName::DishTypeNotice});
-        if (!closes)
-            Click(fixture, WindowName::DishTypeNotice, "Command1");
-
-        Click(fixture, WindowName::MenuWindow, "Option2");
-        Click(fixture, WindowName::MenuWindow, "Command3");
-        Click(fixture, WindowName::DeleteWindow, "Command1");
-        okay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
-        QCOMPARE(fixture.Window(WindowName::NoFileNotice)->focusWidget(), okay);
-        QTest::keyClick(okay, Qt::Key(key));
-        ShellFixture::Settle();
-        QCOMPARE(bool(fixture.Window(WindowName::NoFileNotice)), !closes);
+        QCOMPARE(fixture.OpenWindows(), after);
+        if (after == QList<WindowName>{WindowName::MenuWindow})
+            VerifyFreshMenu(fixture);
+        if (notice == WindowName::NoFileNotice) {
+            QCOMPARE(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1")->Text(), QStringLiteral("typed"));
+            QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(),
+                     QStringList{"Tart.app"});
+        }
     }
 };
 
@@ -351,20 +400,6 @@ private Q_SLOTS:
 // every control against its design.
 class MenuDesignTest : public QObject {
     Q_OBJECT
-
-private:
-    static void Open(ShellFixture& fixture, WindowName window)
-    {
-        fixture.Start();
-        if (window == WindowName::DishTypeNotice) {
-            Click(fixture, WindowName::MenuWindow, "Command1");
-        } else if (window == WindowName::NoFileNotice) {
-            Click(fixture, WindowName::MenuWindow, "Option1");
-            Click(fixture, WindowName::MenuWindow, "Command3");
-            Click(fixture, WindowName::DeleteWindow, "Command1");
-        }
-        QVERIFY(fixture.Window(window));
-    }
 
 private Q_SLOTS:
     void windowsStandWhereTheirDesignPutsThem_data()
@@ -503,27 +538,32 @@ private Q_SLOTS:
         QVERIFY(label->alignment() & Qt::AlignLeft);
     }
 
+    // The two notices are one form: red, centred, wrapped Courier New on
+    // white; their message's slant and their button's colour set them apart.
+    void noticesDifferInTheirDetails_data()
+    {
+        QTest::addColumn<WindowName>("notice");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QColor>("button");
+        QTest::newRow("Form7") << WindowName::DishTypeNotice << true << QColor(0xFF, 0xFF, 0xFF);
+        QTest::newRow("Form9") << WindowName::NoFileNotice << false << QApplication::palette().color(QPalette::Button);
+    }
     void noticesDifferInTheirDetails()
     {
+        QFETCH(WindowName, notice);
+        QFETCH(bool, italic);
+        QFETCH(QColor, button);
         ShellFixture fixture;
-        Open(fixture, WindowName::NoFileNotice);
-        const QLabel* fileLabel = fixture.Find<QLabel>(WindowName::NoFileNotice, "Label1");
-        QCOMPARE(fileLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
-        QVERIFY(fileLabel->alignment() & Qt::AlignHCenter);
-        QVERIFY(fileLabel->wordWrap());
-        QVERIFY(!fileLabel->font().italic());
-        QCOMPARE(QFontInfo(fileLabel->font()).family(), QStringLiteral("Liberation Mono"));
-        const QWidget* fileOkay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
-        QCOMPARE(fileOkay->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
-        QCOMPARE(QFontInfo(fileOkay->font()).family(), QStringLiteral("Liberation Sans"));
-
-        ShellFixture other;
-        Open(other, WindowName::DishTypeNotice);
-        const QLabel* dishLabel = other.Find<QLabel>(WindowName::DishTypeNotice, "Label1");
-        QVERIFY(dishLabel->font().italic());
-        QCOMPARE(dishLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
-        QCOMPARE(other.Find<QWidget>(WindowName::DishTypeNotice, "Command1")->palette().color(QPalette::Button),
-                 QColor(0xFF, 0xFF, 0xFF));
+        Open(fixture, notice);
+        const QLabel* label = fixture.Find<QLabel>(notice, "Label1");
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
+        QVERIFY(label->alignment() & Qt::AlignHCenter);
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->font().italic(), italic);
+        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Mono"));
+        const QWidget* okay = fixture.Find<QWidget>(notice, "Command1");
+        QCOMPARE(okay->palette().color(QPalette::Button), button);
+        QCOMPARE(QFontInfo(okay->font()).family(), QStringLiteral("Liberation Sans"));
     }
 };
 
