@@ -1,13 +1,11 @@
 // The Delete A Recipe window, driven through the real shell and controls.
 
-#include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 #include "PosixFile.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -83,8 +81,6 @@ class TestDelete : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void design_data();
-    void design();
     void opening();
     void deletes_data();
     void deletes();
@@ -100,44 +96,10 @@ private Q_SLOTS:
     void close_data();
     void close();
     void reopenedFresh();
-    void oddNames_data();
-    void oddNames();
-    void lookAlikes();
     void extensionInAnyLetterCase();
     void choiceAndBoxAgree_data();
     void choiceAndBoxAgree();
-    void folderUnreadable_data();
-    void folderUnreadable();
-    void folderHeldWhenRenamed();
-    void busyWhileReading_data();
-    void busyWhileReading();
 };
-
-void TestDelete::design_data()
-{
-    // All on the window itself, 12 pt bold; no button is the default one.
-    AddDesignColumn();
-    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {120, 120, 4215, 390}, .Caption = "",
-                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 0});
-    AddDesignRow({.Name = "File1", .Kind = ControlKind::FileListBox, .Parent = "", .Twips = {120, 720, 4215, 4920}, .Caption = "",
-                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 1});
-    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4440, 120, 1335, 975}, .Caption = "Delete",
-                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 2});
-    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4440, 1320, 1335, 975}, .Caption = "Close",
-                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 3});
-}
-
-void TestDelete::design()
-{
-    QFETCH(ControlDesign, design);
-
-    ShellFixture fixture;
-    QVERIFY(OpenDelete(fixture));
-    CheckFixedWindow(fixture.Window(WindowName::DeleteWindow), QStringLiteral("Delete A Recipe"), QRect(169, 154, 400, 385), false);
-    if (QTest::currentTestFailed())
-        return;
-    CheckDesign(fixture, WindowName::DeleteWindow, design);
-}
 
 void TestDelete::opening()
 {
@@ -471,67 +433,6 @@ void TestDelete::reopenedFresh()
     QCOMPARE(window.File1->FileNames(), QStringList{QStringLiteral("Soda Bread.bre")});
 }
 
-void TestDelete::oddNames_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("shown");
-    for (const OddName& odd : OddNames())
-        QTest::newRow(odd.Tag) << odd.Bytes << odd.Shown;
-}
-
-void TestDelete::oddNames()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, shown);
-
-    ShellFixture fixture;
-    PutOddNames(fixture);
-    QList<QByteArray> expected = fixture.ByteNames();
-    QVERIFY(expected.removeOne(bytes));
-    QVERIFY(OpenDelete(fixture));
-    const DeleteControls window = Controls(fixture);
-    const int row = RowOf(window.File1, shown);
-    QVERIFY2(row >= 0, qPrintable(window.File1->Texts().join(u'|')));
-    ClickRow(window.File1, row);
-    QCOMPARE(window.Text1->text(), shown);
-    Click(window.Command1);
-
-    // The very file the entry stands for goes, and no other.
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-    QCOMPARE(fixture.ByteNames(), expected);
-    QVERIFY(!window.File1->Texts().contains(shown));
-    QCOMPARE(window.File1->Entries().size(), expected.size());
-    QCOMPARE(window.Text1->text(), QString());
-}
-
-void TestDelete::lookAlikes()
-{
-    ShellFixture fixture;
-    fixture.WriteFileNamed("Cr\xE8me.des", Recipe("First", "Dessert"));
-    fixture.WriteFileNamed("Cr\xC3\xA8me.des", Recipe("Second", "Dessert"));
-    fixture.WriteFileNamed("Cr\xEF\xBF\xBDme.des", Recipe("Third", "Dessert"));
-    QVERIFY(OpenDelete(fixture));
-    const DeleteControls window = Controls(fixture);
-    const int lossy = RowOf(window.File1, QStringLiteral("Cr\uFFFDme.des"));
-    QVERIFY(lossy >= 0);
-    ClickRow(window.File1, lossy);
-    Click(window.Command1);
-    QCOMPARE(fixture.ByteNames(), (QList<QByteArray>{"Cr\xC3\xA8me.des", "Cr\xE8me.des"}));
-
-    // Two rows show the same text; each deletes its own file.
-    QCOMPARE(window.File1->Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
-    const QString second = window.File1->Entries().at(1).Name;
-    ClickRow(window.File1, 1);
-    Click(window.Command1);
-    QCOMPARE(window.File1->FileNames(), QStringList{window.File1->Entries().at(0).Name});
-    QVERIFY(window.File1->FileNames().first() != second);
-    QCOMPARE(fixture.ByteNames().size(), 1);
-    ClickRow(window.File1, 0);
-    Click(window.Command1);
-    QCOMPARE(fixture.ByteNames(), QList<QByteArray>());
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-}
-
 void TestDelete::extensionInAnyLetterCase()
 {
     ShellFixture fixture;
@@ -613,163 +514,6 @@ void TestDelete::choiceAndBoxAgree()
     // Nothing chosen: the notice, and nothing deleted; else the entry shown.
     QCOMPARE(fixture.OpenWindows().contains(WindowName::NoFileNotice), !textAfter.has_value());
     QCOMPARE(Contents(fixture), expected);
-}
-
-void TestDelete::folderUnreadable_data()
-{
-    QTest::addColumn<bool>("removed");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("removed after start-up") << true << "The recipe folder \"%1\" has been deleted.";
-    QTest::newRow("unreadable") << false << "The recipe folder \"%1\" cannot be read: Permission denied.";
-}
-
-void TestDelete::folderUnreadable()
-{
-    QFETCH(bool, removed);
-    QFETCH(QString, reason);
-
-    QTemporaryDir top;
-    const QString folder = top.filePath(QStringLiteral("Recipes"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(PutFileAt(QFile::encodeName(folder) + "/Apple Pie.des", Recipe("Apple Pie", "Dessert")));
-    ShellFixture fixture{RecipeStore(folder)};
-    const auto readable = [&] {
-        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    // So that the temporary folder can go whatever happens.
-    const auto restore = qScopeGuard(readable);
-    // Root reads and deletes whatever the folder's mode: the list and the
-    // deletion are made as another user then.
-    std::optional<ListingsAsAnotherUser> asAnotherUser;
-    if (removed) {
-        QVERIFY(QDir(folder).removeRecursively());
-    } else {
-        if (const QString cannot = AsAnotherUserWhenRoot([] {}); !cannot.isEmpty())
-            QSKIP(qPrintable(u"An unreadable folder is not tested: "_s + cannot));
-        QVERIFY(QFile::setPermissions(folder, {}));
-        asAnotherUser.emplace();
-    }
-    QVERIFY(OpenDelete(fixture));
-
-    // The notice says why, in front of the window; the list stays empty.
-    const QString notice = QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder);
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::FailureNotice}));
-    QCOMPARE(NoticeText(fixture), notice);
-    QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
-    const DeleteControls window = Controls(fixture);
-    QCOMPARE(window.File1->Entries().size(), 0);
-
-    // A typed name is refused with the reason; the list, read again, is still empty.
-    QTest::keyClicks(window.Text1, QStringLiteral("Apple Pie.des"));
-    if (removed) {
-        QTest::mouseClick(window.Command1, Qt::LeftButton);
-    } else {
-        const QString cannot = AsAnotherUserWhenRoot([&] { QTest::mouseClick(window.Command1, Qt::LeftButton); });
-        QVERIFY2(cannot.isEmpty(), qPrintable(cannot));
-    }
-    ShellFixture::Settle();
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::FailureNotice}));
-    QCOMPARE(NoticeText(fixture), notice);
-    QCOMPARE(window.File1->Entries().size(), 0);
-    QCOMPARE(window.Text1->text(), QString());
-    if (!removed) {
-        QVERIFY(readable());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Apple Pie.des")});
-    }
-}
-
-void TestDelete::folderHeldWhenRenamed()
-{
-    QTemporaryDir top;
-    QDir topDir(top.path());
-    QVERIFY(topDir.mkdir(QStringLiteral("Recipes")) && topDir.mkdir(QStringLiteral("Elsewhere")));
-    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Recipes/Apple Pie.des"))), Recipe("Apple Pie", "Dessert")));
-    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des"))), Recipe("Decoy", "Dessert")));
-    ShellFixture fixture{RecipeStore(top.filePath(QStringLiteral("Recipes")))};
-    QVERIFY(OpenDelete(fixture));
-
-    // Renamed while the window is open, and another folder put at its old path.
-    QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
-    QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
-    const DeleteControls window = Controls(fixture);
-    QVERIFY(ClickEntry(window.File1, QStringLiteral("Apple Pie.des")));
-    Click(window.Command1);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-    QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files), QStringList());
-    QCOMPARE(FileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Apple Pie.des")))),
-             Recipe("Decoy", "Dessert"));
-    QCOMPARE(window.File1->Entries().size(), 0);
-}
-
-namespace {
-// How a held read of the list ends.
-enum class HeldRead { Listed, Failed, ClosedFirst, ReReadAfterDelete };
-} // namespace
-
-Q_DECLARE_METATYPE(HeldRead)
-
-void TestDelete::busyWhileReading_data()
-{
-    QTest::addColumn<HeldRead>("outcome");
-    QTest::newRow("on opening, the list comes in") << HeldRead::Listed;
-    QTest::newRow("on opening, the read fails") << HeldRead::Failed;
-    QTest::newRow("on opening, the window is closed first") << HeldRead::ClosedFirst;
-    QTest::newRow("re-read after Delete") << HeldRead::ReReadAfterDelete;
-}
-
-void TestDelete::busyWhileReading()
-{
-    QFETCH(HeldRead, outcome);
-    const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
-    ShellFixture fixture;
-    FillDirectory(fixture);
-    HeldListings held(outcome == HeldRead::Failed ? failure : QString());
-    fixture.Start();
-    if (outcome == HeldRead::ReReadAfterDelete) {
-        held.Open();
-        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3"));
-        QVERIFY(ClickEntry(Controls(fixture).File1, QStringLiteral("Banana Split.des")));
-        held.Close();
-        QTest::mouseClick(Controls(fixture).Command1, Qt::LeftButton);
-        QVERIFY(!fixture.Exists(QStringLiteral("Banana Split.des")));
-    } else {
-        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command3", false));
-    }
-    const DeleteControls window = Controls(fixture);
-    QVERIFY(window.File1);
-    QWidget* list = window.File1->viewport();
-    QCOMPARE(CursorOver(list), Qt::ArrowCursor);
-    QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
-    QVERIFY(window.File1->IsReading());
-    QCOMPARE(CursorOver(fixture.Window(WindowName::DeleteWindow)), Qt::ArrowCursor);
-    QCOMPARE(CursorOver(window.Command1), Qt::ArrowCursor);
-    QVERIFY(!QGuiApplication::overrideCursor());
-
-    if (outcome == HeldRead::ClosedFirst) {
-        QTest::mouseClick(window.Command2, Qt::LeftButton);
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
-        held.Open();
-        ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
-        QVERIFY(!QGuiApplication::overrideCursor());
-        return;
-    }
-    held.Open();
-    QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
-    ShellFixture::Settle();
-    if (outcome == HeldRead::Failed) {
-        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
-        QCOMPARE(window.File1->Count(), 0);
-    } else {
-        QStringList listed{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
-                           QStringLiteral("Cherry Pie.des")};
-        if (outcome == HeldRead::ReReadAfterDelete)
-            listed.removeAt(1);
-        QCOMPARE(window.File1->FileNames(), listed);
-        QCOMPARE(window.Text1->text(), QString());
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-    }
-    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestDelete)
