@@ -19,8 +19,9 @@ inline unsigned WorkerThreads()
 {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    const int count =
-        ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : int(std::thread::hardware_concurrency());
+    const int count = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+        ? CPU_COUNT(&cpus)
+        : int(std::thread::hardware_concurrency());
     return std::clamp(unsigned(std::max(count, 0)), 1u, 8u);
 }
 

@@ -32,12 +32,14 @@ const NoticeDesign NoFileNoticeDesign{
 };
 
 Notice::Notice(Shell& shell, const NoticeDesign& design)
-    : Form({design.Name, QString(), design.Place, Taskbar::NotListed, White, WindowIcon(IconDesign::Exclamation)}),
+    : Form({design.Name, QString(), design.Place, Taskbar::NotListed, White,
+            WindowIcon(IconDesign::Exclamation)}),
       shell_(shell),
       then_(design.Then),
       message(this, "Label1", QString::fromLatin1(design.Message), design.MessagePlace,
               CourierNew(design.Points, design.Slant), 0, Qt::AlignHCenter, {NoticeRed, White}),
-      okayButton(this, "Command1", QStringLiteral("Okay!"), design.OkayPlace, ButtonFont(), 1, design.OkayColours)
+      okayButton(this, "Command1", QStringLiteral("Okay!"), design.OkayPlace, ButtonFont(), 1,
+                 design.OkayColours)
 {
     connect(&okayButton, &CommandButton::Click, this, &Notice::OkayClicked);
 }
