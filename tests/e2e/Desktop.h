@@ -33,7 +33,7 @@ QPoint CentreOf(const Twips& client, const Twips& control, QPoint offset = {});
 struct XWindow {
     QString Id;
     QString Name; // what a window manager shows in the title bar
-    QRect Rect;   // on the screen
+    QRect Rect; // on the screen
 };
 
 // The X server of $DISPLAY, read with xwininfo and xdotool and driven with

@@ -23,8 +23,11 @@ Importer ByName(const QString& name)
     if (name == "html"_L1)
         return [](QByteArrayView bytes, const ImportOptions& options) { return ImportHtml(bytes, options); };
     if (name == "mm"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportMealMaster(bytes, options); };
-    return [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
+        return [](QByteArrayView bytes, const ImportOptions& options) {
+            return ImportMealMaster(bytes, options);
+        };
+    return
+        [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
 }
 
 } // namespace
@@ -51,6 +54,7 @@ private Q_SLOTS:
 
 void ImportTest::importsFixture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("importer");
     QTest::addColumn<int>("count");
@@ -153,6 +157,7 @@ void ImportTest::importsFixture_data()
                                u"Scald the milk; beat the eggs with the salt and vanilla.", u"Serves: 8"}),
                         .TypeOfDish = u"Dessert"_s}
         << u"Crème Caramel.des"_s << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
+    // clang-format on
 }
 
 void ImportTest::importsFixture()
@@ -184,6 +189,7 @@ void ImportTest::importsFixture()
 
 void ImportTest::givenTypeWins_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("fileName");
@@ -191,6 +197,7 @@ void ImportTest::givenTypeWins_data()
     QTest::newRow("over a category") << u"graph.json"_s << u"Breads"_s << u"Deep Dish Apple Pie.bre"_s;
     QTest::newRow("over a cuisine") << u"array-typelist.json"_s << u"Entrees"_s << u"Pad Thai.ent"_s;
     QTest::newRow("over Meal-Master categories") << u"classic.mmf"_s << u"Side Dish"_s << u"Chicken Pot Pie.sid"_s;
+    // clang-format on
 }
 
 void ImportTest::givenTypeWins()
@@ -213,6 +220,7 @@ void ImportTest::givenTypeWins()
 
 void ImportTest::refuses_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("importer");
     QTest::addColumn<QString>("reason");
@@ -262,6 +270,7 @@ void ImportTest::refuses_data()
     QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
         << u"\"recipes.csv\" is in no format the import reads: schema.org recipe data (.json), a saved web page "
            "(.html, .htm) or Meal-Master text (.mmf, .txt)."_s;
+    // clang-format on
 }
 
 void ImportTest::refuses()
@@ -277,6 +286,7 @@ void ImportTest::refuses()
 
 void ImportTest::nestingCountedAsTheParserOpens_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("markup");
     QTest::addColumn<bool>("tooDeep");
 
@@ -295,6 +305,7 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
         << "<title>" + QByteArray("<div>").repeated(2000) + "</title><script>var s = \"" +
                QByteArray("<div>").repeated(2000) + "\";</SCRIPT><!-- " + QByteArray("<div>").repeated(2000) + " -->" + ld
         << false;
+    // clang-format on
 }
 
 void ImportTest::nestingCountedAsTheParserOpens()
@@ -313,6 +324,7 @@ void ImportTest::nestingCountedAsTheParserOpens()
 // whole ones, which are read as they would be without it.
 void ImportTest::mealMasterRecipeCutShort_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("refusals");
@@ -338,6 +350,7 @@ void ImportTest::mealMasterRecipeCutShort_data()
         << QStringList{u"First"_s, u"Middle"_s, u"Last"_s}
         << QStringList{QString(), cutShort.arg(u"Middle", u"7", u"-----", u"before the next recipe at line 11"),
                        QString()};
+    // clang-format on
 }
 
 void ImportTest::mealMasterRecipeCutShort()
@@ -371,6 +384,7 @@ void ImportTest::mealMasterRecipeCutShort()
 
 void ImportTest::choosesImporter_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("name");
@@ -381,6 +395,7 @@ void ImportTest::choosesImporter_data()
     QTest::newRow("page, capital extension") << u"page.html"_s << u"BANANA.HTM"_s << u"Banana Bread"_s;
     QTest::newRow("Meal-Master by content") << u"classic.mmf"_s << u"recipes.eml"_s << u"Chicken Pot Pie"_s;
     QTest::newRow("Meal-Master as .txt") << u"dashes-two-columns.mmf"_s << u"mail.txt"_s << u"Crème Caramel"_s;
+    // clang-format on
 }
 
 void ImportTest::choosesImporter()
@@ -396,6 +411,7 @@ void ImportTest::choosesImporter()
 
 void ImportTest::referencesStayBounded_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("most");
 
@@ -411,6 +427,7 @@ void ImportTest::referencesStayBounded_data()
                         .replace("%2", QByteArray::number(i + 1));
     doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."}]})";
     QTest::newRow("references that double at each level") << doubling << 30000;
+    // clang-format on
 }
 
 void ImportTest::referencesStayBounded()

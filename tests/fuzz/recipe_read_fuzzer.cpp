@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Empty lines after the last item are an editor's last line end, not
     // part of the recipe; the written form leaves them out.
     QByteArray expected = input;
-    while (expected.count("\r\n") > qsizetype(larderwick::RecipeItems.size()) && expected.endsWith("\r\n\r\n"))
+    while (expected.count("\r\n") > qsizetype(larderwick::RecipeItems.size())
+           && expected.endsWith("\r\n\r\n"))
         expected.chop(2);
     if (canonical && output != expected)
         Fail("a file in the written form came back with other bytes");

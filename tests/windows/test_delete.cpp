@@ -1,7 +1,7 @@
 // The Delete A Recipe window, driven through the real shell and controls.
 
-#include "WorkingWindowTests.h"
 #include "PosixFile.h"
+#include "WorkingWindowTests.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -56,10 +56,12 @@ bool OpenDelete(ShellFixture& fixture, const QString& dishType = QStringLiteral(
 // takes a while, made in a tight loop.
 bool PutManyFiles(const QString& directory, int count, const char* extension)
 {
-    const FileDescriptor folder(::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int i = 0; i < count && folder.Valid(); ++i) {
         const QByteArray name = QByteArray::number(i).rightJustified(6, '0') + extension;
-        FileDescriptor file(::openat(folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        FileDescriptor file(
+            ::openat(folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (!file.Valid() || file.Close() != 0)
             return false;
     }
@@ -110,11 +112,13 @@ void TestDelete::opening()
     const DeleteControls window = Controls(fixture);
     QCOMPARE(window.Text1->text(), QString());
     QCOMPARE(window.File1->CurrentFileName(), QString());
-    QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
-                                                     QStringLiteral("Cherry Pie.des")}));
+    QCOMPARE(window.File1->FileNames(),
+             (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Banana Split.des"),
+                          QStringLiteral("Cherry Pie.des")}));
     toolkit::Form* form = fixture.Window(WindowName::DeleteWindow);
     QCOMPARE(form->focusWidget(), window.Text1);
-    for (QWidget* next : std::initializer_list<QWidget*>{window.File1, window.Command1, window.Command2, window.Text1}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{window.File1, window.Command1, window.Command2, window.Text1}) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
         QCOMPARE(form->focusWidget(), next);
     }
@@ -122,6 +126,7 @@ void TestDelete::opening()
 
 void TestDelete::deletes_data()
 {
+    // clang-format off
     QTest::addColumn<std::optional<QString>>("chosen");  // clicked in the list, if any
     QTest::addColumn<std::optional<QString>>("typed");   // typed over the text box, if any
     QTest::addColumn<QString>("deleted");
@@ -133,6 +138,7 @@ void TestDelete::deletes_data()
     QTest::newRow("typed, of another dish type") << Name() << Name(u"Soda Bread.bre"_s) << "Soda Bread.bre" << "";
     QTest::newRow("typed over a choice, which stays current")
         << Name(u"Apple Pie.des"_s) << Name(u"Cherry Pie.des"_s) << "Cherry Pie.des" << "Apple Pie.des";
+    // clang-format on
 }
 
 void TestDelete::deletes()
@@ -182,7 +188,8 @@ void TestDelete::listReadAgainAfterEveryPress()
     QTest::keyClicks(window.Text1, QStringLiteral("Apple Pie.des"));
     Click(window.Command1);
 
-    QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("Apple Tart.des"), QStringLiteral("Cherry Pie.des")}));
+    QCOMPARE(window.File1->FileNames(),
+             (QStringList{QStringLiteral("Apple Tart.des"), QStringLiteral("Cherry Pie.des")}));
     QCOMPARE(window.Text1->text(), QStringLiteral("Cherry Pie.des"));
 
     // Deleting the current entry leaves none current.
@@ -195,9 +202,11 @@ void TestDelete::listReadAgainAfterEveryPress()
 
 void TestDelete::pressedAgainBeforeTheListIsRead_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("held");  // the folder's reads held until let go; else a folder slow to read
     QTest::newRow("read held") << true;
     QTest::newRow("150,000 files of another dish type") << false;
+    // clang-format on
 }
 
 void TestDelete::pressedAgainBeforeTheListIsRead()
@@ -249,11 +258,13 @@ void TestDelete::pressedAgainBeforeTheListIsRead()
 
 void TestDelete::emptyName_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::addColumn<int>("presses");
     QTest::newRow("once") << "Dessert" << 1;
     QTest::newRow("twice: still one notice") << "Dessert" << 2;
     QTest::newRow("empty list") << "Vegetable" << 1;
+    // clang-format on
 }
 
 void TestDelete::emptyName()
@@ -312,6 +323,7 @@ void TestDelete::windowWorksBesideTheNotice()
 
 void TestDelete::notDeleted_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("reason");
 
@@ -321,6 +333,7 @@ void TestDelete::notDeleted_data()
     QTest::newRow("another folder's file") << "../Apple Pie.des" << "cannot hold \"/\"";
     QTest::newRow("hidden") << ".des" << "the file name would be \".des\" alone";
     QTest::newRow("other letter case") << "apple pie.des" << "There is no recipe file \"apple pie.des\"";
+    // clang-format on
 }
 
 void TestDelete::notDeleted()
@@ -376,12 +389,14 @@ Q_DECLARE_METATYPE(Leaving)
 
 void TestDelete::close_data()
 {
+    // clang-format off
     QTest::addColumn<Leaving>("how");
     QTest::newRow("Close") << Leaving::CloseButton;
     QTest::newRow("Esc in Text1") << Leaving::EscInText1;
     QTest::newRow("Esc in File1") << Leaving::EscInFile1;
     QTest::newRow("Esc on Delete") << Leaving::EscOnDelete;
     QTest::newRow("close box does what Close does") << Leaving::CloseBox;
+    // clang-format on
 }
 
 void TestDelete::close()
@@ -442,17 +457,20 @@ void TestDelete::extensionInAnyLetterCase()
     fixture.WriteFile(QStringLiteral("X.de"), Recipe("X", "Dessert"));
     QVERIFY(OpenDelete(fixture));
     const DeleteControls window = Controls(fixture);
-    QCOMPARE(window.File1->FileNames(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Tart.Des")}));
+    QCOMPARE(window.File1->FileNames(),
+             (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Tart.Des")}));
     QVERIFY(ClickEntry(window.File1, QStringLiteral("APPLE PIE.DES")));
     Click(window.Command1);
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
 
     // A typed name stays exact: another letter case names no file.
     QTest::keyClicks(window.Text1, QStringLiteral("Tart.des"));
     Click(window.Command1);
     QVERIFY2(NoticeText(fixture).contains(QStringLiteral("There is no recipe file \"Tart.des\"")),
              qPrintable(NoticeText(fixture)));
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Tart.Des"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
 }
 
 namespace {
@@ -464,6 +482,7 @@ Q_DECLARE_METATYPE(ListAction)
 
 void TestDelete::choiceAndBoxAgree_data()
 {
+    // clang-format off
     QTest::addColumn<ListAction>("action");
     QTest::addColumn<std::optional<QString>>("textAfter");  // the entry chosen then, if any
     using Name = std::optional<QString>;
@@ -472,6 +491,7 @@ void TestDelete::choiceAndBoxAgree_data()
     QTest::newRow("Ctrl+Space on the choice") << ListAction::CtrlSpace << Name();
     QTest::newRow("End") << ListAction::End << Name(u"Cherry Pie.des"_s);
     QTest::newRow("Up") << ListAction::Up << Name(u"Apple Pie.des"_s);
+    // clang-format on
 }
 
 void TestDelete::choiceAndBoxAgree()

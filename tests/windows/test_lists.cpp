@@ -156,6 +156,7 @@ void TestLists::design()
 
 void TestLists::oddNames_data()
 {
+    // clang-format off
     QTest::addColumn<WindowName>("window");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
@@ -164,6 +165,7 @@ void TestLists::oddNames_data()
         for (const OddName& odd : OddNames())
             QTest::addRow("%s, %s", TagOf(window), odd.Tag) << window << odd.Bytes << odd.Shown << odd.RecipeName;
     }
+    // clang-format on
 }
 
 void TestLists::oddNames()
@@ -201,7 +203,8 @@ void TestLists::oddNames()
     // It opens the very file it stands for.
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QCOMPARE(EditedName(fixture), recipeName);
-    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2")->toPlainText(), QStringLiteral("Cream"));
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2")->toPlainText(),
+             QStringLiteral("Cream"));
 
     // Saving unchanged lands on the name item's file. A Windows-1252 name
     // that reads as that name is that file, and keeps its bytes; otherwise
@@ -224,9 +227,11 @@ void TestLists::oddNames()
 
 void TestLists::lookAlikes_data()
 {
+    // clang-format off
     QTest::addColumn<WindowName>("window");
     for (const WindowName window : ListWindows)
         QTest::newRow(TagOf(window)) << window;
+    // clang-format on
 }
 
 void TestLists::lookAlikes()
@@ -257,7 +262,8 @@ void TestLists::lookAlikes()
             Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command2"));
         }
         opened.sort();
-        QCOMPARE(opened, (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+        QCOMPARE(opened,
+                 (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
         return;
     }
 
@@ -285,6 +291,7 @@ void TestLists::lookAlikes()
 
 void TestLists::folderUnreadable_data()
 {
+    // clang-format off
     QTest::addColumn<WindowName>("window");
     QTest::addColumn<bool>("removed");
     QTest::addColumn<QString>("reason");
@@ -294,6 +301,7 @@ void TestLists::folderUnreadable_data()
         QTest::addRow("%s, unreadable", TagOf(window))
             << window << false << "The recipe folder \"%1\" cannot be read: Permission denied.";
     }
+    // clang-format on
 }
 
 void TestLists::folderUnreadable()
@@ -340,7 +348,8 @@ void TestLists::folderUnreadable()
     if (removed) {
         QTest::mouseClick(list.Command1, Qt::LeftButton);
     } else {
-        const QString cannot = AsAnotherUserWhenRoot([&] { QTest::mouseClick(list.Command1, Qt::LeftButton); });
+        const QString cannot =
+            AsAnotherUserWhenRoot([&] { QTest::mouseClick(list.Command1, Qt::LeftButton); });
         QVERIFY2(cannot.isEmpty(), qPrintable(cannot));
     }
     ShellFixture::Settle();
@@ -357,12 +366,14 @@ void TestLists::folderUnreadable()
 
 void TestLists::folderHeldWhenRenamed_data()
 {
+    // clang-format off
     QTest::addColumn<WindowName>("window");
     QTest::addColumn<bool>("whileOpen");  // renamed while the window is open, else before it opens
     for (const WindowName window : ListWindows) {
         QTest::addRow("%s, renamed before it opens", TagOf(window)) << window << false;
         QTest::addRow("%s, renamed while it is open", TagOf(window)) << window << true;
     }
+    // clang-format on
 }
 
 void TestLists::folderHeldWhenRenamed()
@@ -379,11 +390,13 @@ void TestLists::folderHeldWhenRenamed()
     QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Recipes/Apple Pie.des"))),
                       Recipe("Apple Pie", "Dessert")));
     QVERIFY(PutFileAt(decoyPath, Recipe("Decoy", "Dessert")));
-    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Decoy.des"))), Recipe("Decoy", "Dessert")));
+    QVERIFY(PutFileAt(QFile::encodeName(top.filePath(QStringLiteral("Elsewhere/Decoy.des"))),
+                      Recipe("Decoy", "Dessert")));
     ShellFixture fixture{RecipeStore(top.filePath(QStringLiteral("Recipes")))};
     const auto move = [&] {
         QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
-        QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
+        QVERIFY(
+            QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
     };
     fixture.Start();
     if (!whileOpen)
@@ -422,6 +435,7 @@ Q_DECLARE_METATYPE(HeldRead)
 
 void TestLists::busyWhileReading_data()
 {
+    // clang-format off
     QTest::addColumn<WindowName>("window");
     QTest::addColumn<HeldRead>("outcome");
     for (const WindowName window : ListWindows) {
@@ -430,13 +444,15 @@ void TestLists::busyWhileReading_data()
         QTest::addRow("%s, on opening, the window is closed first", TagOf(window)) << window << HeldRead::ClosedFirst;
     }
     QTest::newRow("Delete, re-read after Delete") << WindowName::DeleteWindow << HeldRead::ReReadAfterDelete;
+    // clang-format on
 }
 
 void TestLists::busyWhileReading()
 {
     QFETCH(WindowName, window);
     QFETCH(HeldRead, outcome);
-    const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
+    const QString failure =
+        QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
     ShellFixture fixture;
     FillDirectory(fixture);
     HeldListings held(outcome == HeldRead::Failed ? failure : QString());

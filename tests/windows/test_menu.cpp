@@ -88,6 +88,7 @@ private Q_SLOTS:
 
     void eachOptionButtonSetsItsPatternAndName_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("name");
@@ -100,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("Option6") << "Option6" << "*.eth" << "Ethnic" << "Option1";
         QTest::newRow("Option7") << "Option7" << "*.bre" << "Breads" << "Option1";
         QTest::newRow("Option8") << "Option8" << "*.veg" << "Vegetable" << "Option1";
+        // clang-format on
     }
     void eachOptionButtonSetsItsPatternAndName()
     {
@@ -131,13 +133,16 @@ private Q_SLOTS:
         for (int step = 0; step < 7; ++step) {
             QTest::keyClick(fixture.Window(WindowName::MenuWindow)->focusWidget(), Qt::Key_Down);
             seen << fixture.State().DishTypeName;
-            QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
+            QCOMPARE(fixture.State().DishPattern,
+                     QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
         }
-        QCOMPARE(seen, (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
+        QCOMPARE(seen,
+                 (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
     }
 
     void taskButtonsOpenTheirWindowOrTheNotice_data()
     {
+        // clang-format off
         QTest::addColumn<std::optional<QString>>("option");  // chosen first, if any
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("opened");
@@ -150,6 +155,7 @@ private Q_SLOTS:
         QTest::newRow("Add, Side Dish") << sideDish << "Command1" << WindowName::AddWindow << "*.sid";
         QTest::newRow("View/Edit, Side Dish") << sideDish << "Command2" << WindowName::SelectWindow << "*.sid";
         QTest::newRow("Delete, Side Dish") << sideDish << "Command3" << WindowName::DeleteWindow << "*.sid";
+        // clang-format on
     }
     void taskButtonsOpenTheirWindowOrTheNotice()
     {
@@ -169,10 +175,12 @@ private Q_SLOTS:
 
     void listWindowsListTheLastChosenDishType_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("window");
         QTest::newRow("View/Edit") << "Command2" << WindowName::SelectWindow;
         QTest::newRow("Delete") << "Command3" << WindowName::DeleteWindow;
+        // clang-format on
     }
     void listWindowsListTheLastChosenDishType()
     {
@@ -193,10 +201,12 @@ private Q_SLOTS:
 
     void noticeOkayAlwaysLeadsToAFreshMenu_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::newRow("Add") << "Command1";
         QTest::newRow("View/Edit") << "Command2";
         QTest::newRow("Delete") << "Command3";
+        // clang-format on
     }
     void noticeOkayAlwaysLeadsToAFreshMenu()
     {
@@ -212,6 +222,7 @@ private Q_SLOTS:
     // outlives it, its pattern does not.
     void everyWayBackGivesAFreshMenu_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("task");
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("back");
@@ -219,6 +230,7 @@ private Q_SLOTS:
         QTest::newRow("Add, Save Recipe") << "Command1" << WindowName::AddWindow << "Command1";
         QTest::newRow("Select, Close") << "Command2" << WindowName::SelectWindow << "Command2";
         QTest::newRow("Delete, Close") << "Command3" << WindowName::DeleteWindow << "Command2";
+        // clang-format on
     }
     void everyWayBackGivesAFreshMenu()
     {
@@ -257,7 +269,8 @@ private Q_SLOTS:
         Click(fixture, WindowName::MenuWindow, "Command3");
         Click(fixture, WindowName::DeleteWindow, "Command1");
         Click(fixture, WindowName::DeleteWindow, "Command2");
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
         Click(fixture, WindowName::MenuWindow, "Command4");
         QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
@@ -277,11 +290,13 @@ private Q_SLOTS:
         int notices = 0;
         for (const QWidget* widget : QApplication::topLevelWidgets())
             notices += widget->isVisible() && widget->objectName() == QStringLiteral("Form9")
-                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))
-                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
-                           QStringLiteral("You must choose a file"));
+                && widget->findChild<QLabel*>(QStringLiteral("Label1"))
+                && widget->findChild<QLabel*>(QStringLiteral("Label1"))
+                       ->text()
+                       .startsWith(QStringLiteral("You must choose a file"));
         QCOMPARE(notices, 1);
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     }
 
     void fileNoticeOkayClosesOnlyTheNotice()
@@ -297,7 +312,8 @@ private Q_SLOTS:
         Click(fixture, WindowName::NoFileNotice, "Command1");
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
         QCOMPARE(text->Text(), QStringLiteral("typed"));
-        QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(), QStringList{"Tart.des"});
+        QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(),
+                 QStringList{"Tart.des"});
 
         // After the delete window is gone, the notice still closes alone.
         text->clear();
@@ -349,7 +365,7 @@ private Q_SLOTS:
                 QList<WindowName> after = notice.Closed;
                 if (!answer.Closes)
                     after = notice.Notice == WindowName::DishTypeNotice ? QList<WindowName>{notice.Notice}
-                                                                       : after << notice.Notice;
+                                                                        : after << notice.Notice;
                 QTest::addRow("%s, %s", notice.Tag, answer.Tag) << notice.Notice << answer.Way << after;
             }
         }
@@ -363,7 +379,8 @@ private Q_SLOTS:
         fixture.WriteFile(QStringLiteral("Tart.app"), "Tart\r\n\r\n\r\nAppetizer\r\n");
         Open(fixture, notice);
         if (notice == WindowName::NoFileNotice)
-            QTest::keyClicks(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1"), QStringLiteral("typed"));
+            QTest::keyClicks(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1"),
+                             QStringLiteral("typed"));
         QWidget* okay = fixture.Find<QWidget>(notice, "Command1");
         QCOMPARE(fixture.Window(notice)->focusWidget(), okay);
         switch (answer) {
@@ -389,7 +406,8 @@ private Q_SLOTS:
         if (after == QList<WindowName>{WindowName::MenuWindow})
             VerifyFreshMenu(fixture);
         if (notice == WindowName::NoFileNotice) {
-            QCOMPARE(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1")->Text(), QStringLiteral("typed"));
+            QCOMPARE(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1")->Text(),
+                     QStringLiteral("typed"));
             QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(),
                      QStringList{"Tart.app"});
         }
@@ -404,12 +422,14 @@ class MenuDesignTest : public QObject {
 private Q_SLOTS:
     void windowsStandWhereTheirDesignPutsThem_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QRect>("client");
         QTest::addColumn<QString>("caption");
         QTest::newRow("Form2") << WindowName::MenuWindow << QRect(141, 215, 473, 302) << "Larderwick Recipe File Menu";
         QTest::newRow("Form7") << WindowName::DishTypeNotice << QRect(141, 237, 446, 183) << QString();
         QTest::newRow("Form9") << WindowName::NoFileNotice << QRect(156, 261, 449, 189) << QString();
+        // clang-format on
     }
     void windowsStandWhereTheirDesignPutsThem()
     {
@@ -432,6 +452,7 @@ private Q_SLOTS:
 
     void controlsMatchTheirDesign_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         AddDesignColumn();
         QTest::newRow("Frame1") << WindowName::MenuWindow
@@ -510,6 +531,7 @@ private Q_SLOTS:
                             << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2160, 2415, 615},
                                              .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::None};
+        // clang-format on
     }
     void controlsMatchTheirDesign()
     {
@@ -524,8 +546,9 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         Open(fixture, WindowName::MenuWindow);
-        for (const char* name : {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1",
-                                 "Option2", "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
+        for (const char* name :
+             {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1", "Option2",
+              "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
             const QWidget* control = fixture.Find<QWidget>(WindowName::MenuWindow, name);
             QVERIFY2(control, name);
             QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Mono"));
@@ -542,11 +565,13 @@ private Q_SLOTS:
     // white; their message's slant and their button's colour set them apart.
     void noticesDifferInTheirDetails_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("notice");
         QTest::addColumn<bool>("italic");
         QTest::addColumn<QColor>("button");
         QTest::newRow("Form7") << WindowName::DishTypeNotice << true << QColor(0xFF, 0xFF, 0xFF);
         QTest::newRow("Form9") << WindowName::NoFileNotice << false << QApplication::palette().color(QPalette::Button);
+        // clang-format on
     }
     void noticesDifferInTheirDetails()
     {

@@ -95,7 +95,8 @@ void TestSelect::opening()
     QCOMPARE(fixture.Window(WindowName::SelectWindow)->focusWidget(), select.Text1);
     // Tab order: Text1, File1, Command1, Command2, and round again.
     toolkit::Form* form = fixture.Window(WindowName::SelectWindow);
-    for (QWidget* next : std::initializer_list<QWidget*>{select.File1, select.Command1, select.Command2, select.Text1}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{select.File1, select.Command1, select.Command2, select.Text1}) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
         QCOMPARE(form->focusWidget(), next);
     }
@@ -105,6 +106,7 @@ void TestSelect::opening()
 
 void TestSelect::listByDishType_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("Dessert") << "Dessert"
@@ -112,6 +114,7 @@ void TestSelect::listByDishType_data()
                                             QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")};
     QTest::newRow("Breads") << "Breads" << QStringList{QStringLiteral("Soda Bread.bre")};
     QTest::newRow("no files of the type") << "Drinks" << QStringList();
+    // clang-format on
 }
 
 void TestSelect::listByDishType()
@@ -186,9 +189,11 @@ void TestSelect::keyboardChoice()
 
 void TestSelect::selectWithNothingChosen_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::newRow("no entry chosen") << "Dessert";
     QTest::newRow("empty list") << "Ethnic";
+    // clang-format on
 }
 
 void TestSelect::selectWithNothingChosen()
@@ -225,7 +230,8 @@ void TestSelect::selectOpensEdit()
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Banana Split.des"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QVERIFY(selectWindow.isNull());
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Banana Split"));
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(),
+             QStringLiteral("Banana Split"));
 }
 
 void TestSelect::enterPressesNothing()
@@ -252,12 +258,14 @@ Q_DECLARE_METATYPE(Leaving)
 
 void TestSelect::close_data()
 {
+    // clang-format off
     QTest::addColumn<Leaving>("how");
     QTest::newRow("Close") << Leaving::CloseButton;
     QTest::newRow("Esc in Text1") << Leaving::EscInText1;
     QTest::newRow("Esc in File1") << Leaving::EscInFile1;
     QTest::newRow("Esc on Select") << Leaving::EscOnSelect;
     QTest::newRow("close box does what Close does") << Leaving::CloseBox;
+    // clang-format on
 }
 
 void TestSelect::close()
@@ -292,7 +300,7 @@ void TestSelect::close()
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().RecipePath, stateBefore[2]);
-    QCOMPARE(fixture.State().DishPattern, QString());  // a fresh menu
+    QCOMPARE(fixture.State().DishPattern, QString()); // a fresh menu
     for (QRadioButton* option : fixture.Window(WindowName::MenuWindow)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
@@ -323,6 +331,7 @@ Q_DECLARE_METATYPE(Change)
 
 void TestSelect::unreadableChoice_data()
 {
+    // clang-format off
     QTest::addColumn<Change>("change");
     QTest::addColumn<QByteArray>("bytes");  // what it is rewritten with
     QTest::addColumn<QString>("reason");
@@ -336,6 +345,7 @@ void TestSelect::unreadableChoice_data()
     QTest::newRow("three items") << Change::Rewritten << QByteArray("Cherry Pie\r\nCherries\r\nDessert\r\n")
                                  << "holds 3 lines" << true;
     QTest::newRow("empty file") << Change::Rewritten << QByteArray() << "is empty" << true;
+    // clang-format on
 }
 
 void TestSelect::unreadableChoice()
@@ -406,9 +416,9 @@ void TestSelect::extensionInAnyLetterCase()
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Apple Pie"));
     // Saved under the name item and the lower-case extension, beside it.
     Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
-                                           QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"),
-                                           QStringLiteral("X.de")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
+                          QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
 }
 
@@ -431,6 +441,7 @@ Q_DECLARE_METATYPE(ListAction)
 
 void TestSelect::choiceAndBoxAgree_data()
 {
+    // clang-format off
     QTest::addColumn<ListAction>("action");
     QTest::addColumn<std::optional<QString>>("textAfter");  // the entry chosen then, if any
     using Name = std::optional<QString>;
@@ -443,6 +454,7 @@ void TestSelect::choiceAndBoxAgree_data()
     QTest::newRow("Ctrl+Down") << ListAction::CtrlDown << Name(u"Cherry Pie.DES"_s);
     QTest::newRow("Ctrl+Down, then Ctrl+Space") << ListAction::CtrlDownCtrlSpace << Name();
     QTest::newRow("typing a name's first letter") << ListAction::Letter << Name(u"Cherry Pie.DES"_s);
+    // clang-format on
 }
 
 void TestSelect::choiceAndBoxAgree()

@@ -38,7 +38,8 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
         }
         const RecipeRecord& record = candidate.Record;
         QByteArray bytes;
-        for (const QString* item : {&record.RecipeName, &record.Ingredients, &record.Directions, &record.TypeOfDish})
+        for (const QString* item :
+             {&record.RecipeName, &record.Ingredients, &record.Directions, &record.TypeOfDish})
             Check(!Windows1252::Encode(*item, bytes).has_value(), "every item is storable");
         if (!candidate.Type) {
             Check(candidate.FileName.isEmpty(), "no file name without a dish type");
