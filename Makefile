@@ -4,7 +4,10 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 ASAN_BUILD ?= build-asan
 RECIPES ?= $(HOME)/Recipes
+# make fuzz fuzzes each reader for FUZZ_SECONDS; FUZZ_TARGETS names some
+# of them (recipe json html mealmaster), empty for all.
 FUZZ_SECONDS ?= 120
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -39,7 +42,7 @@ asan-build: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz targets' short runs are sanitized builds of their own already.
-ASAN_TESTS_ASIDE = ^(e2e|install|style|layering)\.|fuzz-briefly
+ASAN_TESTS_ASIDE = ^(e2e|install|style|layering|fuzz-briefly)\.
 SANITIZER_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -49,7 +52,7 @@ test: build fuzz-build asan-build
 	  -E '$(ASAN_TESTS_ASIDE)' --output-on-failure -j $(JOBS)
 
 fuzz: fuzz-build
-	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_BENCH=ON

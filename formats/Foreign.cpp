@@ -90,10 +90,16 @@ bool IsBlank(QChar c)
 // Course words onto the dish types; see README.md for the reasons.
 struct Term {
     const char* Words;
-    int Place; // index into DishTypeTable
+    const DishType* Type;
 };
-constexpr int Appetizer = 0, Breads = 1, Dessert = 2, Drinks = 3, Entrees = 4, Ethnic = 5, SideDish = 6,
-              Vegetable = 7;
+constexpr const DishType* Appetizer = &DishTypeOf("app");
+constexpr const DishType* Breads = &DishTypeOf("bre");
+constexpr const DishType* Dessert = &DishTypeOf("des");
+constexpr const DishType* Drinks = &DishTypeOf("dri");
+constexpr const DishType* Entrees = &DishTypeOf("ent");
+constexpr const DishType* Ethnic = &DishTypeOf("eth");
+constexpr const DishType* SideDish = &DishTypeOf("sid");
+constexpr const DishType* Vegetable = &DishTypeOf("veg");
 constexpr std::array CourseTerms{
     Term{"appetizer", Appetizer},
     Term{"appetizers", Appetizer},
@@ -225,12 +231,12 @@ QStringList Phrases(const QString& item)
     return phrases;
 }
 
-const QHash<QString, int>& CourseTable()
+const QHash<QString, const DishType*>& CourseTable()
 {
-    static const QHash<QString, int> table = [] {
-        QHash<QString, int> t;
+    static const QHash<QString, const DishType*> table = [] {
+        QHash<QString, const DishType*> t;
         for (const Term& term : CourseTerms)
-            t.insert(QString::fromLatin1(term.Words), term.Place);
+            t.insert(QString::fromLatin1(term.Words), term.Type);
         return t;
     }();
     return table;
@@ -247,7 +253,7 @@ bool Among(const std::array<const char*, N>& names, const QString& phrase)
 
 // The whole phrase, else its last two words, else its last word: the head
 // noun of an English phrase comes last ("Holiday Cookies", "Easy Side Dish").
-std::optional<int> CoursePlace(const QString& phrase)
+const DishType* CourseType(const QString& phrase)
 {
     const QStringList words = phrase.split(u' ');
     const QStringList tries{phrase, words.size() > 2 ? words.sliced(words.size() - 2).join(u' ') : QString(),
@@ -256,7 +262,7 @@ std::optional<int> CoursePlace(const QString& phrase)
         if (const auto found = CourseTable().constFind(tried);
             !tried.isEmpty() && found != CourseTable().constEnd())
             return *found;
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<double> DurationNumber(QStringView digits)
@@ -486,6 +492,13 @@ QString MendRecipeName(const QString& name, Notes& notes)
         return QFile::encodeName(candidate + u".xxx"_s).size() <= NAME_MAX;
     };
     if (!fits(mended)) {
+        // Every character takes a byte at least, so no more than that many
+        // can fit; cut there first, so the look byte by byte below is short.
+        if (mended.size() > NAME_MAX) {
+            mended.truncate(NAME_MAX);
+            if (mended.back().isHighSurrogate())
+                mended.chop(1);
+        }
         while (!mended.isEmpty() && !fits(mended))
             mended.chop(mended.size() >= 2 && mended.back().isLowSurrogate() ? 2 : 1);
         while (mended.endsWith(u' '))
@@ -509,18 +522,18 @@ const DishType* FindDishType(QStringView nameOrExtension)
 const DishType* DishTypeFromTerms(const QStringList& categories, const QStringList& keywords,
                                   const QStringList& cuisines, QString* why)
 {
-    const auto decided = [&](int place, const QString& kind, const QString& term) {
+    const auto decided = [&](const DishType* type, const QString& kind, const QString& term) {
         if (why)
             *why = u"the %1 %2"_s.arg(kind, Quoted(term.trimmed()));
-        return &DishTypeTable[std::size_t(place)];
+        return type;
     };
     const std::array<std::pair<const QStringList*, QString>, 2> courseSources{
         {{&categories, u"category"_s}, {&keywords, u"keyword"_s}}};
     for (const auto& [items, kind] : courseSources)
         for (const QString& item : *items)
             for (const QString& phrase : Phrases(item))
-                if (const std::optional<int> place = CoursePlace(phrase))
-                    return decided(*place, kind, item);
+                if (const DishType* type = CourseType(phrase))
+                    return decided(type, kind, item);
     for (const auto& [items, kind] : courseSources)
         for (const QString& item : *items)
             for (const QString& phrase : Phrases(item))
@@ -654,10 +667,11 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
     Notes notes;
     Candidate candidate;
     const QString originalName = record.RecipeName;
-    record.RecipeName = PlainForWindows1252(record.RecipeName, u"Name", notes);
-    record.Ingredients = PlainForWindows1252(record.Ingredients, u"Ingredients", notes);
-    record.Directions = PlainForWindows1252(record.Directions, u"Directions", notes);
-    record.TypeOfDish = PlainForWindows1252(record.TypeOfDish, u"Type of dish", notes);
+    for (const RecipeItem& item : RecipeItems) {
+        QString label = item.Name;
+        label[0] = label[0].toUpper();
+        record.*item.Field = PlainForWindows1252(record.*item.Field, label, notes);
+    }
 
     if (!fileType)
         fileType = ExtensionType(fileName);

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <array>
+#include <string_view>
 
 namespace larderwick {
 
@@ -27,6 +28,18 @@ inline constexpr std::array<DishType, 8> DishTypeTable{{
     {QLatin1StringView("Side Dish"), QLatin1StringView("sid"), QLatin1StringView("*.sid")},
     {QLatin1StringView("Vegetable"), QLatin1StringView("veg"), QLatin1StringView("*.veg")},
 }};
+
+// The row of the dish type whose extension is `extension`, found while the
+// program compiles: an extension no row has is a compile error, so code
+// names a dish type by its extension and never by a row number.
+consteval const DishType& DishTypeOf(std::string_view extension)
+{
+    for (const DishType& row : DishTypeTable)
+        if (std::string_view(row.Extension.data(), std::size_t(row.Extension.size())) == extension)
+            return row;
+    // Reached only for an extension no row has; not a constant expression.
+    throw "no dish type has this extension";
+}
 
 // The row whose DisplayName is exactly `name`, character for character, or
 // nullptr. Nothing is trimmed and letter case counts.

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QtGlobal>
+
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace larderwick {
@@ -14,6 +17,13 @@ class [[nodiscard]] Outcome {
 public:
     Outcome(T value) : value_(std::move(value)) {}
     static Outcome Failure(QString reason) { return Outcome(std::move(reason), 0); }
+    // The failure of another operation, handed on as it is:
+    // `if (!read) return read;`. Only a failure may be handed on.
+    template <typename U>
+    requires(!std::is_same_v<U, T>) Outcome(const Outcome<U>& failed) : reason_(failed.Reason())
+    {
+        Q_ASSERT(!failed.Ok());
+    }
 
     explicit operator bool() const { return value_.has_value(); }
     bool Ok() const { return value_.has_value(); }
@@ -31,6 +41,12 @@ template <>
 class [[nodiscard]] Outcome<void> {
 public:
     Outcome() = default;
+    // As for Outcome<T>: a failure of another operation, handed on.
+    template <typename U>
+    requires(!std::is_void_v<U>) Outcome(const Outcome<U>& failed) : ok_(false), reason_(failed.Reason())
+    {
+        Q_ASSERT(!failed.Ok());
+    }
     static Outcome Failure(QString reason)
     {
         Outcome o;

@@ -64,7 +64,7 @@ Outcome<QByteArray> EncodeRecipe(const RecipeRecord& record, const QString& show
 Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs);
 
 // The bytes of a file's four items, in file order, in the code page.
-using RecipeItemBytes = std::array<QByteArrayView, 4>;
+using RecipeItemBytes = std::array<QByteArrayView, RecipeItems.size()>;
 
 // The items of a file DecodeRecipe reads, split as it splits them, with no
 // text made; nothing for a file it refuses, whose reason DecodeRecipe gives.

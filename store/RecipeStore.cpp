@@ -272,7 +272,9 @@ QByteArray TemporaryName()
 {
     if (temporaryNameFunction)
         return temporaryNameFunction();
-    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+    // The system's generator: no two processes draw the same names, not even
+    // one forked from another.
+    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
         + TemporarySuffix.toByteArray();
 }
 
@@ -422,12 +424,11 @@ struct FolderEntry {
 // rules for where it came from, the folder reached, the name in its bytes.
 Outcome<FolderEntry> Reach(const detail::RecipeFolder& folder, const QString& fileName, NameFrom from)
 {
-    using Result = Outcome<FolderEntry>;
     if (Outcome<void> checked = CheckName(fileName, from); !checked)
-        return Result::Failure(checked.Reason());
+        return checked;
     Outcome<HeldFolder> opened = OpenDirectory(folder);
     if (!opened)
-        return Result::Failure(opened.Reason());
+        return opened;
     return FolderEntry{opened.Value(), NameToBytes(fileName)};
 }
 
@@ -568,8 +569,9 @@ std::vector<QByteArray> SameFileNames(const QString& fileName)
     QByteArray codePage;
     if (!Windows1252::Encode(stem, codePage) && !IsValidUtf8(codePage))
         stems.push_back(codePage);
-    // A dish type's extension is three letters; more is no dish type's.
-    const bool letters = extension.size() <= 4 && std::all_of(extension.begin(), extension.end(), [](char c) {
+    // A dish type's extension is three letters; a longer one is no dish
+    // type's, and its spellings are not looked for.
+    const bool letters = extension.size() <= 3 && std::all_of(extension.begin(), extension.end(), [](char c) {
                              return std::isalpha(uchar(c)) != 0;
                          });
     std::vector<QByteArray> names{exact};
@@ -636,10 +638,10 @@ Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
 {
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
     if (!reached)
-        return Outcome<QString>::Failure(reached.Reason());
+        return reached;
     const Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
     if (!target)
-        return Outcome<QString>::Failure(target.Reason());
+        return target;
     return target.Value().Existing ? NameFromBytes(target.Value().Name) : QString();
 }
 
@@ -661,15 +663,15 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     using Result = Outcome<WriteReport>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, asListed ? NameFrom::Listing : NameFrom::User);
     if (!reached)
-        return Result::Failure(reached.Reason());
+        return reached;
     const int directory = reached.Value().Directory.Get();
     // Refused here, before anything is written.
     const Outcome<QByteArray> bytes = EncodeRecipe(record, Quoted(fileName));
     if (!bytes)
-        return Result::Failure(bytes.Reason());
+        return bytes;
     const Outcome<SaveTarget> target = FindSaveTarget(directory, fileName);
     if (!target)
-        return Result::Failure(target.Reason());
+        return target;
     const QByteArray& name = target.Value().Name;
     const std::optional<struct stat>& existing = target.Value().Existing;
     const QString savedName = NameFromBytes(name);
@@ -751,7 +753,7 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
             Outcome<TrashedCopy> copied = CopyToTrash(directory, name, *existing, DisplayName(savedName));
             if (!copied) {
                 drop();
-                return Result::Failure(copied.Reason());
+                return copied;
             }
             kept.emplace(std::move(copied).Value());
         }
@@ -830,26 +832,25 @@ Outcome<RecipeRecord> RecipeStore::ReadRecipe(const QString& fileName) const
 {
     Outcome<OpenedRecipe> opened = OpenRecipe(fileName);
     if (!opened)
-        return Outcome<RecipeRecord>::Failure(opened.Reason());
+        return opened;
     return std::move(opened).Value().Record;
 }
 
 Outcome<OpenedRecipe> RecipeStore::OpenRecipe(const QString& fileName) const
 {
-    using Result = Outcome<OpenedRecipe>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
     if (!reached)
-        return Result::Failure(reached.Reason());
+        return reached;
     QByteArray buffer;
     struct stat status {};
     const Outcome<QByteArrayView> bytes = ReadFileBytes(
         reached.Value().Directory.Get(), reached.Value().Name.constData(), Look::BeforeOpening, buffer,
         [&] { return fileName; }, &status);
     if (!bytes)
-        return Result::Failure(bytes.Reason());
+        return bytes;
     Outcome<RecipeRecord> record = DecodeRecipe(bytes.Value(), Quoted(fileName));
     if (!record)
-        return Result::Failure(record.Reason());
+        return record;
     OpenedRecipe opened{std::move(record).Value(), RecipeFileVersion()};
     opened.Version.name_ = reached.Value().Name;
     opened.Version.device_ = status.st_dev;
@@ -865,7 +866,7 @@ Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
     using Result = Outcome<int>;
     Outcome<DIR*> opened = OpenFolderStream(*folder_);
     if (!opened)
-        return Result::Failure(opened.Reason());
+        return opened;
     DIR* const stream = opened.Value();
     const int directoryFd = ::dirfd(stream);
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
@@ -1237,7 +1238,7 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
 {
     Outcome<RecipeFileList> listed = ListRecipeFilesCompactly(pattern);
     if (!listed)
-        return Outcome<QStringList>::Failure(listed.Reason());
+        return listed;
     return listed.Value().Names();
 }
 
@@ -1248,7 +1249,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         return RecipeFileList();
     Outcome<DIR*> opened = OpenFolderStream(*folder_);
     if (!opened)
-        return Result::Failure(opened.Reason());
+        return opened;
     DIR* const stream = opened.Value();
     const int directoryFd = ::dirfd(stream);
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
@@ -1341,7 +1342,7 @@ Outcome<void> RecipeStore::DeleteRecipeFile(const QString& fileName, Deleted del
     using Result = Outcome<void>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, NameFrom::Listing);
     if (!reached)
-        return Result::Failure(reached.Reason());
+        return reached;
     const HeldFolder& directory = reached.Value().Directory;
     const QByteArray& name = reached.Value().Name;
     struct stat status {};
@@ -1385,18 +1386,18 @@ Outcome<RecipeItemBytes> RecipeFileReader::ReadItems(const RecipeFileList& list,
         // What ReadRecipe says first, once a file of the folder is missing.
         if (!bytes) {
             if (Outcome<HeldFolder> opened = OpenDirectory(folder); !opened)
-                return Result::Failure(opened.Reason());
+                return opened;
         }
     } else {
         const QString text = fileName();
         Outcome<FolderEntry> reached = Reach(folder, text, NameFrom::Listing);
         if (!reached)
-            return Result::Failure(reached.Reason());
+            return reached;
         bytes = ReadFileBytes(reached.Value().Directory.Get(), reached.Value().Name.constData(),
                               Look::BeforeOpening, buffer_, fileName);
     }
     if (!bytes)
-        return Result::Failure(bytes.Reason());
+        return bytes;
     if (const std::optional<RecipeItemBytes> items = SplitRecipe(bytes.Value()))
         return *items;
     return Result::Failure(DecodeRecipe(bytes.Value(), Quoted(fileName())).Reason());
@@ -1406,7 +1407,7 @@ Outcome<RecipeRecord> RecipeFileReader::Read(const RecipeFileList& list, qsizety
 {
     const Outcome<RecipeItemBytes> items = ReadItems(list, row);
     if (!items)
-        return Outcome<RecipeRecord>::Failure(items.Reason());
+        return items;
     RecipeRecord record;
     for (std::size_t i = 0; i < RecipeItems.size(); ++i)
         record.*RecipeItems[i].Field = Windows1252::Decode(items.Value()[i]);

@@ -36,10 +36,14 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     if (!IsRefusedByFileSystem(errno))
         return -1;
     if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
-        // Both names now stand for the file; the old one goes. Should that
-        // fail, the file is still whole under the new one.
-        ::unlinkat(fromFolder, from, 0);
-        return 0;
+        // Both names now stand for the file; the old one goes, or, where it
+        // cannot, the new one, so the move is whole or not made.
+        if (::unlinkat(fromFolder, from, 0) == 0)
+            return 0;
+        const int error = errno;
+        ::unlinkat(toFolder, to, 0);
+        errno = error;
+        return -1;
     }
     if (errno == EEXIST || !(errno == EPERM || errno == EMLINK || IsRefusedByFileSystem(errno)))
         return -1;

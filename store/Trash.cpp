@@ -123,15 +123,14 @@ struct TrashFolder {
 Outcome<TrashFolder> WithParts(const QByteArray& path, Outcome<FileDescriptor> trash, QByteArray top,
                                dev_t device)
 {
-    using Result = Outcome<TrashFolder>;
     if (!trash)
-        return Result::Failure(trash.Reason());
+        return trash;
     Outcome<FileDescriptor> files = OwnFolder(trash.Value().Get(), "files", device, path + "/files");
     if (!files)
-        return Result::Failure(files.Reason());
+        return files;
     Outcome<FileDescriptor> info = OwnFolder(trash.Value().Get(), "info", device, path + "/info");
     if (!info)
-        return Result::Failure(info.Reason());
+        return info;
     return TrashFolder{std::move(files).Value(), std::move(info).Value(), std::move(top)};
 }
 

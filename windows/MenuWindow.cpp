@@ -4,29 +4,49 @@
 #include "WindowLook.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace larderwick {
 
 using namespace toolkit;
 
 // In the design's order of the buttons, which is not the table's.
-const std::array<MenuWindow::DishOption, DishTypeTable.size()> MenuWindow::DishOptions{{
-    {&MenuWindow::appetizerOption, "Option1", 0, {120, 360, 1935, 375}, 6},
-    {&MenuWindow::dessertOption, "Option2", 2, {120, 1080, 1935, 375}, 7},
-    {&MenuWindow::drinksOption, "Option3", 3, {120, 1440, 1935, 375}, 8},
-    {&MenuWindow::entreesOption, "Option4", 4, {120, 1800, 1935, 375}, 9},
-    {&MenuWindow::sideDishOption, "Option5", 6, {120, 2520, 1935, 375}, 10},
-    {&MenuWindow::ethnicOption, "Option6", 5, {120, 2160, 1935, 375}, 12},
-    {&MenuWindow::breadsOption, "Option7", 1, {120, 720, 1935, 375}, 13},
-    {&MenuWindow::vegetableOption, "Option8", 7, {120, 2880, 1935, 375}, 14},
+// clang-format off
+constexpr std::array<MenuWindow::DishOption, DishTypeTable.size()> MenuWindow::DishOptions{{
+    {&MenuWindow::appetizerOption, "Option1", &DishTypeOf("app"), {120, 360, 1935, 375},  6},
+    {&MenuWindow::dessertOption,   "Option2", &DishTypeOf("des"), {120, 1080, 1935, 375}, 7},
+    {&MenuWindow::drinksOption,    "Option3", &DishTypeOf("dri"), {120, 1440, 1935, 375}, 8},
+    {&MenuWindow::entreesOption,   "Option4", &DishTypeOf("ent"), {120, 1800, 1935, 375}, 9},
+    {&MenuWindow::sideDishOption,  "Option5", &DishTypeOf("sid"), {120, 2520, 1935, 375}, 10},
+    {&MenuWindow::ethnicOption,    "Option6", &DishTypeOf("eth"), {120, 2160, 1935, 375}, 12},
+    {&MenuWindow::breadsOption,    "Option7", &DishTypeOf("bre"), {120, 720, 1935, 375},  13},
+    {&MenuWindow::vegetableOption, "Option8", &DishTypeOf("veg"), {120, 2880, 1935, 375}, 14},
 }};
+// clang-format on
+
+// Every row has its button, its name and a dish type, and no two rows share
+// any of them: a dish type added to the table without its option button
+// fails here, not at start-up.
+constexpr bool MenuWindow::EveryDishTypeHasOneOption()
+{
+    for (std::size_t i = 0; i < DishOptions.size(); ++i) {
+        const DishOption& row = DishOptions[i];
+        if (!row.Button || !row.Name || !row.Type)
+            return false;
+        for (std::size_t j = i + 1; j < DishOptions.size(); ++j)
+            if (DishOptions[j].Button == row.Button || DishOptions[j].Type == row.Type
+                || std::string_view(DishOptions[j].Name) == row.Name)
+                return false;
+    }
+    return true;
+}
 
 OptionButton MenuWindow::MakeOption(OptionButton MenuWindow::*button)
 {
     const auto option = std::find_if(DishOptions.begin(), DishOptions.end(),
                                      [button](const DishOption& o) { return o.Button == button; });
     Q_ASSERT(option != DishOptions.end());
-    return OptionButton(&dishTypeFrame, option->Name, DishTypeTable[option->Row].DisplayName, option->Place,
+    return OptionButton(&dishTypeFrame, option->Name, option->Type->DisplayName, option->Place,
                         CourierNew(11.25), option->TabIndex, OnWhite);
 }
 
@@ -61,6 +81,8 @@ MenuWindow::MenuWindow(Shell& shell)
       breadsOption(MakeOption(&MenuWindow::breadsOption)),
       vegetableOption(MakeOption(&MenuWindow::vegetableOption))
 {
+    static_assert(EveryDishTypeHasOneOption(),
+                  "each dish type has one option button of its own, with its own design name");
     connect(&addButton, &CommandButton::Click, this, &MenuWindow::AddClicked);
     connect(&viewEditButton, &CommandButton::Click, this, &MenuWindow::ViewEditClicked);
     connect(&deleteButton, &CommandButton::Click, this, &MenuWindow::DeleteClicked);
@@ -68,7 +90,7 @@ MenuWindow::MenuWindow(Shell& shell)
 
     for (const DishOption& option : DishOptions)
         connect(&(this->*option.Button), &OptionButton::Click, this,
-                [this, row = option.Row] { DishTypeClicked(row); });
+                [this, type = option.Type] { DishTypeClicked(*type); });
 }
 
 bool MenuWindow::Load()
@@ -77,11 +99,10 @@ bool MenuWindow::Load()
     return true;
 }
 
-void MenuWindow::DishTypeClicked(std::size_t row)
+void MenuWindow::DishTypeClicked(const DishType& type)
 {
-    const DishType& dishType = DishTypeTable[row];
-    shell_.State().DishPattern = dishType.ListPattern;
-    shell_.State().DishTypeName = dishType.DisplayName;
+    shell_.State().DishPattern = type.ListPattern;
+    shell_.State().DishTypeName = type.DisplayName;
 }
 
 void MenuWindow::OpenTask(WindowName task)

@@ -21,19 +21,21 @@ public:
 
 private:
     // An option button of the dish type frame: the member, its design name,
-    // the row of DishTypeTable it stands for (which gives its caption, list
-    // pattern and name), and its place and tab index in the design.
+    // the dish type it stands for (which gives its caption, list pattern and
+    // name), and its place and tab index in the design.
     struct DishOption {
         toolkit::OptionButton MenuWindow::*Button;
         const char* Name;
-        std::size_t Row;
+        const DishType* Type;
         toolkit::TwipsRect Place;
         int TabIndex;
     };
+    // One row a dish type, checked while compiling.
     static const std::array<DishOption, DishTypeTable.size()> DishOptions;
+    static constexpr bool EveryDishTypeHasOneOption();
     toolkit::OptionButton MakeOption(toolkit::OptionButton MenuWindow::*button);
 
-    void DishTypeClicked(std::size_t row);
+    void DishTypeClicked(const DishType& type);
     void OpenTask(WindowName task);
     void AddClicked() { OpenTask(WindowName::AddWindow); }
     void ViewEditClicked() { OpenTask(WindowName::SelectWindow); }

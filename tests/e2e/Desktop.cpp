@@ -1,7 +1,8 @@
 #include "Desktop.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -46,11 +47,10 @@ QString Desktop::Unavailable()
 
 QString Desktop::Run(const QString& program, const QStringList& arguments) const
 {
-    QProcess process;
+    ChildProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
+        process.End();
         lastError_ = QStringLiteral("%1 %2 did not finish").arg(program, arguments.join(u' '));
         return QString();
     }

@@ -5,9 +5,20 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <optional>
+
+// Calls a helper of the test that checks with QVERIFY, and ends the test
+// function there when the helper failed, as its own QVERIFY would have: the
+// steps after it would only drive a desktop in a state no one expects.
+#define REQUIRE(call)                                                                                        \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
 
 namespace larderwick::e2e {
 

@@ -1,6 +1,7 @@
 // The built program on a real X server, driven from outside with the pointer
 // and the keyboard as a user would, and judged by its windows on the server
 // and its recipe files on disk.
+#include "ChildProcess.h"
 #include "Design.h"
 #include "Desktop.h"
 #include "RecipeFixtures.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<QTemporaryDir> recipes_;
     std::unique_ptr<QTemporaryDir> config_;
     std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<QProcess> program_;
+    std::unique_ptr<ChildProcess> program_;
 };
 
 void ProgramTest::init()
@@ -80,10 +80,6 @@ void ProgramTest::cleanup()
 {
     if (QTest::currentTestFailed() && program_)
         qWarning().noquote() << Report();
-    if (program_ && program_->state() != QProcess::NotRunning) {
-        program_->kill();
-        program_->waitForFinished(10000);
-    }
     program_.reset();
     // Leave the screen empty for the next test.
     Desktop::WaitUntil([this] { return desktop_.Visible().isEmpty(); }, 5000);
@@ -91,7 +87,7 @@ void ProgramTest::cleanup()
 
 void ProgramTest::Start(const QList<std::pair<QString, QString>>& environmentAdded)
 {
-    program_ = std::make_unique<QProcess>();
+    program_ = std::make_unique<ChildProcess>();
     program_->setProgram(QStringLiteral(LARDERWICK_PROGRAM));
     program_->setWorkingDirectory(recipes_->path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -162,7 +158,7 @@ QString ProgramTest::Report() const
 
 void ProgramTest::menuAppearsAtItsPlaceAndQuitEnds()
 {
-    Start();
+    REQUIRE(Start());
     const std::optional<XWindow> menu = desktop_.Named(Menu::Caption);
     QVERIFY(menu);
     QCOMPARE(menu->Rect, QRect(141, 215, 473, 302));
@@ -188,7 +184,7 @@ void ProgramTest::taskWithoutDishTypeShowsNotice_data()
 void ProgramTest::taskWithoutDishTypeShowsNotice()
 {
     QFETCH(Twips, button);
-    Start();
+    REQUIRE(Start());
 
     desktop_.Click(CentreOf(Menu::Client, button, Menu::Frame1));
     const QRect noticeRect(141, 237, 446, 183);
@@ -233,7 +229,7 @@ void ProgramTest::recipeLifeCycle()
         QVERIFY(settings.open(QIODevice::WriteOnly));
         QVERIFY(settings.write("[General]\nDeleteToTrash=true\n") > 0);
     }
-    Start();
+    REQUIRE(Start());
     const QPoint dessert = CentreOf(Menu::Client, Menu::Dessert, Menu::Frame2);
 
     // Add.
@@ -248,7 +244,7 @@ void ProgramTest::recipeLifeCycle()
     {
         const std::optional<XWindow> add = desktop_.Named(Add::Caption);
         QVERIFY(add);
-        QProcess xprop;
+        ChildProcess xprop;
         xprop.start(QStringLiteral("xprop"),
                     {QStringLiteral("-id"), add->Id, QStringLiteral("-f"), QStringLiteral("XdndAware"),
                      QStringLiteral("32c"), QStringLiteral("XdndAware")});
@@ -359,7 +355,7 @@ void ProgramTest::unusableSettingsFileDoesNotStopStartUp()
     else
         QVERIFY(QDir(config_->path()).mkpath(QStringLiteral("larderwick/larderwick.ini")));
 
-    Start();
+    REQUIRE(Start());
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
     const QStringList lines = QString::fromLocal8Bit(program_->readAllStandardError()).split(u'\n');
@@ -398,7 +394,7 @@ void ProgramTest::staleSavesGoAtStartUp()
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(recipes.filePath(name)).constData(), times, 0), 0);
 
     // Gone by the time the menu shows; the rest stays.
-    Start();
+    REQUIRE(Start());
     QCOMPARE(recipes.entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral(".larderwick-save-77f1.tmp.bak"), fresh}));
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));

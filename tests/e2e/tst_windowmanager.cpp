@@ -2,13 +2,13 @@
 // this test's own: each window's client area where the design puts it, the
 // window just shown active, the close box doing the window's own way out,
 // and a notice stacked above the window it speaks for.
+#include "ChildProcess.h"
 #include "Design.h"
 #include "Desktop.h"
 #include "RecipeFixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,15 +35,22 @@ private:
     // has just been shown: there, and the active one.
     void ExpectShown(const QString& caption, const Twips& client, const char* what);
     std::optional<XWindow> At(const Twips& client) const { return desktop_.At(Pixels(client)); }
+    // The id of the window there, or empty when there is none.
+    QString IdAt(const Twips& client) const
+    {
+        const std::optional<XWindow> window = At(client);
+        return window ? window->Id : QString();
+    }
     bool FinishedWithExitCode(int code);
     QString Report() const;
 
     Desktop desktop_;
-    QProcess server_;
-    QProcess manager_;
+    // Ended in the reverse order: the program, the manager, the server.
+    ChildProcess server_;
+    ChildProcess manager_;
     std::unique_ptr<QTemporaryDir> session_;
     std::unique_ptr<QTemporaryDir> recipes_;
-    std::unique_ptr<QProcess> program_;
+    std::unique_ptr<ChildProcess> program_;
 };
 
 void WindowManagerTest::initTestCase()
@@ -77,7 +84,7 @@ void WindowManagerTest::initTestCase()
     QVERIFY2(manager_.waitForStarted(10000), qPrintable(manager_.errorString()));
     // It manages the screen once it has set its EWMH check window.
     QVERIFY2(Desktop::WaitUntil([] {
-                 QProcess xprop;
+                 ChildProcess xprop;
                  xprop.start(QStringLiteral("xprop"),
                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
                  return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
@@ -87,15 +94,10 @@ void WindowManagerTest::initTestCase()
 
 void WindowManagerTest::cleanupTestCase()
 {
-    for (QProcess* process : {&manager_, &server_}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
+    if (program_)
+        program_->End();
+    manager_.End();
+    server_.End();
 }
 
 void WindowManagerTest::init()
@@ -108,17 +110,13 @@ void WindowManagerTest::cleanup()
 {
     if (QTest::currentTestFailed() && program_)
         qWarning().noquote() << Report();
-    if (program_ && program_->state() != QProcess::NotRunning) {
-        program_->kill();
-        program_->waitForFinished(10000);
-    }
     program_.reset();
     Desktop::WaitUntil([this] { return desktop_.Visible().isEmpty(); }, 5000);
 }
 
 void WindowManagerTest::Start()
 {
-    program_ = std::make_unique<QProcess>();
+    program_ = std::make_unique<ChildProcess>();
     program_->setProgram(QStringLiteral(LARDERWICK_PROGRAM));
     program_->setWorkingDirectory(recipes_->path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -148,7 +146,7 @@ void WindowManagerTest::ExpectShown(const QString& caption, const Twips& client,
                             .arg(place.width())
                             .arg(place.height())));
     // The manager put its frame around the client area, not over it.
-    const QList<int> frame = desktop_.FrameExtents(desktop_.At(place)->Id);
+    const QList<int> frame = desktop_.FrameExtents(IdAt(client));
     QVERIFY2(frame.size() == 4 && frame[2] > 0,
              qPrintable(QStringLiteral("%1: no title bar").arg(QLatin1StringView(what))));
 }
@@ -184,101 +182,101 @@ void WindowManagerTest::placesFocusAndCloseBoxes()
     QVERIFY(recipe.open(QIODevice::WriteOnly));
     recipe.write(larderwick::testing::ApplePieBytes);
     recipe.close();
-    Start();
-    ExpectShown(Menu::Caption, Menu::Client, "start");
+    REQUIRE(Start());
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "start"));
     const QPoint dessert = CentreOf(Menu::Client, Menu::Dessert, Menu::Frame2);
 
     // The no-dish-type notice; its close box is its "Okay!".
     desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
-    ExpectShown(QString(), DishNotice::Client, "Add with no dish type");
-    desktop_.CloseByWindowManager(At(DishNotice::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the notice's close box");
+    REQUIRE(ExpectShown(QString(), DishNotice::Client, "Add with no dish type"));
+    desktop_.CloseByWindowManager(IdAt(DishNotice::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the notice's close box"));
     QCOMPARE(desktop_.Visible().size(), 1);
 
     // Add; closed with Alt+F4, the manager's own key for the close box.
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
-    ExpectShown(Add::Caption, Add::Client, "Add A Recipe");
+    REQUIRE(ExpectShown(Add::Caption, Add::Client, "Add A Recipe"));
     QCOMPARE(desktop_.Visible().size(), 1);
     desktop_.Key(QStringLiteral("alt+F4"));
-    ExpectShown(Menu::Caption, Menu::Client, "Alt+F4 in the Add window");
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "Alt+F4 in the Add window"));
     QCOMPARE(desktop_.Visible().size(), 1);
 
     // Select, then Edit.
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::ViewEditButton, Menu::Frame1));
-    ExpectShown(Select::Caption, Select::Client, "Select A Recipe");
+    REQUIRE(ExpectShown(Select::Caption, Select::Client, "Select A Recipe"));
     desktop_.Click(CentreOf(Select::Client, Select::FirstEntry));
     desktop_.Click(CentreOf(Select::Client, Select::SelectButton));
-    ExpectShown(Edit::Caption, Edit::Client, "Edit A Recipe");
+    REQUIRE(ExpectShown(Edit::Caption, Edit::Client, "Edit A Recipe"));
     QCOMPARE(desktop_.Visible().size(), 1);
-    desktop_.CloseByWindowManager(At(Edit::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the Edit window's close box");
+    desktop_.CloseByWindowManager(IdAt(Edit::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the Edit window's close box"));
 
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::ViewEditButton, Menu::Frame1));
-    ExpectShown(Select::Caption, Select::Client, "Select A Recipe again");
-    desktop_.CloseByWindowManager(At(Select::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the Select window's close box");
+    REQUIRE(ExpectShown(Select::Caption, Select::Client, "Select A Recipe again"));
+    desktop_.CloseByWindowManager(IdAt(Select::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the Select window's close box"));
 
     // Delete, and its file notice beside it; each close box closes its own.
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::DeleteButton, Menu::Frame1));
-    ExpectShown(Delete::Caption, Delete::Client, "Delete A Recipe");
+    REQUIRE(ExpectShown(Delete::Caption, Delete::Client, "Delete A Recipe"));
     desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
-    ExpectShown(QString(), FileNotice::Client, "Delete with no name");
-    desktop_.CloseByWindowManager(At(FileNotice::Client)->Id);
+    REQUIRE(ExpectShown(QString(), FileNotice::Client, "Delete with no name"));
+    desktop_.CloseByWindowManager(IdAt(FileNotice::Client));
     QVERIFY2(Desktop::WaitUntil([&] { return !At(FileNotice::Client) && desktop_.Visible().size() == 1; }),
              "the file notice's close box did not close it alone");
     QVERIFY(At(Delete::Client));
-    desktop_.CloseByWindowManager(At(Delete::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the Delete window's close box");
+    desktop_.CloseByWindowManager(IdAt(Delete::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the Delete window's close box"));
     QVERIFY(QFile::exists(recipes_->filePath(QStringLiteral("Apple Pie.des"))));
 
     // The menu's close box is its "Quit".
-    desktop_.CloseByWindowManager(At(Menu::Client)->Id);
+    desktop_.CloseByWindowManager(IdAt(Menu::Client));
     QVERIFY2(FinishedWithExitCode(0), "the menu's close box did not end the program with exit code 0");
 }
 
 // A notice goes on top of the window it speaks for, and takes the focus.
 void WindowManagerTest::noticesAboveTheirWindows()
 {
-    Start();
-    ExpectShown(Menu::Caption, Menu::Client, "start");
+    REQUIRE(Start());
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "start"));
     const QPoint dessert = CentreOf(Menu::Client, Menu::Dessert, Menu::Frame2);
 
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::DeleteButton, Menu::Frame1));
-    ExpectShown(Delete::Caption, Delete::Client, "Delete A Recipe");
+    REQUIRE(ExpectShown(Delete::Caption, Delete::Client, "Delete A Recipe"));
     desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
-    ExpectShown(QString(), FileNotice::Client, "Delete with no name");
-    QCOMPARE(desktop_.Stacking(), (QStringList{At(Delete::Client)->Id, At(FileNotice::Client)->Id}));
+    REQUIRE(ExpectShown(QString(), FileNotice::Client, "Delete with no name"));
+    QCOMPARE(desktop_.Stacking(), (QStringList{IdAt(Delete::Client), IdAt(FileNotice::Client)}));
     // A click in the Delete window brings it up; a second press brings the
     // one notice up again, above it.
     desktop_.Click(CentreOf(Delete::Client, Delete::NameBox));
-    ExpectShown(Delete::Caption, Delete::Client, "a click in the Delete window");
-    QCOMPARE(desktop_.Stacking(), (QStringList{At(FileNotice::Client)->Id, At(Delete::Client)->Id}));
+    REQUIRE(ExpectShown(Delete::Caption, Delete::Client, "a click in the Delete window"));
+    QCOMPARE(desktop_.Stacking(), (QStringList{IdAt(FileNotice::Client), IdAt(Delete::Client)}));
     desktop_.Click(CentreOf(Delete::Client, Delete::DeleteButton));
-    ExpectShown(QString(), FileNotice::Client, "a second Delete with no name");
+    REQUIRE(ExpectShown(QString(), FileNotice::Client, "a second Delete with no name"));
     QCOMPARE(desktop_.Visible().size(), 2);
-    QCOMPARE(desktop_.Stacking(), (QStringList{At(Delete::Client)->Id, At(FileNotice::Client)->Id}));
-    desktop_.CloseByWindowManager(At(FileNotice::Client)->Id);
+    QCOMPARE(desktop_.Stacking(), (QStringList{IdAt(Delete::Client), IdAt(FileNotice::Client)}));
+    desktop_.CloseByWindowManager(IdAt(FileNotice::Client));
     QVERIFY(Desktop::WaitUntil([&] { return desktop_.Visible().size() == 1; }));
-    desktop_.CloseByWindowManager(At(Delete::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the Delete window's close box");
+    desktop_.CloseByWindowManager(IdAt(Delete::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the Delete window's close box"));
 
     // A save refused (no name) brings the failure notice above the Add window.
     desktop_.Click(dessert);
     desktop_.Click(CentreOf(Menu::Client, Menu::AddButton, Menu::Frame1));
-    ExpectShown(Add::Caption, Add::Client, "Add A Recipe");
+    REQUIRE(ExpectShown(Add::Caption, Add::Client, "Add A Recipe"));
     desktop_.Click(CentreOf(Add::Client, Add::Save));
-    ExpectShown(QString(), FailureNotice::Client, "a refused save");
-    QCOMPARE(desktop_.Stacking(), (QStringList{At(Add::Client)->Id, At(FailureNotice::Client)->Id}));
+    REQUIRE(ExpectShown(QString(), FailureNotice::Client, "a refused save"));
+    QCOMPARE(desktop_.Stacking(), (QStringList{IdAt(Add::Client), IdAt(FailureNotice::Client)}));
     QVERIFY(QDir(recipes_->path()).isEmpty());
-    desktop_.CloseByWindowManager(At(FailureNotice::Client)->Id);
-    ExpectShown(Add::Caption, Add::Client, "the failure notice's close box");
-    desktop_.CloseByWindowManager(At(Add::Client)->Id);
-    ExpectShown(Menu::Caption, Menu::Client, "the Add window's close box");
+    desktop_.CloseByWindowManager(IdAt(FailureNotice::Client));
+    REQUIRE(ExpectShown(Add::Caption, Add::Client, "the failure notice's close box"));
+    desktop_.CloseByWindowManager(IdAt(Add::Client));
+    REQUIRE(ExpectShown(Menu::Caption, Menu::Client, "the Add window's close box"));
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
 }

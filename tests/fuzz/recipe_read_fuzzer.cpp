@@ -42,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool canonical = input.contains("\r\n") && input.endsWith("\r\n");
     // Empty lines after the last item are an editor's last line end, not
     // part of the recipe; the written form leaves them out.
+    // Counted once: a count a step would make this check quadratic in the
+    // empty lines, and the time limit would take it for the reader's.
     QByteArray expected = input;
-    while (expected.count("\r\n") > qsizetype(larderwick::RecipeItems.size())
-           && expected.endsWith("\r\n\r\n"))
+    qsizetype lineEnds = expected.count("\r\n");
+    while (lineEnds > qsizetype(larderwick::RecipeItems.size()) && expected.endsWith("\r\n\r\n")) {
         expected.chop(2);
+        --lineEnds;
+    }
     if (canonical && output != expected)
         Fail("a file in the written form came back with other bytes");
 

@@ -21,10 +21,34 @@ finish() {
   echo "all checks passed"
 }
 
+# What the test started and has not ended yet: PIDs, ended when it exits.
+started=()
+
+# Ends, by its PID, a process the test started, and waits for it.
+end_process() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  local kept=() pid
+  for pid in "${started[@]}"; do
+    [ "$pid" = "$1" ] || kept+=("$pid")
+  done
+  started=("${kept[@]}")
+}
+
+# On every way out, a failure under set -e included: what is still running
+# ends, then $scratch goes.
+on_exit() {
+  local pid
+  for pid in "${started[@]}"; do
+    end_process "$pid"
+  done
+  [ -z "${scratch:-}" ] || rm -rf "$scratch"
+}
+trap on_exit EXIT
+
 # Makes $scratch, a directory removed when the test ends.
 make_scratch() {
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/larderwick-install-test.XXXXXX")
-  trap 'rm -rf "$scratch"' EXIT
 }
 
 expect_regular() {

@@ -122,9 +122,12 @@ fi
 # installed program there, which writes its settings file on its first start.
 home=$scratch/home
 mkdir -p "$home"
+# The launcher execs the program, so its PID is the program's; the kernel
+# kills it should this script die where no trap runs.
 HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen \
-  "$root/usr/bin/larderwick-launcher" >"$scratch/launch.log" 2>&1 &
+  setpriv --pdeathsig KILL "$root/usr/bin/larderwick-launcher" >"$scratch/launch.log" 2>&1 &
 launched=$!
+started+=("$launched")
 for _ in $(seq 1 100); do
   [ -f "$home/.config/larderwick/larderwick.ini" ] && break
   kill -0 "$launched" 2>/dev/null || break
@@ -135,8 +138,7 @@ if [ -d "$home/Recipes" ] && [ -f "$home/.config/larderwick/larderwick.ini" ] &&
 else
   fail "the installed program did not start: $(cat "$scratch/launch.log")"
 fi
-kill "$launched" 2>/dev/null || true
-wait "$launched" 2>/dev/null || true
+end_process "$launched"
 
 if dpkg --root="$root" -r larderwick >"$scratch/dpkg-r.log" 2>&1; then
   pass "dpkg removes it"

@@ -481,9 +481,8 @@ void SavingTest::killedAtRandomMoments()
         QCOMPARE(Recipes(), QList<QByteArray>{"Apple Pie.des"});
         const QByteArray now = BytesAt(PathOf("Apple Pie.des"));
         QVERIFY2(now == OldBytes || now == NewBytes, now.constData());
-        // What the next start's sweep does (every child draws the same
-        // temporary names, forked from one generator), and a fresh trash
-        // for the next round: it takes 1000 of one name.
+        // What the next start's sweep does, and a fresh trash for the next
+        // round: it takes 1000 of one name.
         for (const QByteArray& name : ByteEntries(Folder())) {
             if (name.startsWith(".larderwick-save-"))
                 ::unlink(PathOf(name).constData());

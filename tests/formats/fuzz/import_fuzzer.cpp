@@ -1,6 +1,8 @@
-// Reads arbitrary bytes with each importer. Whatever comes out must be
-// storable: every item in Windows-1252, a file name the store takes, and
-// through this program's own JSON export the same records again.
+// Reads arbitrary bytes with one importer, LARDERWICK_FUZZ_READER (one
+// target a reader, so that each gets the whole of its fuzzing time and its
+// own dictionary). Whatever comes out must be storable: every item in
+// Windows-1252, a file name the store takes, and through this program's
+// own JSON export the same records again.
 #include "Formats.h"
 #include "Windows1252.h"
 
@@ -63,8 +65,6 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    CheckCandidates(ImportJson(bytes));
-    CheckCandidates(ImportHtml(bytes));
-    CheckCandidates(ImportMealMaster(bytes));
+    CheckCandidates(LARDERWICK_FUZZ_READER(bytes));
     return 0;
 }
