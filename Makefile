@@ -12,18 +12,28 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test bench fuzz fuzz-build asan-build install package screenshots clean
+.PHONY: all deps run-deps program build run test bench fuzz fuzz-build asan-build install uninstall dist package screenshots clean
 
 all: build
 
+# What building and running need; deps adds the tests', benchmarks' and
+# packaging's tools.
+run-deps:
+	@scripts/install-deps run
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+# The program alone.
+program: run-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target larderwick larderwick_theme_icons
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLARDERWICK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	mkdir -p "$(RECIPES)"
 	cd "$(RECIPES)" && exec "$(CURDIR)/$(BUILD)/larderwick"
 
@@ -59,8 +69,22 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/with-test-services scripts/run-bench $(BUILD)
 
-install: build
+# Both need root for the default prefix, /usr/local. uninstall removes
+# what the last install put in place, as listed in its manifest.
+install: program
 	cmake --install $(BUILD)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -r -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+# The upstream tarball of the committed sources, without the packaging, as
+# dpkg-source names it: $(BUILD)/larderwick_VERSION.orig.tar.gz, unpacking
+# into larderwick-VERSION/.
+VERSION = $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist:
+	mkdir -p $(BUILD)
+	git archive --format=tar.gz --prefix=larderwick-$(VERSION)/ -o $(BUILD)/larderwick_$(VERSION).orig.tar.gz HEAD -- . ':!debian'
 
 # The Debian package from debian/, built by dpkg-buildpackage in a copy of
 # the sources under $(BUILD)/deb; the .deb ends up in $(BUILD).

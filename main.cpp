@@ -22,6 +22,10 @@ int main(int argc, char* argv[])
             larderwick::RunCommandLine(argc, argv, stdout, stderr, subcommands))
         return *exitCode;
     // Qt would abort with a message about its platform plugin instead.
+    if (const QString reason = larderwick::ChoosePlatform(); !reason.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return 1;
+    }
     if (const QString reason = larderwick::DisplayUnavailable(); !reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 1;

@@ -1,7 +1,9 @@
 #include "CommandLine.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QStringList>
 
 #include <array>
@@ -118,6 +120,22 @@ bool WaylandCompositorAnswers()
     return reached;
 }
 
+// Whether Qt can find its Wayland platform plugin, where it looks for
+// platform plugins.
+bool WaylandPluginInstalled()
+{
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"_L1};
+    for (const QString& folder : qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+        folders.append(folder + "/platforms"_L1);
+    if (const QString folder = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !folder.isEmpty())
+        folders.append(folder);
+    for (const QString& folder : folders) {
+        if (!QDir(folder).entryList({u"libqwayland*.so"_s}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
@@ -160,6 +178,21 @@ QString DisplayUnavailable()
     const QString display = hasX ? qEnvironmentVariable("DISPLAY") : qEnvironmentVariable("WAYLAND_DISPLAY");
     return u"larderwick: cannot reach the display \"%1\": set DISPLAY to a running one or start it from the "
            "desktop"_s.arg(display);
+}
+
+QString ChoosePlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QString();
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return QString();
+    }
+    if (!WaylandPluginInstalled())
+        return u"larderwick: this Wayland desktop has no X server and Qt's Wayland support is not installed: "
+               "install qt6-wayland, or run XWayland and set DISPLAY"_s;
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    return QString();
 }
 
 } // namespace larderwick

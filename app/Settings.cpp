@@ -30,24 +30,6 @@ const QByteArray OwnerNameKey = "OwnerName";
 // something else put in its place, and is not read into memory.
 constexpr qint64 LargestSettingsFile = 1 << 20;
 
-QString ErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("a special file");
-}
-
 // The settings file's bytes, or nothing when nothing is at its place. Only
 // a regular file is read, also through a symbolic link. What lstat shows
 // to be a FIFO, device or folder is never opened; O_NONBLOCK keeps a FIFO

@@ -3,6 +3,7 @@
 #include "Folding.h"
 #include "Formats.h"
 #include "OutputFile.h"
+#include "Paper.h"
 #include "Recipes.h"
 #include "Windows1252.h"
 
@@ -373,9 +374,10 @@ const char* const ExportUsage =
     "                  exactly\n"
     "  mealmaster      Meal-Master text (Windows-1252)\n"
     "  markdown        one Markdown document (UTF-8)\n"
+    "  pdf             the pages print would print, as a PDF\n"
     "\n"
     "Options:\n"
-    "  --format FORMAT json, mealmaster or markdown\n"
+    "  --format FORMAT json, mealmaster, markdown or pdf\n"
     "  --output FILE   write to FILE, which must not exist yet\n"
     "  --force         replace FILE when it is a regular file; it keeps its\n"
     "                  permissions\n";
@@ -402,12 +404,12 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             usage.c_str());
     const QByteArray format = arguments.Value("--format");
     if (!arguments.Has("--format"))
-        return UsageError(err, u"export: give --format json, mealmaster or markdown"_s, usage.c_str());
-    if (format != "json" && format != "mealmaster" && format != "markdown")
-        return UsageError(
-            err,
-            u"export: \"%1\" is not a format; give json, mealmaster or markdown"_s.arg(ShownArgument(format)),
-            usage.c_str());
+        return UsageError(err, u"export: give --format json, mealmaster, markdown or pdf"_s, usage.c_str());
+    if (format != "json" && format != "mealmaster" && format != "markdown" && format != "pdf")
+        return UsageError(err,
+                          u"export: \"%1\" is not a format; give json, mealmaster, markdown or pdf"_s.arg(
+                              ShownArgument(format)),
+                          usage.c_str());
     const bool toFile = arguments.Has("--output");
     if (arguments.Has("--force") && !toFile)
         return UsageError(err, u"export: --force goes with --output"_s, usage.c_str());
@@ -433,6 +435,12 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         bytes = formats::ExportJson(items);
     } else if (format == "markdown") {
         bytes = formats::ExportMarkdown(items);
+    } else if (format == "pdf") {
+        bytes = RecipesPdf(items);
+        if (bytes.isEmpty()) {
+            Error(err, u"the pages could not be made. Nothing was exported."_s);
+            return 1;
+        }
     } else {
         Outcome<QByteArray> exported = formats::ExportMealMaster(items);
         if (!exported) {
@@ -642,12 +650,13 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     return notImported.isEmpty() ? 0 : 1;
 }
 
-constexpr std::array<Subcommand, 5> Table{{
+constexpr std::array<Subcommand, 6> Table{{
     {"list", "list the recipes: file name and recipe name", &RunList},
     {"show", "show one recipe as text", &RunShow},
     {"search", "list the recipes that hold every word given", &RunSearch},
-    {"export", "write the recipes as JSON, Meal-Master or Markdown", &RunExport},
+    {"export", "write the recipes as JSON, Meal-Master, Markdown or PDF", &RunExport},
     {"import", "save recipes from JSON, web pages or Meal-Master files", &RunImport},
+    {"print", "print whole recipes on the default printer", &RunPrint},
 }};
 
 } // namespace

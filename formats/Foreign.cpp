@@ -655,7 +655,7 @@ Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options)
     if (candidate.Type) {
         candidate.Record.TypeOfDish = candidate.Type->DisplayName;
         candidate.FileName =
-            RecipeStore::RecipeFileName(candidate.Record.RecipeName, candidate.Type->Extension);
+            FileNames::RecipeFileName(candidate.Record.RecipeName, candidate.Type->Extension);
     }
     candidate.Notes = notes.Take();
     return candidate;
@@ -685,7 +685,7 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
     }
 
     if (candidate.Type && !fileName.isEmpty() && ExtensionType(fileName) == candidate.Type
-        && RecipeStore::CheckListedName(fileName)) {
+        && FileNames::CheckListedName(fileName)) {
         // The name as the folder listed it, letter case and bytes that are
         // not UTF-8 included, comes back as it was.
         candidate.FileName = fileName;
@@ -697,12 +697,12 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
         // The file is named after the recipe, so it follows the name's mending.
         const bool namedAfterRecipe = base == originalName;
         const QString stem = namedAfterRecipe ? record.RecipeName : base;
-        QString file = RecipeStore::RecipeFileName(stem, candidate.Type->Extension);
-        if (!RecipeStore::CheckFileName(file)) {
+        QString file = FileNames::RecipeFileName(stem, candidate.Type->Extension);
+        if (!FileNames::CheckFileName(file)) {
             const QString mended = MendRecipeName(stem, notes);
             if (namedAfterRecipe)
                 record.RecipeName = mended;
-            file = RecipeStore::RecipeFileName(mended, candidate.Type->Extension);
+            file = FileNames::RecipeFileName(mended, candidate.Type->Extension);
         }
         if (!fileName.isEmpty() && file != fileName)
             notes.Add(u"The file name %1 became %2."_s.arg(Quoted(fileName), Quoted(file)));

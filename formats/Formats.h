@@ -1,8 +1,9 @@
 #pragma once
 
 #include "DishTypes.h"
+#include "FileNames.h"
 #include "Outcome.h"
-#include "RecipeStore.h"
+#include "RecipeFormat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "Html.h"
 #include "Pieces.h"
+#include "RecipeFormat.h"
 #include "Windows1252.h"
 
 #include <QHash>
@@ -22,6 +23,17 @@ namespace {
 // and other recipe readers pass over it, and nothing here has to guess
 // whether an "identifier" or "additionalProperty" they wrote means us.
 constexpr QLatin1StringView RecordKey("larderwick:record");
+
+// The export's context: schema.org's, and the namespace of its own key,
+// whose value is declared a JSON literal so that JSON-LD tools do not read
+// the fields inside it as schema.org terms. The import reads the key with
+// or without it, as exports made before it was declared have none.
+QJsonArray ExportContext()
+{
+    return QJsonArray{u"https://schema.org"_s,
+                      QJsonObject{{u"larderwick"_s, u"https://larderwick.org/ns#"_s},
+                                  {RecordKey, QJsonObject{{u"@type"_s, u"@json"_s}}}}};
+}
 
 bool IsRecipeType(const QJsonValue& type)
 {
@@ -67,9 +79,23 @@ public:
     // referred to twice by each of its referrers, and so on down.
     static constexpr int MaxResolutions = 10000;
 
-    explicit Document(const QJsonValue& root) { Gather(root, false); }
+    // Nor can they make the text read out grow past `budget` characters in
+    // all, or past RecipeBudget for one recipe: one large node referred to
+    // again and again would otherwise take more memory than the machine has.
+    Document(const QJsonValue& root, qsizetype budget) : budget_(budget) { Gather(root, false); }
+    // Four times what a recipe file holds: past it, no recipe file can come
+    // of the text, so it is not worth reading.
+    static constexpr qsizetype RecipeBudget = 4 * MaxRecipeFileBytes;
 
     const QList<QJsonObject>& Recipes() const { return recipes_; }
+
+    // The text read from here on is one recipe's.
+    void StartRecipe() { recipeSpent_ = 0; }
+
+    // Whether the text read so far went past a budget; what was read is then
+    // cut short.
+    bool Overspent() const { return spent_ > budget_ || recipeSpent_ > RecipeBudget; }
+    bool RecipeOverspent() const { return recipeSpent_ > RecipeBudget; }
 
     // A reference ({"@id": ...} alone) stands for the node of that id.
     QJsonValue Resolve(const QJsonValue& value) const
@@ -89,11 +115,11 @@ public:
 
     QString Text(const QJsonValue& raw, int depth = 0) const
     {
-        if (depth > MaxDepth)
+        if (depth > MaxDepth || Overspent())
             return {};
         const QJsonValue value = Resolve(raw);
         if (value.isString())
-            return value.toString();
+            return Spend(value.toString());
         if (value.isDouble())
             return QString::number(value.toDouble(), 'g', 15);
         if (value.isArray()) {
@@ -127,11 +153,11 @@ public:
     // Steps in reading order; a section gives its name as a line of its own.
     void Steps(const QJsonValue& raw, QStringList& out, int depth = 0) const
     {
-        if (depth > MaxDepth)
+        if (depth > MaxDepth || Overspent())
             return;
         const QJsonValue value = Resolve(raw);
         if (value.isString()) {
-            out.append(value.toString());
+            out.append(Spend(value.toString()));
             return;
         }
         if (value.isArray()) {
@@ -157,6 +183,14 @@ public:
     }
 
 private:
+    // The text, or none once the budget is spent.
+    QString Spend(QString text) const
+    {
+        spent_ += text.size();
+        recipeSpent_ += text.size();
+        return Overspent() ? QString() : text;
+    }
+
     void Gather(const QJsonValue& value, bool insideRecipe)
     {
         if (value.isArray()) {
@@ -180,7 +214,17 @@ private:
     QList<QJsonObject> recipes_;
     QHash<QString, QJsonObject> nodes_;
     mutable int resolutions_ = 0;
+    const qsizetype budget_;
+    mutable qsizetype spent_ = 0;
+    mutable qsizetype recipeSpent_ = 0;
 };
+
+// The text a source's recipes may be read out to, in characters: a source
+// without references gives at most about its own size.
+qsizetype TextBudget(qsizetype sourceBytes)
+{
+    return std::max<qsizetype>(4 * sourceBytes, 1 << 16);
+}
 
 std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options,
                                    QStringList& damaged)
@@ -245,10 +289,13 @@ ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
     return found;
 }
 
-QList<Candidate> Candidates(const QJsonDocument& json, const QString& pageAddress,
-                            const ImportOptions& options)
+// The recipes of JSON parsed from `sourceBytes` bytes, or why they were left
+// unread, as a clause ("it refers ...").
+Outcome<QList<Candidate>> Candidates(const QJsonDocument& json, qsizetype sourceBytes,
+                                     const QString& pageAddress, const ImportOptions& options)
 {
-    const Document document(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()));
+    Document document(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()),
+                      TextBudget(sourceBytes));
     QList<Candidate> candidates;
     for (const QJsonObject& recipe : document.Recipes()) {
         QStringList damaged;
@@ -256,7 +303,16 @@ QList<Candidate> Candidates(const QJsonDocument& json, const QString& pageAddres
             candidates.append(std::move(*own));
             continue;
         }
+        document.StartRecipe();
         ForeignRecipe found = Read(document, recipe);
+        if (document.RecipeOverspent())
+            return Outcome<QList<Candidate>>::Failure(
+                u"a recipe in it refers to its own parts so often that its text would come to more than "
+                "%L1 characters, four times what a recipe file may hold"_s.arg(Document::RecipeBudget));
+        if (document.Overspent())
+            return Outcome<QList<Candidate>>::Failure(
+                u"it refers to its own parts so often that their text would come to more than %L1 "
+                "characters, far more than its own size"_s.arg(TextBudget(sourceBytes)));
         if (found.Source.isEmpty())
             found.Source = pageAddress;
         Candidate candidate = Settle(found, options);
@@ -288,6 +344,35 @@ QByteArray Unwrapped(QByteArray text)
     return text;
 }
 
+// Why a page is left unread, if it is.
+std::optional<QString> TooCostly(html::Cost cost)
+{
+    const QString unread =
+        u"which no recipe page does; it was left unread, as reading it would take minutes."_s;
+    switch (cost) {
+    case html::Cost::Bounded:
+        return std::nullopt;
+    case html::Cost::TooDeep:
+        return u"The page nests its elements more than %1 levels deep, "_s.arg(html::MaxNesting) + unread;
+    case html::Cost::TooManyAttributes:
+        return u"A tag on the page holds more than %L1 attributes, "_s.arg(html::MaxAttributes) + unread;
+    case html::Cost::TooManyAttributesInAll:
+        return u"The page's tags hold so many attributes each that reading them would compare more than %L1 "
+               "pairs, "_s.arg(html::MaxAttributePairs)
+            + unread;
+    case html::Cost::TooManyTags:
+        return u"The page holds more than %L1 tags and texts between them, "_s.arg(html::MaxTags) + unread;
+    case html::Cost::Unreadable:
+        return u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page "
+               "does; it was left unread, as the HTML parser stops the program on it."_s;
+    case html::Cost::TooTangled:
+        return u"The page's tags are closed out of order or left open so often that reading it would look "
+               "through more than %L1 open elements, "_s.arg(html::MaxScopeSteps)
+            + unread;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 QByteArray ExportJson(const QList<ExportItem>& items)
@@ -295,6 +380,7 @@ QByteArray ExportJson(const QList<ExportItem>& items)
     // The text QJsonDocument gives for one array of all the recipes, made a
     // recipe at a time: each object's own indented text, every line of it
     // one level deeper, joined as the array joins its items.
+    const QJsonArray context = ExportContext();
     const auto recipeText = [&](qsizetype i) {
         const ExportItem& item = items[i];
         const RecipeRecord& record = item.Record;
@@ -305,7 +391,7 @@ QByteArray ExportJson(const QList<ExportItem>& items)
         for (const QString& line : TidiedLines(record.Directions))
             steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
         const QJsonObject recipe{
-            {u"@context"_s, u"https://schema.org"_s},
+            {u"@context"_s, context},
             {u"@type"_s, u"Recipe"_s},
             {u"name"_s, record.RecipeName},
             {u"recipeCategory"_s, QString(item.Type->DisplayName)},
@@ -345,7 +431,10 @@ Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& 
     const QJsonDocument json = QJsonDocument::fromJson(WithoutBom(bytes).toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
         return Result::Failure(u"The file is not valid JSON: %1."_s.arg(JsonError(error)));
-    QList<Candidate> candidates = Candidates(json, QString(), options);
+    Outcome<QList<Candidate>> read = Candidates(json, bytes.size(), QString(), options);
+    if (!read)
+        return Result::Failure(u"The file's recipe data cannot be read: %1."_s.arg(read.Reason()));
+    QList<Candidate> candidates = std::move(read).Value();
     if (candidates.isEmpty())
         return Result::Failure(
             u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s);
@@ -374,10 +463,8 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
             text = Windows1252::Decode(bytes);
     }
     const QByteArray utf8 = text.toUtf8();
-    if (html::NestsTooDeep(utf8))
-        return Result::Failure(
-            u"The page nests its elements more than %1 levels deep, which no recipe page does; "
-            "it was left unread, as reading it would take minutes."_s.arg(html::MaxNesting));
+    if (const std::optional<QString> costly = TooCostly(html::JudgeMarkup(utf8)))
+        return Result::Failure(*costly);
     const html::Page page = html::ReadPage(utf8);
     if (page.JsonLd.isEmpty())
         return Result::Failure(
@@ -387,14 +474,22 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
     QStringList broken;
     for (qsizetype i = 0; i < page.JsonLd.size(); ++i) {
         QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(Unwrapped(page.JsonLd[i].toUtf8()), &error);
+        const QByteArray block = Unwrapped(page.JsonLd[i].toUtf8());
+        const QJsonDocument json = QJsonDocument::fromJson(block, &error);
         if (error.error != QJsonParseError::NoError) {
             broken.append(u"its JSON-LD block %1 of %2 is not valid JSON: %3"_s.arg(i + 1)
                               .arg(page.JsonLd.size())
                               .arg(JsonError(error)));
             continue;
         }
-        candidates += Candidates(json, page.Canonical, options);
+        Outcome<QList<Candidate>> read = Candidates(json, block.size(), page.Canonical, options);
+        if (!read) {
+            broken.append(u"its JSON-LD block %1 of %2 cannot be read: %3"_s.arg(i + 1)
+                              .arg(page.JsonLd.size())
+                              .arg(read.Reason()));
+            continue;
+        }
+        candidates += read.Value();
     }
     if (candidates.isEmpty()) {
         if (!broken.isEmpty())

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <cerrno>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace larderwick {
@@ -37,6 +39,28 @@ public:
 private:
     int fd_;
 };
+
+// An errno value as words for a message: "Permission denied".
+inline QString ErrorText(int error)
+{
+    return qt_error_string(error);
+}
+
+// What an entry that is not a regular file is, for a message: "a folder".
+inline QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("not a regular file");
+}
 
 // Writes all of `bytes`, going on after a short write or a signal; false
 // with errno set when the file takes no more.

@@ -2,6 +2,7 @@
 
 #include "PosixFile.h"
 
+#include "FileNames.h"
 #include "Renames.h"
 #include "SaveSteps.h"
 #include "Trash.h"
@@ -37,32 +38,7 @@ namespace larderwick {
 
 namespace {
 
-// Names in messages as a person reads them.
-QString Quoted(const QString& text)
-{
-    return u'"' + RecipeStore::DisplayName(text) + u'"';
-}
-
-QString ErrorText(int error)
-{
-    return qt_error_string(error);
-}
-
-// What a non-regular entry is, for a message.
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return u"a folder"_s;
-    if (S_ISLNK(mode))
-        return u"a symbolic link"_s;
-    if (S_ISFIFO(mode))
-        return u"a named pipe"_s;
-    if (S_ISSOCK(mode))
-        return u"a socket"_s;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return u"a device"_s;
-    return u"not a regular file"_s;
-}
+using FileNames::Quoted;
 
 QString NotARecipeFile(const QString& fileName, mode_t mode)
 {
@@ -75,122 +51,13 @@ QString NoSuchFile(const QString& fileName)
         Quoted(fileName));
 }
 
-// One UTF-8 sequence at the start of `bytes`: its length and code point, or
-// 0 when the first byte starts none (overlong forms and surrogates included).
-int Utf8Sequence(const unsigned char* bytes, qsizetype left, char32_t& codePoint)
-{
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    int length = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < length)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        if ((bytes[k] & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (bytes[k] & 0x3F);
-    }
-    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-constexpr char16_t EscapeBase = 0xDC00;
-
-bool IsEscape(char16_t c)
-{
-    return c >= 0xDC80 && c <= 0xDCFF;
-}
-
-// A file name's bytes as the store's text: UTF-8, with each byte outside
-// valid UTF-8 as the lone surrogate of its value. Valid UTF-8 never holds a
-// surrogate, so no two byte strings give the same text.
-QString NameFromBytes(QByteArrayView bytes)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    // Most names are ASCII, which a listing of thousands turns into text fastest.
-    if (std::all_of(data, data + size, [](unsigned char b) { return b < 0x80; }))
-        return QString::fromLatin1(bytes);
-    QString name;
-    name.reserve(size);
-    for (qsizetype i = 0; i < size;) {
-        char32_t codePoint = 0;
-        const int length = Utf8Sequence(data + i, size - i, codePoint);
-        if (length == 0) {
-            name.append(QChar(char16_t(EscapeBase + data[i])));
-            ++i;
-            continue;
-        }
-        if (codePoint < 0x10000) {
-            name.append(QChar(char16_t(codePoint)));
-        } else {
-            const char32_t wide[1] = {codePoint};
-            name.append(QString::fromUcs4(wide, 1));
-        }
-        i += length;
-    }
-    return name;
-}
-
-// The reverse of NameFromBytes. A lone surrogate that stands for no byte
-// (none of a listing's names holds one) becomes U+FFFD.
-QByteArray NameToBytes(QStringView name)
-{
-    QByteArray bytes;
-    bytes.reserve(name.size());
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name[i].unicode();
-        if (c < 0x80) {
-            bytes.append(char(c));
-            continue;
-        }
-        if (IsEscape(c) && !(i > 0 && QChar::isHighSurrogate(name[i - 1].unicode()))) {
-            bytes.append(char(c - EscapeBase));
-            continue;
-        }
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name[i + 1].unicode()))
-            length = 2;
-        bytes.append(name.mid(i, length).toUtf8());
-        i += length - 1;
-    }
-    return bytes;
-}
-
-bool IsValidUtf8(QByteArrayView bytes)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    char32_t codePoint = 0;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const int length = Utf8Sequence(data + i, bytes.size() - i, codePoint);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 QString WorkingDirectoryText()
 {
     QByteArray path(PATH_MAX, Qt::Uninitialized);
     if (!::getcwd(path.data(), size_t(path.size())))
         return u"."_s;
     path.truncate(qsizetype(std::strlen(path.constData())));
-    return RecipeStore::DisplayName(NameFromBytes(path));
+    return RecipeStore::DisplayName(FileNames::FromBytes(path));
 }
 
 // The folder's descriptor for one operation; the store holds it, so it is
@@ -261,6 +128,21 @@ Outcome<DIR*> OpenFolderStream(const detail::RecipeFolder& folder)
     return stream;
 }
 
+// Gives each entry of a folder stream to `take` in turn, until the folder
+// ends or `take` gives an error of its own; 0, or the error that stopped it.
+template <typename Take>
+int ReadEntries(DIR* stream, Take&& take)
+{
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            return errno;
+        if (const int error = take(*entry); error != 0)
+            return error;
+    }
+}
+
 constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
 constexpr QByteArrayView TemporarySuffix(".tmp");
 
@@ -292,8 +174,6 @@ bool IsTemporaryName(QByteArrayView name)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-constexpr qsizetype NameMaxBytes = NAME_MAX;
-
 RecipeStore::SyncFunction syncFunction = nullptr;
 
 int Sync(int fd)
@@ -321,7 +201,7 @@ RecipeStore::RecipeStore(const QString& directory)
     auto folder = std::make_shared<detail::RecipeFolder>();
     // An empty directory stands for the working directory, which is where
     // the program keeps its recipes.
-    const QByteArray path = directory.isEmpty() ? QByteArray(".") : NameToBytes(directory);
+    const QByteArray path = directory.isEmpty() ? QByteArray(".") : FileNames::ToBytes(directory);
     folder->path = directory.isEmpty() ? WorkingDirectoryText() : DisplayName(directory);
     folder->fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder->fd < 0)
@@ -340,79 +220,10 @@ const QString& RecipeStore::Directory() const
     return folder_->path;
 }
 
-QString RecipeStore::RecipeFileName(const QString& recipeName, const QString& extension)
-{
-    return recipeName + u'.' + extension;
-}
-
 namespace {
 
+// Which rules a name is checked by: a name a user gave, or one a listing gave.
 enum class NameFrom { User, Listing };
-
-// The rules for a name: those that keep it one visible entry of the folder
-// always, those for a name worth giving a new file only when a user gave it.
-Outcome<void> CheckName(const QString& fileName, NameFrom from)
-{
-    using Result = Outcome<void>;
-    if (fileName.isEmpty())
-        return Result::Failure(u"No recipe file name was given."_s);
-    if (fileName == "."_L1 || fileName == ".."_L1)
-        return Result::Failure(u"%1 names a folder, not a recipe file."_s.arg(Quoted(fileName)));
-    if (from == NameFrom::User && !fileName.isValidUtf16())
-        return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
-                               "which a file name cannot hold."_s);
-    for (const QChar c : fileName) {
-        const bool refused =
-            from == NameFrom::User ? (c.unicode() < 0x20 || c.unicode() == 0x7F) : c.isNull();
-        if (refused)
-            return Result::Failure(
-                u"The recipe name holds a line break, tab or other control character "
-                "(%1), which a file name cannot hold."_s.arg(Windows1252::DescribeCharacter(c.unicode())));
-    }
-    if (fileName.contains(u'/'))
-        return Result::Failure(
-            u"The recipe name cannot hold \"/\": %1 would name a file in another folder."_s.arg(
-                Quoted(fileName)));
-    if (fileName.startsWith(u'.')) {
-        if (fileName.lastIndexOf(u'.') == 0)
-            return Result::Failure(
-                u"The recipe needs a name: the file name would be %1 alone."_s.arg(Quoted(fileName)));
-        return Result::Failure(u"%1 starts with a dot, so the file would be hidden and never listed; "
-                               "a recipe name cannot start with \".\"."_s.arg(Quoted(fileName)));
-    }
-    const QByteArray bytes = NameToBytes(fileName);
-    // A listing never gives a lone surrogate that stands for no byte, nor
-    // ones that together spell valid UTF-8.
-    if (from == NameFrom::Listing && NameFromBytes(bytes) != fileName)
-        return Result::Failure(u"The recipe name holds a broken character (a lone UTF-16 surrogate), "
-                               "which a file name cannot hold."_s);
-    if (bytes.size() > NameMaxBytes)
-        return Result::Failure(u"The file name is %1 bytes long, and the file system allows at most %2; "
-                               "a shorter recipe name will do."_s.arg(bytes.size())
-                                   .arg(NameMaxBytes));
-    return {};
-}
-
-QChar Visible(char16_t c)
-{
-    if (c < 0x20)
-        return QChar(char16_t(0x2400 + c));
-    if (c == 0x7F)
-        return QChar(char16_t(0x2421));
-    if (c >= 0x80 && c < 0xA0)
-        return QChar(QChar::ReplacementCharacter);
-    return QChar(c);
-}
-
-bool NeedsNoChange(QStringView name)
-{
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || IsEscape(u))
-            return false;
-    }
-    return true;
-}
 
 // One file of the folder, reached for one operation.
 struct FolderEntry {
@@ -424,37 +235,17 @@ struct FolderEntry {
 // rules for where it came from, the folder reached, the name in its bytes.
 Outcome<FolderEntry> Reach(const detail::RecipeFolder& folder, const QString& fileName, NameFrom from)
 {
-    if (Outcome<void> checked = CheckName(fileName, from); !checked)
+    if (Outcome<void> checked = from == NameFrom::User ? FileNames::CheckFileName(fileName)
+                                                       : FileNames::CheckListedName(fileName);
+        !checked)
         return checked;
     Outcome<HeldFolder> opened = OpenDirectory(folder);
     if (!opened)
         return opened;
-    return FolderEntry{opened.Value(), NameToBytes(fileName)};
+    return FolderEntry{opened.Value(), FileNames::ToBytes(fileName)};
 }
 
 } // namespace
-
-Outcome<void> RecipeStore::CheckFileName(const QString& fileName)
-{
-    return CheckName(fileName, NameFrom::User);
-}
-
-Outcome<void> RecipeStore::CheckListedName(const QString& fileName)
-{
-    return CheckName(fileName, NameFrom::Listing);
-}
-
-QString RecipeStore::DisplayName(const QString& fileName)
-{
-    // Most names are plain text; they come back as they are, unshared.
-    if (NeedsNoChange(fileName))
-        return fileName;
-    const QByteArray bytes = NameToBytes(fileName);
-    QString text = IsValidUtf8(bytes) ? fileName : Windows1252::Decode(bytes);
-    for (QChar& c : text)
-        c = Visible(c.unicode());
-    return text;
-}
 
 namespace {
 
@@ -537,7 +328,7 @@ Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look
 // a length the file system takes.
 bool IsListedName(QByteArrayView name)
 {
-    return !name.isEmpty() && name.front() != '.' && name.size() <= NameMaxBytes && !name.contains('/')
+    return !name.isEmpty() && name.front() != '.' && name.size() <= FileNames::MaxBytes && !name.contains('/')
         && !name.contains('\0');
 }
 
@@ -560,14 +351,14 @@ namespace {
 // letter case, and the stem in Windows-1252 where that spelling is no UTF-8.
 std::vector<QByteArray> SameFileNames(const QString& fileName)
 {
-    const QByteArray exact = NameToBytes(fileName);
+    const QByteArray exact = FileNames::ToBytes(fileName);
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QStringView stem = QStringView(fileName).first(dot < 0 ? fileName.size() : dot);
-    const QByteArray extension = dot < 0 ? QByteArray() : exact.sliced(NameToBytes(stem).size() + 1);
+    const QByteArray extension = dot < 0 ? QByteArray() : exact.sliced(FileNames::ToBytes(stem).size() + 1);
 
-    std::vector<QByteArray> stems{NameToBytes(stem)};
+    std::vector<QByteArray> stems{FileNames::ToBytes(stem)};
     QByteArray codePage;
-    if (!Windows1252::Encode(stem, codePage) && !IsValidUtf8(codePage))
+    if (!Windows1252::Encode(stem, codePage) && !FileNames::IsValidUtf8(codePage))
         stems.push_back(codePage);
     // A dish type's extension is three letters; a longer one is no dish
     // type's, and its spellings are not looked for.
@@ -642,7 +433,7 @@ Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
     const Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
     if (!target)
         return target;
-    return target.Value().Existing ? NameFromBytes(target.Value().Name) : QString();
+    return target.Value().Existing ? FileNames::FromBytes(target.Value().Name) : QString();
 }
 
 Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
@@ -674,7 +465,7 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
         return target;
     const QByteArray& name = target.Value().Name;
     const std::optional<struct stat>& existing = target.Value().Existing;
-    const QString savedName = NameFromBytes(name);
+    const QString savedName = FileNames::FromBytes(name);
     const auto failure = [&](int error) {
         return Result::Failure(u"%1 cannot be saved: %2."_s.arg(Quoted(savedName), ErrorText(error)));
     };
@@ -774,7 +565,8 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
                     return Result::Failure(
                         u"%1 was changed by another program just as it was being replaced; "
                         "the recipe was saved, and that version is the hidden file %2 in "
-                        "the recipe folder."_s.arg(Quoted(savedName), Quoted(NameFromBytes(temporaryName))));
+                        "the recipe folder."_s.arg(Quoted(savedName),
+                                                   Quoted(FileNames::FromBytes(temporaryName))));
                 drop();
                 return Result::Failure(ChangedWhileReplacing(DisplayName(savedName)));
             }
@@ -873,17 +665,11 @@ Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
 
     // All names first, so no removal falls between two reads of the folder.
     std::vector<QByteArray> candidates;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
-        if (IsTemporaryName(QByteArrayView(entry->d_name)))
-            candidates.emplace_back(entry->d_name);
-    }
+    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+        if (IsTemporaryName(QByteArrayView(entry.d_name)))
+            candidates.emplace_back(entry.d_name);
+        return 0;
+    });
 
     // A save of another copy of the program now running wrote its file a
     // moment ago, so it is far younger than `age`.
@@ -1200,7 +986,7 @@ QByteArrayView RecipeFileList::Bytes(qsizetype row) const
 
 QString RecipeFileList::Name(qsizetype row) const
 {
-    return NameFromBytes(Bytes(row));
+    return FileNames::FromBytes(Bytes(row));
 }
 
 QString RecipeFileList::Text(qsizetype row) const
@@ -1210,7 +996,7 @@ QString RecipeFileList::Text(qsizetype row) const
 
 qsizetype RecipeFileList::IndexOf(const QString& fileName) const
 {
-    const QByteArray bytes = NameToBytes(fileName);
+    const QByteArray bytes = FileNames::ToBytes(fileName);
     const qsizetype count = Count();
     for (qsizetype row = 0; row < count; ++row) {
         if (Bytes(row) == QByteArrayView(bytes))
@@ -1261,31 +1047,24 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     MappedBytes sorting;
-    const NameMatcher matcher(NameToBytes(pattern));
+    const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
-    int readError = 0;
     qsizetype count = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
-        const char* name = entry->d_name;
+    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+        const char* name = entry.d_name;
         if (name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
+            return 0;
+        bool regular = entry.d_type == DT_REG;
+        if (entry.d_type == DT_UNKNOWN) {
             struct stat status {};
             regular =
                 ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
         }
         if (!regular)
-            continue;
+            return 0;
         const std::size_t length = std::strlen(name);
-        if (length > NameMaxBytes || !matcher.Matches(name, length))
-            continue;
+        if (length > FileNames::MaxBytes || !matcher.Matches(name, length))
+            return 0;
         const auto* bytes = reinterpret_cast<const unsigned char*>(name);
         const bool ascii = std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; });
         key.clear();
@@ -1294,8 +1073,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const std::size_t size = NameHeader + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
             || !sorting.Reserve(sizeof(SortEntry))) {
-            readError = ENOMEM;
-            break;
+            return ENOMEM;
         }
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
@@ -1312,7 +1090,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         }
         new (sorting.Take(sizeof(SortEntry))) SortEntry{ListedName{at}.Chunk(0), std::uint32_t(offset)};
         ++count;
-    }
+        return 0;
+    });
     ::closedir(stream);
     if (readError != 0)
         return unreadable(readError);
@@ -1379,7 +1158,7 @@ Outcome<RecipeItemBytes> RecipeFileReader::ReadItems(const RecipeFileList& list,
 
     Outcome<QByteArrayView> bytes = QByteArrayView();
     if (ownListing) {
-        char name[NameMaxBytes + 1];
+        char name[FileNames::MaxBytes + 1];
         std::memcpy(name, listed.data(), size_t(listed.size()));
         name[listed.size()] = '\0';
         bytes = ReadFileBytes(folder.fd, name, Look::AfterOpeningOnly, buffer_, fileName);

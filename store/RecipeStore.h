@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileNames.h"
 #include "Outcome.h"
 #include "RecipeFormat.h"
 
@@ -111,11 +112,7 @@ struct WriteReport {
 // or another one put at its old path, changes nothing. A store whose folder
 // could not be opened gives that reason from every operation.
 //
-// File names are texts that keep their bytes: a name that is valid UTF-8 is
-// its UTF-8 text; a byte that is not part of valid UTF-8 stands as the lone
-// surrogate U+DC80..U+DCFF of its value. So every name a listing gives names
-// exactly that one file, whatever its bytes, and a typed name (no lone
-// surrogates) is written as UTF-8.
+// File names are texts that keep their bytes, as FileNames.h tells.
 class RecipeStore {
 public:
     static constexpr qint64 MaxRecipeFileBytes = larderwick::MaxRecipeFileBytes;
@@ -130,25 +127,17 @@ public:
     // The folder's path as messages show it, as it was when opened.
     const QString& Directory() const;
 
-    // The recipe name, a dot and the extension, joined with nothing changed.
-    static QString RecipeFileName(const QString& recipeName, const QString& extension);
-
-    // Whether `fileName` can name a new recipe file here, as a user types or
-    // saves it: one plain, visible file name of printable characters and a
-    // length the file system takes. Gives the reason when not.
-    static Outcome<void> CheckFileName(const QString& fileName);
-
-    // Whether `fileName` can name an existing file of this folder, as a
-    // listing gives it: only what keeps it one visible entry of this folder
-    // (not empty, "." or "..", no "/" or NUL, no leading dot, a name the
-    // file system can hold). Any other character is fine.
-    static Outcome<void> CheckListedName(const QString& fileName);
-
-    // A file name as a person reads it: a name that is not UTF-8 is taken as
-    // Windows-1252, the code page recipe files are in; control characters
-    // show as their visible symbols (U+2400..U+2421) or U+FFFD. For showing
-    // only: the store takes the name itself, never this.
-    static QString DisplayName(const QString& fileName);
+    // The name rules of FileNames.h, here too for the store's callers.
+    static QString RecipeFileName(const QString& recipeName, const QString& extension)
+    {
+        return FileNames::RecipeFileName(recipeName, extension);
+    }
+    static Outcome<void> CheckFileName(const QString& fileName) { return FileNames::CheckFileName(fileName); }
+    static Outcome<void> CheckListedName(const QString& fileName)
+    {
+        return FileNames::CheckListedName(fileName);
+    }
+    static QString DisplayName(const QString& fileName) { return FileNames::DisplayName(fileName); }
 
     // The existing file a save under `fileName` lands on, in the store's
     // spelling: on the program's original platform an extension's letter

@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "Accessibility.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
@@ -115,8 +117,11 @@ QFont WindowFont()
     return DesignFont(QStringLiteral("MS Sans Serif"), 8, FontWeight::Regular);
 }
 
-Form::Form(const WindowDesign& design) : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry))
+Form::Form(const WindowDesign& design)
+    : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry)),
+      role_(design.Role)
 {
+    InstallAccessibility();
     setObjectName(QLatin1StringView(design.Name));
     setFont(WindowFont());
     setWindowTitle(design.Caption);

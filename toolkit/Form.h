@@ -17,6 +17,10 @@ namespace larderwick::toolkit {
 
 enum class Taskbar { Listed, NotListed };
 
+// What kind of window assistive technology is told a window is: a main
+// window, a dialog, or a notice, which it announces with its message.
+enum class WindowRole { Frame, Dialog, Notice };
+
 enum class FontWeight { Regular, Bold };
 enum class FontSlant { Upright, Italic };
 
@@ -42,7 +46,7 @@ inline const QColor FixedTextColour{0x00, 0x00, 0x00};
 // What a window is made from: its design name (its objectName, so a reader
 // or a test finds it by the name the design gives it), caption, client area
 // on the screen in twips, whether it has a taskbar entry, its background
-// colour and icon. Every window is fixed in size, with a close box and no
+// colour, icon and role. Every window is fixed in size, with a close box and no
 // minimise or maximise button.
 struct WindowDesign {
     const char* Name;
@@ -51,6 +55,7 @@ struct WindowDesign {
     Taskbar TaskbarEntry;
     QColor Background;
     QIcon Icon;
+    WindowRole Role = WindowRole::Frame;
 };
 
 // Base of every window. A subclass declares its controls as members in tab
@@ -83,6 +88,8 @@ public:
 
     QWidget* FirstFocus() const;
 
+    WindowRole Role() const { return role_; }
+
     // The tab index the design gave one of this window's controls, or none.
     std::optional<int> TabIndexOf(const QWidget* control) const;
 
@@ -96,6 +103,7 @@ private:
         int TabIndex;
     };
     std::vector<TabStop> controls_;
+    WindowRole role_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 };

@@ -1,11 +1,18 @@
 #include "Printing.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QLocale>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QWidget>
+
+#include <functional>
 
 #include <dlfcn.h>
 
@@ -59,9 +66,11 @@ bool RenderPage(const QPixmap& image, const QPrinterInfo& printerInfo, const QSt
     return painter.end();
 }
 
-} // namespace
-
-QString PrintWindowImage(QWidget& window)
+// Hands a PDF to the default printer's queue through CUPS. `render` writes
+// the pages to the path given for a printer of that page size; `what`
+// names them in the messages ("the page", "the pages").
+QString SubmitToDefaultPrinter(const QString& title, const QString& what,
+                               const std::function<bool(const QPrinterInfo&, const QString&)>& render)
 {
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull())
@@ -74,19 +83,106 @@ QString PrintWindowImage(QWidget& window)
             .arg(printerName);
 
     const QTemporaryDir spool;
-    const QString pdfPath = spool.filePath(QStringLiteral("page.pdf"));
-    if (!spool.isValid() || !RenderPage(window.grab(), printerInfo, window.windowTitle(), pdfPath))
-        return QStringLiteral("The page for \"%1\" could not be made ready.").arg(printerName);
+    const QString pdfPath = spool.filePath(QStringLiteral("pages.pdf"));
+    if (!spool.isValid() || !render(printerInfo, pdfPath))
+        return QStringLiteral("The %1 for \"%2\" could not be made ready.").arg(what, printerName);
 
     if (cups.Print(printerName.toUtf8().constData(), QFile::encodeName(pdfPath).constData(),
-                   window.windowTitle().toUtf8().constData(), 0, nullptr)
+                   title.toUtf8().constData(), 0, nullptr)
         == 0) {
         QString reason = QString::fromUtf8(cups.LastError()).trimmed();
         if (!reason.endsWith(u'.'))
             reason += u'.';
-        return QStringLiteral("The printer \"%1\" did not take the page: %2").arg(printerName, reason);
+        return QStringLiteral("The printer \"%1\" did not take the %2: %3").arg(printerName, what, reason);
     }
     return QString();
+}
+
+// The document laid out on pages of the printer's paint area, each drawn
+// by the text document itself; a line of text is never cut by a page's end.
+// A page number stands below the text when there is more than one page.
+bool PaintPages(QTextDocument& document, QPagedPaintDevice& device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiY());
+    const QFontMetricsF footer(document.defaultFont(), &device);
+    const qreal footerHeight = 2 * footer.height();
+    document.documentLayout()->setPaintDevice(&device);
+    document.setPageSize(QSizeF(area.width(), area.height() - footerHeight));
+    const int pages = document.pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !device.newPage())
+            return false;
+        painter.save();
+        const QRectF shown(0, page * document.pageSize().height(), area.width(),
+                           document.pageSize().height());
+        painter.translate(0, -shown.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        if (pages > 1) {
+            painter.setFont(document.defaultFont());
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(0, area.height() - footer.height(), area.width(), footer.height()),
+                             Qt::AlignHCenter | Qt::AlignBottom,
+                             QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+        }
+    }
+    return painter.end();
+}
+
+// The printer's default paper; with no printer, A4 or Letter by the locale.
+QPageSize PaperOf(const QPrinterInfo& printer)
+{
+    if (!printer.isNull() && printer.defaultPageSize().isValid())
+        return printer.defaultPageSize();
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+bool WritePages(QTextDocument& document, const QString& title, const QPageSize& paper, QPdfWriter& writer)
+{
+    writer.setTitle(title);
+    writer.setPageSize(paper);
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    return PaintPages(document, writer);
+}
+
+} // namespace
+
+QString PrintWindowImage(QWidget& window)
+{
+    return SubmitToDefaultPrinter(window.windowTitle(), QStringLiteral("page"),
+                                  [image = window.grab(), title = window.windowTitle()](
+                                      const QPrinterInfo& printer, const QString& pdfPath) {
+                                      return RenderPage(image, printer, title, pdfPath);
+                                  });
+}
+
+QString PrintDocument(QTextDocument& document, const QString& title)
+{
+    return SubmitToDefaultPrinter(title, QStringLiteral("pages"),
+                                  [&document, &title](const QPrinterInfo& printer, const QString& pdfPath) {
+                                      QPdfWriter writer(pdfPath);
+                                      return WritePages(document, title, PaperOf(printer), writer);
+                                  });
+}
+
+QByteArray DocumentPdf(QTextDocument& document, const QString& title)
+{
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
+    {
+        QPdfWriter writer(&buffer);
+        if (!WritePages(document, title, PaperOf(QPrinterInfo::defaultPrinter()), writer))
+            return QByteArray();
+    }
+    return buffer.data();
 }
 
 } // namespace larderwick::toolkit

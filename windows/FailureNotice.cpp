@@ -13,7 +13,8 @@ FailureNotice::FailureNotice(Shell& shell)
             {1800, 3300, 7200, 3000},
             Taskbar::NotListed,
             White,
-            WindowIcon(IconDesign::Exclamation)}),
+            WindowIcon(IconDesign::Exclamation),
+            WindowRole::Notice}),
       shell_(shell),
       message(this, "Label1", QString(), {120, 120, 6960, 2055}, CourierNew(12), 0, Qt::AlignHCenter,
               {NoticeRed, White}),
@@ -33,6 +34,8 @@ bool FailureNotice::Load()
             word = metrics.elidedText(word, Qt::ElideMiddle, message.width());
     }
     message.SetCaption(words.join(u' '));
+    // Announced with its whole message, even where the label shortens a word.
+    setAccessibleName(shell_.FailureText());
     return true;
 }
 

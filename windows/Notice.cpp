@@ -33,7 +33,7 @@ const NoticeDesign NoFileNoticeDesign{
 
 Notice::Notice(Shell& shell, const NoticeDesign& design)
     : Form({design.Name, QString(), design.Place, Taskbar::NotListed, White,
-            WindowIcon(IconDesign::Exclamation)}),
+            WindowIcon(IconDesign::Exclamation), WindowRole::Notice}),
       shell_(shell),
       then_(design.Then),
       message(this, "Label1", QString::fromLatin1(design.Message), design.MessagePlace,
@@ -41,6 +41,8 @@ Notice::Notice(Shell& shell, const NoticeDesign& design)
       okayButton(this, "Command1", QStringLiteral("Okay!"), design.OkayPlace, ButtonFont(), 1,
                  design.OkayColours)
 {
+    // Announced with its message: the window has no title.
+    setAccessibleName(message.text());
     connect(&okayButton, &CommandButton::Click, this, &Notice::OkayClicked);
 }
 

@@ -323,11 +323,11 @@ void SubcommandsTest::answers_data()
                       "  Simmer; serve with CR\xC8ME fra\xEE" "che\r\n\r\nMMMMM\r\n\r\n")
         << QByteArray();
     QTest::newRow("export with no format") << none << QStringList{"export"} << 2 << QByteArray()
-                                           << QByteArray("larderwick: export: give --format json, mealmaster or markdown\n"
+                                           << QByteArray("larderwick: export: give --format json, mealmaster, markdown or pdf\n"
                                                          "Usage: larderwick export --format FORMAT");
     QTest::newRow("export in an unknown format")
         << none << QStringList{"export", "--format", "xml"} << 2 << QByteArray()
-        << QByteArray("larderwick: export: \"xml\" is not a format; give json, mealmaster or markdown\n"
+        << QByteArray("larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown or pdf\n"
                       "Usage: larderwick export --format FORMAT");
     QTest::newRow("export --force without --output")
         << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()

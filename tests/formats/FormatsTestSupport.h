@@ -24,6 +24,36 @@ inline QString Lines(std::initializer_list<const char16_t*> lines)
     return all.join(u'\n');
 }
 
+// Sources built to cost a reader time or memory, as a hostile one would.
+
+// A saved page with one recipe ("Wide", a dessert) in its head and `body`.
+inline QByteArray PageWith(const QByteArray& body)
+{
+    return "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", "
+           "\"name\": "
+           "\"Wide\", \"recipeCategory\": \"Dessert\", \"recipeIngredient\": [\"1 cup "
+           "flour\"]}</script></head><body>"
+        + body + "</body></html>";
+}
+
+// One div with `count` attributes.
+inline QByteArray WideTag(int count)
+{
+    QByteArray tag = "<div";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + QByteArray::number(i) + "=x";
+    return tag + ">text</div>";
+}
+
+// A @graph whose recipe refers `times` to one step of 1 MiB.
+inline QByteArray ReferredTimes(int times)
+{
+    QByteArray steps = R"({"@id": "#n"})";
+    steps = steps.repeated(times).replace("}{", "}, {");
+    return R"({"@graph": [{"@type": "Recipe", "name": "Echo", "recipeCategory": "Dessert", "recipeInstructions": [)"
+        + steps + R"(]}, {"@id": "#n", "@type": "HowToStep", "text": ")" + QByteArray(1 << 20, 'y') + "\"}]}";
+}
+
 } // namespace formatstest
 
 namespace QTest {

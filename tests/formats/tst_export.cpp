@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "RecipeStore.h"
 
 #include "Windows1252.h"
 
@@ -159,8 +160,13 @@ void ExportTest::jsonIsSchemaOrg()
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(ExportJson(items), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
+    // Its own key in a namespace of its own, its value a JSON literal: no
+    // schema.org terms inside.
+    const QJsonArray context{u"https://schema.org"_s,
+                             QJsonObject{{u"larderwick"_s, u"https://larderwick.org/ns#"_s},
+                                         {u"larderwick:record"_s, QJsonObject{{u"@type"_s, u"@json"_s}}}}};
     const QJsonObject expected{
-        {u"@context"_s, u"https://schema.org"_s},
+        {u"@context"_s, context},
         {u"@type"_s, u"Recipe"_s},
         {u"name"_s, u"Green Beans"_s},
         {u"recipeCategory"_s, u"Side Dish"_s},

@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "RecipeStore.h"
 
 #include <QTest>
 
@@ -50,6 +51,10 @@ private Q_SLOTS:
     void referencesStayBounded();
     void nestingCountedAsTheParserOpens_data();
     void nestingCountedAsTheParserOpens();
+    void costlyPagesRefused_data();
+    void costlyPagesRefused();
+    void costlyFragmentsLoseTheirTags_data();
+    void costlyFragmentsLoseTheirTags();
 };
 
 void ImportTest::importsFixture_data()
@@ -63,6 +68,13 @@ void ImportTest::importsFixture_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("notes");
 
+    // Made before the export declared its own key's namespace: still read
+    // back exactly, the lone CR and the file name's letter case kept.
+    QTest::newRow("an export made before its key was declared")
+        << u"exported-before.json"_s << u"json"_s << 1 << 0
+        << RecipeRecord{.RecipeName = u"Green Beans"_s, .Ingredients = u"1 lb beans\n2 tbsp butter"_s, .Directions = u"Steam the beans.\rToss with butter."_s,
+                        .TypeOfDish = u"Side Dish"_s}
+        << u"Green Beans.SID"_s << QStringList();
     QTest::newRow("@graph, sections, author by @id, times, yield list")
         << u"graph.json"_s << u"json"_s << 1 << 0
         << RecipeRecord{.RecipeName = u"Deep Dish Apple Pie"_s,
@@ -120,6 +132,20 @@ void ImportTest::importsFixture_data()
                                u"Cook time: 1 h", u"Source: https://kitchen.example/banana-bread"}),
                         .TypeOfDish = u"Breads"_s}
         << u"Banana Bread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Quick Breads\"."_s};
+
+    QTest::newRow("saved page: steps with a short name and the full text")
+        << u"page-named-steps.html"_s << u"html"_s << 1 << 0
+        << RecipeRecord{.RecipeName = u"Skillet Cornbread"_s,
+                        .Ingredients = Lines({u"1 cup cornmeal", u"1 cup flour", u"1 tbsp baking powder", u"1 cup buttermilk",
+                               u"2 eggs", u"4 tbsp butter"}),
+                        .Directions = Lines({u"Put the butter in a cast-iron skillet and heat it in a 425°F oven until it foams.",
+                               u"Whisk the cornmeal, flour and baking powder; stir in the buttermilk and eggs just "
+                               u"until combined.",
+                               u"Pour the batter into the hot skillet and bake for 20 minutes, until the top is golden.",
+                               u"Yield: 8 wedges", u"Author: June Example",
+                               u"Source: https://kitchen.example/skillet-cornbread/"}),
+                        .TypeOfDish = u"Breads"_s}
+        << u"Skillet Cornbread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Bread\"."_s};
 
     QTest::newRow("saved page in Windows-1252 by its meta charset")
         << u"page-windows-1252.htm"_s << u"html"_s << 1 << 0
@@ -292,8 +318,9 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
 
     const QByteArray ld = "<script type=\"application/ld+json\">{\"@type\": \"Recipe\", \"name\": \"Flat\", "
                           "\"recipeCategory\": \"Dessert\"}</script>";
-    QTest::newRow("1000 levels") << QByteArray("<div>").repeated(1000) + ld << false;
-    QTest::newRow("1001 levels") << QByteArray("<div>").repeated(1001) + ld << true;
+    // The script, inside all the divs, is a level of its own.
+    QTest::newRow("1000 levels") << QByteArray("<div>").repeated(999) + ld << false;
+    QTest::newRow("1001 levels") << QByteArray("<div>").repeated(1000) + ld << true;
     QTest::newRow("closed elements, one after the other") << QByteArray("<div><span>x</span></div>").repeated(5000) + ld
                                                           << false;
     QTest::newRow("end tags in capitals") << QByteArray("<DIV>x</DIV>").repeated(5000) + ld << false;
@@ -305,6 +332,32 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
         << "<title>" + QByteArray("<div>").repeated(2000) + "</title><script>var s = \"" +
                QByteArray("<div>").repeated(2000) + "\";</SCRIPT><!-- " + QByteArray("<div>").repeated(2000) + " -->" + ld
         << false;
+    QTest::newRow("a slash closes no div") << QByteArray("<div/>").repeated(1001) + ld << true;
+    QTest::newRow("end tags of elements not open") << QByteArray("<div></x></span>").repeated(1001) + ld << true;
+    QTest::newRow("an end tag behind a special element") << QByteArray("<span><div></span>").repeated(501) + ld << true;
+    QTest::newRow("<!--> is a whole comment") << "<!-->" + QByteArray("<div>").repeated(1001) + "-->" + ld << true;
+    QTest::newRow("<!---> is a whole comment") << "<!--->" + QByteArray("<div>").repeated(1001) + "-->" + ld << true;
+    QTest::newRow("a quoted > inside a tag") << QByteArray("<div title='>'>").repeated(1001) + ld << true;
+    QTest::newRow("SVG's own self-closing tags")
+        << "<svg>" + QByteArray("<path d=\"M0 0L1 1\"/><g><circle r=2 /></g>").repeated(5000) + "</svg>" + ld << false;
+    QTest::newRow("a title inside SVG holds markup") << "<svg><title>" + QByteArray("<div>").repeated(1001) + ld << true;
+    QByteArray reopened;
+    for (int i = 0; i < 1001; ++i)
+        reopened += "<div><b class=c" + QByteArray::number(i) + "></div>";
+    QTest::newRow("formatting elements opened again") << reopened + "x" + ld << true;
+    QTest::newRow("a script inside SVG holds markup")
+        << "<math><svg><desc><script>" + QByteArray("<div>").repeated(1001) + ld << true;
+    QTest::newRow("tags a select passes over") << "<select>" + QByteArray("<div>").repeated(2000) + "</select>" + ld
+                                               << false;
+    QTest::newRow("what a form holds stays open after its end")
+        << QByteArray("<form><div></form>").repeated(501) + ld << true;
+    QTest::newRow("table parts outside a table") << QByteArray("<tr><div></tr>").repeated(1001) + ld << true;
+    QTest::newRow("templates of table rows") << QByteArray("<template><tr><td>").repeated(334) + ld << true;
+    QTest::newRow("headings closed by another heading's end tag")
+        << QByteArray("<h1><span>x</h2>").repeated(2000) + ld << false;
+    QTest::newRow("spans left open in paragraphs") << QByteArray("<p><span>x").repeated(5000) + ld << false;
+    QTest::newRow("cells and rows left open")
+        << "<table>" + QByteArray("<tr><td><div>x</div><td>y").repeated(5000) + "</table>" + ld << false;
     // clang-format on
 }
 
@@ -414,19 +467,30 @@ void ImportTest::referencesStayBounded_data()
     // clang-format off
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("reason");
 
     QTest::newRow("a section that holds itself")
         << QByteArray(R"({"@graph": [{"@type": "Recipe", "name": "Loop", "recipeInstructions": {"@id": "#s"}},
                       {"@id": "#s", "@type": "HowToSection", "name": "Again", "itemListElement": [{"@id": "#s"}]}]})")
-        << 100;
+        << 100 << QString();
+    QTest::newRow("one large node referred to a few times") << formatstest::ReferredTimes(3) << 3 << QString();
+    QTest::newRow("one large node referred to 10,000 times")
+        << formatstest::ReferredTimes(10000) << 0
+        << u"The file's recipe data cannot be read: a recipe in it refers to its own parts so often that its text "
+           "would come to more than 4,194,304 characters, four times what a recipe file may hold."_s;
     // Each section refers to the next one twice: 2^40 steps, were it not bounded.
-    QByteArray doubling = R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": {"@id": "#n0"}})";
+    QByteArray doubling;
     for (int i = 0; i < 40; ++i)
         doubling += QByteArray(R"(, {"@id": "#n%1", "@type": "HowToSection", "name": "Level %1", "itemListElement": [{"@id": "#n%2"}, {"@id": "#n%2"}]})")
                         .replace("%1", QByteArray::number(i))
                         .replace("%2", QByteArray::number(i + 1));
-    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."}]})";
-    QTest::newRow("references that double at each level") << doubling << 30000;
+    doubling += R"(, {"@id": "#n40", "@type": "HowToStep", "text": "Stir."})";
+    QTest::newRow("references that double at each level")
+        << R"({"@graph": [{"@type": "Recipe", "name": "Doubling", "recipeInstructions": [{"@id": "#n0"}]})" + doubling
+            + "]}"
+        << 0
+        << u"The file's recipe data cannot be read: it refers to its own parts so often that their text would come "
+           "to more than 65,536 characters, far more than its own size."_s;
     // clang-format on
 }
 
@@ -434,12 +498,94 @@ void ImportTest::referencesStayBounded()
 {
     QFETCH(QByteArray, json);
     QFETCH(int, most);
+    QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    const Outcome<QList<Candidate>> imported = Import(json, u"graph.json"_s);
+    if (!reason.isEmpty()) {
+        QVERIFY(!imported.Ok());
+        QCOMPARE(imported.Reason(), reason);
+        return;
+    }
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     const QStringList steps = imported.Value().first().Record.Directions.split(u'\n');
     QVERIFY(steps.size() > 1);
     QVERIFY2(steps.size() <= most, qPrintable(QString::number(steps.size())));
+}
+
+void ImportTest::costlyPagesRefused_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+
+    const QString unread = u", which no recipe page does; it was left unread, as reading it would take minutes."_s;
+    QTest::newRow("'<div/>' 100,000 times") << QByteArray("<div/>").repeated(100000)
+                                            << u"The page nests its elements more than 1000 levels deep"_s + unread;
+    const QString oneTag = u"A tag on the page holds more than 1,000 attributes"_s + unread;
+    QTest::newRow("1,000 attributes on one tag") << formatstest::WideTag(1000) << QString();
+    QTest::newRow("1,001 attributes on one tag") << formatstest::WideTag(1001) << oneTag;
+    QTest::newRow("100,000 attributes on one tag") << formatstest::WideTag(100000) << oneTag;
+    QTest::newRow("1,000,000 attributes on one tag") << formatstest::WideTag(1000000) << oneTag;
+    QByteArray merged;
+    for (int i = 0; i < 1001; ++i)
+        merged += "<body a" + QByteArray::number(i) + ">";
+    QTest::newRow("1,001 attributes over many <body> tags") << merged << oneTag;
+    QTest::newRow("many tags of 1,000 attributes") << formatstest::WideTag(1000).repeated(40)
+        << u"The page's tags hold so many attributes each that reading them would compare more than 16,777,216 pairs"_s
+            + unread;
+    QTest::newRow("250,001 tags and texts") << QByteArray("<i>x</i>").repeated(83334)
+                                            << u"The page holds more than 250,000 tags and texts between them"_s + unread;
+    QTest::newRow("a select in a select of SVG, in a table")
+        << QByteArray("<table><svg><select><desc><select><table>")
+        << u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page does; it "
+           "was left unread, as the HTML parser stops the program on it."_s;
+    QTest::newRow("end tags looked for through 999 open elements")
+        << QByteArray("<div>").repeated(999) + QByteArray("</p>").repeated(140000)
+        << u"The page's tags are closed out of order or left open so often that reading it would look through more "
+           "than 67,108,864 open elements"_s
+            + unread;
+    // clang-format on
+}
+
+void ImportTest::costlyPagesRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    const QByteArray page = formatstest::PageWith(body);
+    QVERIFY(page.size() <= MaxImportBytes);
+    const Outcome<QList<Candidate>> imported = Import(page, u"page.html"_s);
+    if (reason.isEmpty()) {
+        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+        QCOMPARE(imported.Value().first().Record.RecipeName, u"Wide"_s);
+    } else {
+        QVERIFY(!imported.Ok());
+        QCOMPARE(imported.Reason(), reason);
+    }
+}
+
+void ImportTest::costlyFragmentsLoseTheirTags_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("fragment");
+
+    QTest::newRow("a select in a select of SVG, in a table") << QByteArray("<table><svg><select><desc><select><table>");
+    QTest::newRow("1,001 levels") << QByteArray("<div>").repeated(1001);
+    QTest::newRow("1,001 attributes") << formatstest::WideTag(1001).replace(">text</div>", ">");
+    // clang-format on
+}
+
+// Markup inside JSON strings too costly to parse has its tags taken out.
+void ImportTest::costlyFragmentsLoseTheirTags()
+{
+    QFETCH(QByteArray, fragment);
+
+    const QByteArray json =
+        R"({"@type": "Recipe", "name": "Rice", "recipeCategory": "Side Dish", "recipeIngredient": [")"
+        + QByteArray(fragment).replace('"', "\\\"") + R"(1 cup <b>rice</b>"]})";
+    const Outcome<QList<Candidate>> imported = ImportJson(json);
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    QCOMPARE(imported.Value().first().Record.Ingredients, u"1 cup rice"_s);
 }
 
 QTEST_GUILESS_MAIN(ImportTest)

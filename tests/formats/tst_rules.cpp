@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "RecipeStore.h"
 
 #include "Foreign.h"
 

@@ -32,6 +32,16 @@ case $what in
     else
       fail "${command[*]}: $out"
     fi
+    if [ "$what" = metainfo ]; then
+      # What a software centre shows of the command line: the binary and
+      # what it does without a window.
+      for subcommand in search import export print; do
+        grep -q "<li>$subcommand: " "$file" && pass "the metainfo describes $subcommand" \
+          || fail "the metainfo does not describe $subcommand"
+      done
+      grep -q '<binary>larderwick</binary>' "$file" && pass "the metainfo provides the binary larderwick" \
+        || fail "the metainfo does not provide the binary larderwick"
+    fi
     ;;
   *)
     fail "unknown check $what"

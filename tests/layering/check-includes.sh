@@ -2,8 +2,8 @@
 # The layering seen in the sources: every quoted include of a folder's files
 # names a header of that folder or of a layer it may use. store and toolkit
 # know nothing of each other, formats know the store alone, cli knows
-# formats and the store, app knows no window, and windows never reach the
-# entry point.
+# formats, the store and the toolkit (its printing), app knows no window,
+# and windows never reach the entry point.
 #   check-includes.sh SOURCE_DIR
 set -u
 root=$1
@@ -45,7 +45,7 @@ check store
 check formats store
 check toolkit
 check app store toolkit
-check cli formats store
+check cli formats store toolkit
 check windows app store toolkit formats resources
 
 # The store headers by name as well: the toolkit may hold none of them,

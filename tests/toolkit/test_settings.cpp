@@ -302,8 +302,8 @@ private Q_SLOTS:
         // clang-format off
         QTest::addColumn<Unusable>("setUp");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << Unusable::Fifo << "a named pipe (FIFO), not a regular file";
-        QTest::newRow("symbolic link to a FIFO") << Unusable::LinkToFifo << "a symbolic link to a named pipe (FIFO)";
+        QTest::newRow("FIFO") << Unusable::Fifo << "a named pipe, not a regular file";
+        QTest::newRow("symbolic link to a FIFO") << Unusable::LinkToFifo << "a symbolic link to a named pipe";
         QTest::newRow("folder") << Unusable::Folder << "a folder, not a regular file";
         QTest::newRow("symbolic link to a folder") << Unusable::LinkToFolder << "a symbolic link to a folder";
         QTest::newRow("symbolic link to nothing") << Unusable::DanglingLink << "a symbolic link to nothing";

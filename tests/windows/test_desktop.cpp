@@ -20,12 +20,14 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace larderwick;
 using namespace larderwick::testing;
 
 Q_DECLARE_METATYPE(larderwick::WindowName)
+Q_DECLARE_METATYPE(QAccessible::Role)
 
 namespace {
 
@@ -462,9 +464,96 @@ private Q_SLOTS:
         QVERIFY(Open(fixture, window));
         QWidget* widget = fixture.Find<QWidget>(window, qPrintable(control));
         QVERIFY(widget);
-        // On Linux an editable combo box reports its text as its name and
-        // its label by relation; the name given is in the property.
-        QCOMPARE(widget->accessibleName(), name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        if (qobject_cast<QComboBox*>(widget)) {
+            QCOMPARE(accessible->role(), QAccessible::ComboBox);
+            QCOMPARE(accessible->text(QAccessible::Value), "Dessert");
+        }
+    }
+
+    void windowsAreAnnouncedByRoleAndTitle_data()
+    {
+        // clang-format off
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("menu") << WindowName::MenuWindow << QAccessible::Window << "Larderwick Recipe File Menu";
+        QTest::newRow("add") << WindowName::AddWindow << QAccessible::Window << "Add A Recipe";
+        QTest::newRow("edit") << WindowName::EditWindow << QAccessible::Window << "Edit A Recipe";
+        QTest::newRow("select") << WindowName::SelectWindow << QAccessible::Dialog << "Select A Recipe";
+        QTest::newRow("delete") << WindowName::DeleteWindow << QAccessible::Dialog << "Delete A Recipe";
+        QTest::newRow("dish type notice") << WindowName::DishTypeNotice << QAccessible::AlertMessage
+                                          << "You must choose a  Type of Dish before continuing!";
+        QTest::newRow("file notice") << WindowName::NoFileNotice << QAccessible::AlertMessage
+                                     << "You must choose a file to delete or choose Cancel";
+        // The whole message, though the label shortens the long name in it.
+        QTest::newRow("failure notice") << WindowName::FailureNotice << QAccessible::AlertMessage
+                                        << LongNameFailure;
+        // clang-format on
+    }
+    void windowsAreAnnouncedByRoleAndTitle()
+    {
+        QFETCH(WindowName, window);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window, LongNameFailure);
+        QVERIFY(form);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+
+    // Read depth first, the accessible tree gives the controls in the
+    // design's tab order within each window or frame.
+    void childrenComeInTabOrder_data()
+    {
+        // clang-format off
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("menu") << WindowName::MenuWindow
+                              << QStringList{"Frame1",  "Command1", "Command2", "Command3", "Command4",
+                                             "Frame2",  "Option1",  "Option2",  "Option3",  "Option4",
+                                             "Option5", "Option6",  "Option7",  "Option8",  "Label1"};
+        QTest::newRow("add") << WindowName::AddWindow
+                             << QStringList{"Text1", "Frame1", "Text2",    "Frame2",   "Frame3",
+                                            "Text3", "Frame4", "Text4", "Command1", "Command2"};
+        QTest::newRow("edit") << WindowName::EditWindow
+                              << QStringList{"Frame2", "Frame4", "Combo1",   "Text1",    "Frame1",   "Text2",
+                                             "Frame3", "Text3",  "Command1", "Command2", "Command3", "Label1"};
+        QTest::newRow("delete") << WindowName::DeleteWindow
+                                << QStringList{"Text1", "File1", "Command1", "Command2"};
+        QTest::newRow("dish type notice") << WindowName::DishTypeNotice << QStringList{"Label1", "Command1"};
+        // clang-format on
+    }
+    void childrenComeInTabOrder()
+    {
+        QFETCH(WindowName, window);
+        QFETCH(QStringList, order);
+        ShellFixture fixture;
+        QWidget* form = Open(fixture, window);
+        QVERIFY(form);
+        QStringList read;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* parent) {
+            for (int i = 0; i < parent->childCount(); ++i) {
+                QAccessibleInterface* child = parent->child(i);
+                QVERIFY(child);
+                if (!IsDesignControl(qobject_cast<QWidget*>(child->object())))
+                    continue;
+                // What a reader asks of a child: its place among its siblings.
+                QCOMPARE(parent->indexOfChild(child), i);
+                QVERIFY(child->parent());
+                QCOMPARE(child->parent()->object(), parent->object());
+                read.append(child->object()->objectName());
+                if (qobject_cast<QGroupBox*>(child->object()))
+                    walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(form));
+        QCOMPARE(read, order);
     }
 
     // Add, view and change, delete and quit, with the keyboard alone.

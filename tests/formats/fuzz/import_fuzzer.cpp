@@ -40,14 +40,18 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
         }
         const RecipeRecord& record = candidate.Record;
         QByteArray bytes;
-        for (const QString* item :
-             {&record.RecipeName, &record.Ingredients, &record.Directions, &record.TypeOfDish})
-            Check(!Windows1252::Encode(*item, bytes).has_value(), "every item is storable");
+        for (const RecipeItem& item : RecipeItems)
+            Check(!Windows1252::Encode(record.*item.Field, bytes).has_value(), "every item is storable");
         if (!candidate.Type) {
             Check(candidate.FileName.isEmpty(), "no file name without a dish type");
             continue;
         }
-        Check(RecipeStore::CheckFileName(candidate.FileName).Ok(), "the file name is one the store takes");
+        // A name this program's own export kept comes back as the folder
+        // listed it; any other is one a user could have typed.
+        Check((candidate.ExactName ? FileNames::CheckListedName(candidate.FileName)
+                                   : FileNames::CheckFileName(candidate.FileName))
+                  .Ok(),
+              "the file name is one the store takes");
         items.append({candidate.Type, record, candidate.FileName});
     }
     if (items.isEmpty())
