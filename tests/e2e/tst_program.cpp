@@ -358,7 +358,7 @@ void ProgramTest::unusableSettingsFileDoesNotStopStartUp_data()
     // clang-format off
     QTest::addColumn<bool>("fifo");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << true << "it is a named pipe (FIFO), not a regular file";
+    QTest::newRow("FIFO") << true << "it is a named pipe, not a regular file";
     QTest::newRow("folder") << false << "it is a folder, not a regular file";
     // clang-format on
 }
