@@ -2,6 +2,7 @@
 SHELL := /bin/bash
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+ASAN_BUILD ?= build-asan
 RECIPES ?= $(HOME)/Recipes
 # make fuzz fuzzes each reader for FUZZ_SECONDS; FUZZ_TARGETS names some
 # of them (recipe json html mealmaster), empty for all.
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps run-deps program build run test bench fuzz fuzz-build install uninstall dist package screenshots clean
+.PHONY: all deps run-deps program build run test bench fuzz fuzz-build asan-build install uninstall dist package screenshots clean
 
 all: build
 
@@ -41,8 +42,24 @@ fuzz-build: deps
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DLARDERWICK_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-test: build fuzz-build
+# The suite once more in a Debug build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that Q_ASSERT runs and memory faults stop the
+# test; the end-to-end, install and package tests, and the checks of the
+# sources alone, run in the Release build only.
+asan-build: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARDERWICK_TESTS=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The fuzz targets' short runs are sanitized builds of their own already.
+ASAN_TESTS_ASIDE = ^(e2e|install|style|layering|fuzz-briefly)\.
+SANITIZER_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test: build fuzz-build asan-build
 	scripts/with-test-services ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) scripts/with-test-services ctest --test-dir $(ASAN_BUILD) \
+	  -E '$(ASAN_TESTS_ASIDE)' --output-on-failure -j $(JOBS)
 
 fuzz: fuzz-build
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
@@ -78,4 +95,4 @@ screenshots: build
 	scripts/with-test-services scripts/take-screenshots $(BUILD) docs/screenshots
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD)

@@ -361,7 +361,11 @@ int main(int argc, char* argv[])
     for (int i = 0; i < imports; ++i) {
         const QString bytes = QString::fromLatin1(RecipeBytes(i, random, "Dessert"));
         const QStringList lines = bytes.split(QStringLiteral("\r\n"));
-        items.append({&DishTypeTable[2], RecipeRecord{lines[0], lines[1], lines[2], lines[3]},
+        items.append({&DishTypeTable[2],
+                      RecipeRecord{.RecipeName = lines[0],
+                                   .Ingredients = lines[1],
+                                   .Directions = lines[2],
+                                   .TypeOfDish = lines[3]},
                       lines[0] + QStringLiteral(".des")});
     }
     // In files of 1,000 recipes, as an import takes at most 16 MiB a file.

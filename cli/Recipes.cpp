@@ -1,5 +1,7 @@
 #include "Recipes.h"
 
+#include "Pieces.h"
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -73,7 +75,7 @@ void InParallel(qsizetype count, const std::function<std::function<void(qsizetyp
     // Reading is mostly waiting on the kernel for small files, so a few
     // threads take turns well even on two cores; more gain little.
     constexpr qsizetype Batch = 64;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = formats::WorkerThreads();
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         const std::function<void(qsizetype)> one = start();

@@ -10,12 +10,27 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace larderwick::formats {
 
 // Each format's text of one recipe, which ExportRecipe gives.
 QByteArray JsonRecipe(const ExportItem& item);
 Outcome<QByteArray> MealMasterRecipe(const ExportItem& item);
 QByteArray MarkdownRecipe(const ExportItem& item);
+
+// The threads worth starting for work on every recipe: one for each CPU this
+// process may run on, as its affinity says (taskset, a container's CPU set),
+// from 1 to 8.
+inline unsigned WorkerThreads()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int count = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+        ? CPU_COUNT(&cpus)
+        : int(std::thread::hardware_concurrency());
+    return std::clamp(unsigned(std::max(count, 0)), 1u, 8u);
+}
 
 // An export of a whole folder is a hundred thousand small documents made
 // one from each recipe, each alone: made on several threads at once, then
@@ -40,7 +55,7 @@ QByteArray JoinedPieces(QByteArrayView head, qsizetype count, QByteArrayView sep
             }
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = WorkerThreads();
     std::vector<std::thread> pool;
     for (unsigned i = 1; i < threads && i < batches.size(); ++i)
         pool.emplace_back(work);

@@ -31,7 +31,11 @@ constexpr bool MenuWindow::EveryDishTypeHasOneOption()
 {
     for (std::size_t i = 0; i < DishOptions.size(); ++i) {
         const DishOption& row = DishOptions[i];
-        if (!row.Button || !row.Name || !row.Type)
+        // A row left out has no button. Its dish type is not tested for
+        // null: every row takes it from DishTypeOf, and a sanitizer build
+        // (which keeps null checks) cannot compare an object's address with
+        // null while compiling.
+        if (!row.Button || !row.Name)
             return false;
         for (std::size_t j = i + 1; j < DishOptions.size(); ++j)
             if (DishOptions[j].Button == row.Button || DishOptions[j].Type == row.Type

@@ -2,11 +2,10 @@
 
 #include "AddWindow.h"
 #include "DeleteWindow.h"
-#include "DishTypeNotice.h"
 #include "EditWindow.h"
 #include "FailureNotice.h"
 #include "MenuWindow.h"
-#include "NoFileNotice.h"
+#include "Notice.h"
 #include "SelectWindow.h"
 
 namespace larderwick {
@@ -19,6 +18,11 @@ Shell::Factory Build()
     return [](Shell& shell) { return std::make_unique<Window>(shell); };
 }
 
+Shell::Factory BuildNotice(const NoticeDesign& design)
+{
+    return [&design](Shell& shell) { return std::make_unique<Notice>(shell, design); };
+}
+
 } // namespace
 
 void RegisterWindows(Shell& shell)
@@ -28,8 +32,8 @@ void RegisterWindows(Shell& shell)
     shell.Register(WindowName::EditWindow, Build<EditWindow>());
     shell.Register(WindowName::SelectWindow, Build<SelectWindow>());
     shell.Register(WindowName::DeleteWindow, Build<DeleteWindow>());
-    shell.Register(WindowName::DishTypeNotice, Build<DishTypeNotice>());
-    shell.Register(WindowName::NoFileNotice, Build<NoFileNotice>());
+    shell.Register(WindowName::DishTypeNotice, BuildNotice(DishTypeNoticeDesign));
+    shell.Register(WindowName::NoFileNotice, BuildNotice(NoFileNoticeDesign));
     shell.Register(WindowName::FailureNotice, Build<FailureNotice>());
 }
 

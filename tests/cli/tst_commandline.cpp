@@ -69,8 +69,8 @@ void CommandLineTest::cleanup()
 QProcessEnvironment CommandLineTest::Environment(const QStringList& settings) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME",
-                             "XDG_DATA_HOME", "XAUTHORITY"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XAUTHORITY"})
         environment.remove(QLatin1StringView(name));
     environment.insert(QStringLiteral("HOME"), home_->path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->filePath(QStringLiteral("config")));
@@ -93,6 +93,7 @@ QStringList CommandLineTest::Leftovers() const
 
 void CommandLineTest::answers_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<int>("exitCode");
@@ -136,6 +137,7 @@ void CommandLineTest::answers_data()
         << QByteArray()
         << QByteArray("larderwick: cannot reach the display \"wayland-65000\": set DISPLAY to a running one "
                       "or start it from the desktop\n");
+    // clang-format on
 }
 
 void CommandLineTest::answers()
@@ -174,8 +176,8 @@ void CommandLineTest::waylandAloneNeedsQtsWaylandSupport()
 
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
-    QProcessEnvironment environment =
-        Environment({QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_SESSION_TYPE=wayland")});
+    QProcessEnvironment environment = Environment(
+        {QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_SESSION_TYPE=wayland")});
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));

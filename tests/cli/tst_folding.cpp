@@ -22,9 +22,11 @@ private Q_SLOTS:
 
 void FoldingTest::everyByteFoldsAsItsText_data()
 {
+    // clang-format off
     QTest::addColumn<int>("byte");
     for (int byte = 0; byte <= 0xFF; ++byte)
         QTest::addRow("byte 0x%02X", byte) << byte;
+    // clang-format on
 }
 
 void FoldingTest::everyByteFoldsAsItsText()

@@ -150,12 +150,14 @@ private Q_SLOTS:
 
 void OutputFileTest::killedMidWrite_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("under");
     QTest::addColumn<int>("refused");
 
     QTest::newRow("a nameless temporary file") << QDir::tempPath() << 0;
     QTest::newRow("a nameless temporary file on tmpfs") << QStringLiteral("/dev/shm") << 0;
     QTest::newRow("a named temporary file, where O_TMPFILE is refused") << QDir::tempPath() << int(EOPNOTSUPP);
+    // clang-format on
 }
 
 void OutputFileTest::killedMidWrite()
@@ -208,7 +210,8 @@ void OutputFileTest::killedMidWrite()
     QCOMPARE(QFileInfo(dir.filePath(left.first())).size(), Export.size() / 2);
 
     const Steps steps(nullptr, refused);
-    Outcome<QString> written = cli::WriteOutputFile(QFile::encodeName(dir.filePath("one.json")), "[]\n", Existing::Keep);
+    Outcome<QString> written =
+        cli::WriteOutputFile(QFile::encodeName(dir.filePath("one.json")), "[]\n", Existing::Keep);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(written.Value(), QString());
     QCOMPARE(Entries(dir.path()), (QStringList{left.first(), "one.json"}));
@@ -222,6 +225,7 @@ void OutputFileTest::killedMidWrite()
 
 void OutputFileTest::namelessFileRefused_data()
 {
+    // clang-format off
     QTest::addColumn<int>("error");
     QTest::addColumn<QByteArray>("existing");
     QTest::addColumn<bool>("force");
@@ -235,6 +239,7 @@ void OutputFileTest::namelessFileRefused_data()
         << QStringLiteral("\"%1\" already exists; it was left as it is (--force replaces it).");
     QTest::newRow("any other error refuses the export")
         << int(ENOSPC) << QByteArray() << false << QStringLiteral("\"%1\" cannot be written: No space left on device.");
+    // clang-format on
 }
 
 void OutputFileTest::namelessFileRefused()
@@ -276,6 +281,7 @@ void OutputFileTest::namelessFileRefused()
 
 void OutputFileTest::somethingTurnsUpWhileWriting_data()
 {
+    // clang-format off
     QTest::addColumn<int>("refused");
     QTest::addColumn<bool>("existed");
     QTest::addColumn<bool>("force");
@@ -297,6 +303,7 @@ void OutputFileTest::somethingTurnsUpWhileWriting_data()
         QTest::addRow("%s: a link in the place of the file --force replaces", temporary)
             << refused << true << true << QByteArray("link") << notRegular.arg("%1", "a symbolic link");
     }
+    // clang-format on
 }
 
 void OutputFileTest::somethingTurnsUpWhileWriting()

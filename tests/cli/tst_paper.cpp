@@ -134,6 +134,7 @@ Run PaperTest::Start(const QStringList& arguments, const QStringList& settings) 
 
 void PaperTest::exportPdf_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("fewestPages");
     QTest::addColumn<QStringList>("lines");
@@ -144,6 +145,7 @@ void PaperTest::exportPdf_data()
     QTest::newRow("short") << "breads" << 1
                            << QStringList{"Toast", "Dish type: Breads", "Ingredients", "Bread", "Directions",
                                           "Toast it."};
+    // clang-format on
 }
 
 void PaperTest::exportPdf()
@@ -169,9 +171,10 @@ void PaperTest::printsOnTheDefaultPrinter()
 {
     const QString pdfDirectory = qEnvironmentVariable("LARDERWICK_TEST_PDF_DIR");
     if (pdfDirectory.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("No PDF test printer: %1")
-                             .arg(qEnvironmentVariable("LARDERWICK_TEST_PDF_SKIP",
-                                                       QStringLiteral("run under scripts/with-test-services")))));
+        QSKIP(qPrintable(
+            QStringLiteral("No PDF test printer: %1")
+                .arg(qEnvironmentVariable("LARDERWICK_TEST_PDF_SKIP",
+                                          QStringLiteral("run under scripts/with-test-services")))));
     // The queue names the PDF after the job's title, the recipe's name.
     const QStringList before = QDir(pdfDirectory).entryList({QStringLiteral("long_stew*.pdf")}, QDir::Files);
     const Run run = Start({"print", "Long Stew"});
@@ -181,7 +184,8 @@ void PaperTest::printsOnTheDefaultPrinter()
     // Written in place: whole once it ends with %%EOF and all may read it.
     QByteArray pdf;
     const auto printed = [&] {
-        for (const QString& name : QDir(pdfDirectory).entryList({QStringLiteral("long_stew*.pdf")}, QDir::Files)) {
+        for (const QString& name :
+             QDir(pdfDirectory).entryList({QStringLiteral("long_stew*.pdf")}, QDir::Files)) {
             QFile file(pdfDirectory + u'/' + name);
             if (before.contains(name) || !file.permissions().testFlag(QFileDevice::ReadOther)
                 || !file.open(QIODevice::ReadOnly))
@@ -206,7 +210,8 @@ void PaperTest::printsOnTheDefaultPrinter()
     const Pages exportedPages = ReadPages(file.readAll());
     QVERIFY2(printedPages.Count >= 2, qPrintable(QString::number(printedPages.Count)));
     QCOMPARE(printedPages.Count, exportedPages.Count);
-    QCOMPARE(MissingOrOutOfOrder(exportedPages.Text, QStringList{"Long Stew", "Beef"} + Directions()), QString());
+    QCOMPARE(MissingOrOutOfOrder(exportedPages.Text, QStringList{"Long Stew", "Beef"} + Directions()),
+             QString());
 }
 
 void PaperTest::unknownNamePrintsNothing()
@@ -221,8 +226,9 @@ void PaperTest::unknownNamePrintsNothing()
 // reported printed.
 void PaperTest::noPrinterToReach()
 {
-    const Run run = Start({"print", "Toast"},
-                          {"CUPS_SERVER=" + home_->filePath(QStringLiteral("no-cups-here.sock")), "PRINTER=", "LPDEST="});
+    const Run run =
+        Start({"print", "Toast"},
+              {"CUPS_SERVER=" + home_->filePath(QStringLiteral("no-cups-here.sock")), "PRINTER=", "LPDEST="});
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains("larderwick: nothing was printed. "), run.Err.constData());
     QCOMPARE(run.Out, QByteArray());

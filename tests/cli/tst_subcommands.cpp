@@ -2,6 +2,8 @@
 // temporary recipe folder as the working directory, with a home, settings
 // and trash of the test's own and no display anywhere. What each prints,
 // where, with which exit code, and what is in the folder afterwards.
+#include "RecipeFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +15,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -25,10 +28,11 @@ Q_DECLARE_METATYPE(Folder)
 namespace {
 
 // The recipe folder most rows start from, by file name bytes.
+// clang-format off
 Folder Collection()
 {
     return {
-        {"Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n"},
+        {"Apple Pie.des", larderwick::testing::ApplePieBytes},
         {"Apple Pie.bre", "Apple Pie\r\nFlour, apples\r\nBake\r\nBreads\r\n"},
         {"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des",
          "Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\r\nBake, then burn the sugar\r\nDessert\r\n"},
@@ -42,16 +46,16 @@ const QByteArray ListAll = "Apple Pie.bre\tApple Pie\n"
                            "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\tCr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e\n"
                            "Sugar Cookies.des\tSugar Cookies\n"
                            "Pumpkin Soup.sid\tPumpkin Soup\n";
+// clang-format on
 
-const QByteArray ListUsage =
-    "Usage: larderwick list [--type TYPE]\n"
-    "Lists the recipes in the current folder, one a line: the file name, a tab\n"
-    "and the recipe name, dish type by dish type.\n"
-    "\n"
-    "Options:\n"
-    "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
-    "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n"
-    "  -h, --help      show this help and exit\n";
+const QByteArray ListUsage = "Usage: larderwick list [--type TYPE]\n"
+                             "Lists the recipes in the current folder, one a line: the file name, a tab\n"
+                             "and the recipe name, dish type by dish type.\n"
+                             "\n"
+                             "Options:\n"
+                             "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+                             "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n"
+                             "  -h, --help      show this help and exit\n";
 
 const QByteArray NotADishType =
     "\"Dinner\" is not a dish type; give one of Appetizer (app), Breads (bre), Dessert (des), Drinks (dri), "
@@ -96,6 +100,8 @@ private Q_SLOTS:
     void exportOutput_data();
     void exportOutput();
     void exportRemovesStaleTemporaries();
+    void manyRecipesAsOnOneCpu_data();
+    void manyRecipesAsOnOneCpu();
 
 private:
     struct Run {
@@ -104,8 +110,9 @@ private:
         QByteArray Err;
     };
     // Runs the program in the recipe folder; as another user than root
-    // when `unprivileged`, so that permissions hold.
-    Run Start(const QStringList& arguments, bool unprivileged = false);
+    // when `unprivileged`, so that permissions hold; on one CPU alone when
+    // `oneCpu`, as `taskset` runs it.
+    Run Start(const QStringList& arguments, bool unprivileged = false, bool oneCpu = false);
     QString Source(const QString& name) const { return sources_->filePath(name); }
     void Put(const Folder& files) const;
     Folder Contents(const QString& path) const;
@@ -135,7 +142,7 @@ void SubcommandsTest::cleanup()
     sources_.reset();
 }
 
-SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged)
+SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged, bool oneCpu)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -148,12 +155,29 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
     program.setProcessEnvironment(environment);
+    if (oneCpu) {
+        program.setChildProcessModifier([] {
+            cpu_set_t cpus;
+            if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+                ::_exit(125);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &cpus)) {
+                    CPU_ZERO(&cpus);
+                    CPU_SET(cpu, &cpus);
+                    break;
+                }
+            }
+            if (::sched_setaffinity(0, sizeof cpus, &cpus) != 0)
+                ::_exit(125);
+        });
+    }
     if (unprivileged && IsRoot()) {
         // nobody, who may pass through the test's folders but owns nothing.
         for (const QString& path : {home_->path(), sources_->path()})
             ::chmod(QFile::encodeName(path).constData(), 0777);
-        program.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                             LARDERWICK_PROGRAM} + arguments);
+        program.start("setpriv",
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", LARDERWICK_PROGRAM}
+                          + arguments);
     } else {
         program.start(LARDERWICK_PROGRAM, arguments);
     }
@@ -173,7 +197,8 @@ void SubcommandsTest::Put(const Folder& files) const
     for (auto file = files.begin(); file != files.end(); ++file) {
         const int fd = ::open((base + file.key()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         QVERIFY2(fd >= 0, file.key().constData());
-        const bool whole = ::write(fd, file.value().constData(), std::size_t(file.value().size())) == file.value().size();
+        const bool whole =
+            ::write(fd, file.value().constData(), std::size_t(file.value().size())) == file.value().size();
         ::close(fd);
         QVERIFY(whole);
     }
@@ -205,6 +230,7 @@ Folder SubcommandsTest::Contents(const QString& path) const
 // Everything but import, on the collection above. None changes the folder.
 void SubcommandsTest::answers_data()
 {
+    // clang-format off
     QTest::addColumn<Folder>("extra");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -312,6 +338,7 @@ void SubcommandsTest::answers_data()
     QTest::newRow("export --force without --output")
         << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()
         << QByteArray("larderwick: export: --force goes with --output\nUsage: larderwick export --format FORMAT");
+    // clang-format on
 }
 
 void SubcommandsTest::answers()
@@ -437,6 +464,7 @@ void SubcommandsTest::exportOfThousands()
 
 void SubcommandsTest::importsFixture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<Folder>("imported");
     QTest::addColumn<QByteArray>("standardOutput");
@@ -537,6 +565,7 @@ void SubcommandsTest::importsFixture_data()
         << QByteArray("Imported \"Cr\xC3\xA8me Caramel.des\" from dashes-two-columns.mmf.\n"
                       "  The dish type Dessert comes from the category \"Desserts\".\n"
                       "Imported 1 recipe: \"Cr\xC3\xA8me Caramel.des\".\n");
+    // clang-format on
 }
 
 void SubcommandsTest::importsFixture()
@@ -550,8 +579,9 @@ void SubcommandsTest::importsFixture()
     const Run run = Start({"import", QDir(recipes_->path()).relativeFilePath(Source(fixture))});
     QCOMPARE(run.Err, QByteArray());
     QByteArray out = run.Out;
-    QCOMPARE(out.replace(QFile::encodeName(QDir(recipes_->path()).relativeFilePath(sources_->path())) + '/', ""),
-             standardOutput);
+    QCOMPARE(
+        out.replace(QFile::encodeName(QDir(recipes_->path()).relativeFilePath(sources_->path())) + '/', ""),
+        standardOutput);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes(), imported);
 }
@@ -566,23 +596,33 @@ void SubcommandsTest::importLeavesOutARecipeCutShort()
 
     const QByteArray truncated = QFile::encodeName(Source("truncated.mmf"));
     const QByteArray pie = QFile::encodeName(Source("pie.json"));
-    QCOMPARE(run.Err, "larderwick: " + truncated + ": The Meal-Master recipe \"Half a Sandwich\" (from line 13) has "
-                      "no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, "
-                      "add the end line and import again. It was not imported.\n");
-    QCOMPARE(run.Out, "Imported \"Toast.bre\" from " + truncated + ".\n"
-                      "  The dish type Breads comes from the category \"Breads\".\n"
-                      "Imported \"Deep Dish Apple Pie.des\" from " + pie + ".\n"
-                      "  The dish type Dessert comes from the category \"Desserts\".\n"
-                      "Imported 2 recipes: \"Toast.bre\", \"Deep Dish Apple Pie.des\".\n"
-                      "Not imported: \"Half a Sandwich\" (" + truncated + ").\n");
+    QCOMPARE(
+        run.Err,
+        "larderwick: " + truncated
+            + ": The Meal-Master recipe \"Half a Sandwich\" (from line 13) has "
+              "no end line \"MMMMM\" before the file ends: the file seems cut short. If the recipe is whole, "
+              "add the end line and import again. It was not imported.\n");
+    QCOMPARE(run.Out,
+             "Imported \"Toast.bre\" from " + truncated
+                 + ".\n"
+                   "  The dish type Breads comes from the category \"Breads\".\n"
+                   "Imported \"Deep Dish Apple Pie.des\" from "
+                 + pie
+                 + ".\n"
+                   "  The dish type Dessert comes from the category \"Desserts\".\n"
+                   "Imported 2 recipes: \"Toast.bre\", \"Deep Dish Apple Pie.des\".\n"
+                   "Not imported: \"Half a Sandwich\" ("
+                 + truncated + ").\n");
     QCOMPARE(run.ExitCode, 1);
     const Folder recipes = Recipes();
     QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Toast.bre"}));
-    QCOMPARE(recipes.value("Toast.bre"), Recipe("Toast", "1 sl Bread", "Toast the bread.\nServes: 1", "Breads"));
+    QCOMPARE(recipes.value("Toast.bre"),
+             Recipe("Toast", "1 sl Bread", "Toast the bread.\nServes: 1", "Breads"));
 }
 
 void SubcommandsTest::importRefuses_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("source");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("unprivileged");
@@ -631,6 +671,7 @@ void SubcommandsTest::importRefuses_data()
                                         << QByteArray("it cannot be read: Permission denied.");
     QTest::newRow("an unwritable recipe folder")
         << "graph.json" << QByteArray("<unwritable folder>") << true << QByteArray();
+    // clang-format on
 }
 
 void SubcommandsTest::importRefuses()
@@ -664,14 +705,16 @@ void SubcommandsTest::importRefuses()
     const QString shownSource = QDir(recipes_->path()).relativeFilePath(Source(source));
     const Run run = Start({"import", shownSource}, unprivileged);
     if (bytes == "<unwritable folder>") {
-        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) +
-                                    ": \"Deep Dish Apple Pie.des\" cannot be saved"),
+        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource)
+                                    + ": \"Deep Dish Apple Pie.des\" cannot be saved"),
                  run.Err.constData());
         QVERIFY2(run.Err.endsWith(" It was not imported.\n"), run.Err.constData());
-        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: \"Deep Dish Apple Pie.des\" (" +
-                              QFile::encodeName(shownSource) + ").\n");
+        QCOMPARE(run.Out,
+                 "No recipe was imported.\nNot imported: \"Deep Dish Apple Pie.des\" ("
+                     + QFile::encodeName(shownSource) + ").\n");
     } else if (standardError.isEmpty()) {
-        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) + ": "), run.Err.constData());
+        QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) + ": "),
+                 run.Err.constData());
         QCOMPARE(run.Out, "No recipe was imported.\nNot imported: " + QFile::encodeName(shownSource) + ".\n");
     } else {
         QCOMPARE(run.Err, "larderwick: " + QFile::encodeName(shownSource) + ": " + standardError + "\n");
@@ -684,9 +727,11 @@ void SubcommandsTest::importRefuses()
 
 void SubcommandsTest::importKeepsOrReplaces_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("replace");
     QTest::newRow("kept without --replace") << false;
     QTest::newRow("replaced with --replace, the old file in the trash") << true;
+    // clang-format on
 }
 
 void SubcommandsTest::importKeepsOrReplaces()
@@ -704,33 +749,45 @@ void SubcommandsTest::importKeepsOrReplaces()
 
     const QByteArray pie = QFile::encodeName(Source("pie.json"));
     const QByteArray two = QFile::encodeName(Source("two.json"));
-    const QByteArray twice = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" was imported from " + pie +
-                             " before in this run; this one was not imported.\n";
-    const QByteArray otherTwo = "Imported \"Pad Thai.eth\" from " + two + ".\n"
-                                "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
-                                "Imported \"Lemonade.dri\" from " + two + ".\n"
-                                "  The dish type Drinks comes from the keyword \"Drinks\".\n";
+    const QByteArray twice = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" was imported from " + pie
+        + " before in this run; this one was not imported.\n";
+    const QByteArray otherTwo = "Imported \"Pad Thai.eth\" from " + two
+        + ".\n"
+          "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
+          "Imported \"Lemonade.dri\" from "
+        + two
+        + ".\n"
+          "  The dish type Drinks comes from the keyword \"Drinks\".\n";
     const Folder recipes = Recipes();
     QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Lemonade.dri", "Pad Thai.eth"}));
     const QDir trash(home_->filePath("data/Trash/files"));
     if (replace) {
         QCOMPARE(run.Err, twice);
-        QCOMPARE(run.Out, "Imported \"Deep Dish Apple Pie.des\" from " + pie + ".\n"
-                          "  The dish type Dessert comes from the category \"Desserts\".\n" + otherTwo +
-                          "Imported 3 recipes: \"Deep Dish Apple Pie.des\", \"Pad Thai.eth\", \"Lemonade.dri\".\n"
-                          "Not imported: \"Deep Dish Apple Pie.des\" (" + pie + ").\n");
-        QVERIFY(recipes.value("Deep Dish Apple Pie.des").startsWith("Deep Dish Apple Pie\r\n2 1/2 cups flour\n"));
+        QCOMPARE(
+            run.Out,
+            "Imported \"Deep Dish Apple Pie.des\" from " + pie
+                + ".\n"
+                  "  The dish type Dessert comes from the category \"Desserts\".\n"
+                + otherTwo
+                + "Imported 3 recipes: \"Deep Dish Apple Pie.des\", \"Pad Thai.eth\", \"Lemonade.dri\".\n"
+                  "Not imported: \"Deep Dish Apple Pie.des\" ("
+                + pie + ").\n");
+        QVERIFY(
+            recipes.value("Deep Dish Apple Pie.des").startsWith("Deep Dish Apple Pie\r\n2 1/2 cups flour\n"));
         QCOMPARE(trash.entryList(QDir::Files), QStringList{"Deep Dish Apple Pie.des"});
         QFile trashed(trash.filePath("Deep Dish Apple Pie.des"));
         QVERIFY(trashed.open(QIODevice::ReadOnly));
         QCOMPARE(trashed.readAll(), old);
     } else {
-        const QByteArray kept = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" is already in the recipe "
-                                "folder; it was left as it is and this one was not imported (--replace replaces it).\n";
+        const QByteArray kept = "larderwick: " + pie
+            + ": \"Deep Dish Apple Pie.des\" is already in the recipe "
+              "folder; it was left as it is and this one was not imported (--replace replaces it).\n";
         QCOMPARE(run.Err, kept + kept);
-        QCOMPARE(run.Out, otherTwo + "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n"
-                          "Not imported: \"Deep Dish Apple Pie.des\" (" + pie + "), \"Deep Dish Apple Pie.des\" (" +
-                          pie + ").\n");
+        QCOMPARE(run.Out,
+                 otherTwo
+                     + "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n"
+                       "Not imported: \"Deep Dish Apple Pie.des\" ("
+                     + pie + "), \"Deep Dish Apple Pie.des\" (" + pie + ").\n");
         QCOMPARE(recipes.value("Deep Dish Apple Pie.des"), old);
         QCOMPARE(trash.entryList(QDir::Files), QStringList());
     }
@@ -748,9 +805,12 @@ void SubcommandsTest::importWithoutDishType()
     const QByteArray source = QFile::encodeName(Source("toast.json"));
 
     Run run = Start({"import", Source("toast.json")});
-    QCOMPARE(run.Err, "larderwick: " + source + ": \"Toast\" says no dish type this program knows; give --type with "
-                      "one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It was not "
-                      "imported.\n");
+    QCOMPARE(
+        run.Err,
+        "larderwick: " + source
+            + ": \"Toast\" says no dish type this program knows; give --type with "
+              "one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It was not "
+              "imported.\n");
     QCOMPARE(run.Out, "No recipe was imported.\nNot imported: \"Toast\" (" + source + ").\n");
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(Recipes(), Folder());
@@ -772,7 +832,8 @@ void SubcommandsTest::exportThenImportIsExact()
     for (int byte = 0x01; byte <= 0xFF; ++byte)
         if (byte != '\r' && byte != '\n')
             everyByte.append(char(byte));
-    folder.insert("Every Byte.des", Recipe("Every Byte", everyByte, "one\rlone CR\nbare LF\r\rtwo", "Dessert"));
+    folder.insert("Every Byte.des",
+                  Recipe("Every Byte", everyByte, "one\rlone CR\nbare LF\r\rtwo", "Dessert"));
     folder.insert("Odd Type.app", Recipe("Odd Type", "", "", "Dessert"));
     folder.insert("Empty Type.eth", Recipe("Empty Type", "x", "y", ""));
     // Names as a folder from another system lists them: the extension in
@@ -786,10 +847,10 @@ void SubcommandsTest::exportThenImportIsExact()
         QString name = QStringLiteral("Name %1 ").arg(first, 2, 16);
         for (int byte = first; byte < first + 0x20; ++byte) {
             // The code page's own characters for 80..9F, by their names.
-            static const char16_t high[32] = {
-                0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+            static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
             const char16_t c = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte);
             if (c != 0 && c != u'/' && c != 0x7F)
                 name.append(QChar(c));
@@ -800,7 +861,9 @@ void SubcommandsTest::exportThenImportIsExact()
     const QString json = Source("all.json");
     Run run = Start({"export", "--format", "json", "--output", json});
     QCOMPARE(run.Err, QByteArray());
-    QCOMPARE(run.Out, "Exported " + QByteArray::number(folder.size()) + " recipes to " + QFile::encodeName(json) + ".\n");
+    QCOMPARE(run.Out,
+             "Exported " + QByteArray::number(folder.size()) + " recipes to " + QFile::encodeName(json)
+                 + ".\n");
     QCOMPARE(run.ExitCode, 0);
 
     recipes_ = std::make_unique<QTemporaryDir>();
@@ -818,9 +881,11 @@ void SubcommandsTest::exportThenImportIsExact()
 // without --replace, replaced with it, the old one in the trash; no twin.
 void SubcommandsTest::importLandsOnTheSameRecipeFile_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("replace");
     QTest::newRow("kept") << false;
     QTest::newRow("replaced") << true;
+    // clang-format on
 }
 
 void SubcommandsTest::importLandsOnTheSameRecipeFile()
@@ -857,6 +922,7 @@ void SubcommandsTest::importLandsOnTheSameRecipeFile()
 
 void SubcommandsTest::exportOutput_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("existing");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("force");
@@ -884,6 +950,7 @@ void SubcommandsTest::exportOutput_data()
                                                      << " is a named pipe" + notRegular;
     QTest::newRow("a device, even with --force") << QByteArray("<device>") << 0 << true
                                                  << " is a character device" + notRegular;
+    // clang-format on
 }
 
 void SubcommandsTest::exportOutput()
@@ -933,7 +1000,8 @@ void SubcommandsTest::exportOutput()
 
     // Nothing else in the folder: no temporary file left, and nothing
     // opened, as a pipe or a device must not be.
-    QCOMPARE(QDir(sources_->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(sources_->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              entries);
     struct stat after {};
     QVERIFY(::lstat(shown.constData(), &after) == 0);
@@ -1004,6 +1072,81 @@ void SubcommandsTest::exportRemovesStaleTemporaries()
     Folder found = Contents(sources_->path());
     QVERIFY(found.take("all.json").startsWith("[\n"));
     QCOMPARE(found, expected);
+}
+
+// Search and export read and write several hundred recipes on several
+// threads (batches of 64 files read, of 256 recipes written), and must give
+// what they give on one CPU: the same recipes, in the listing's order, and
+// the same reasons for the files that cannot be read.
+void SubcommandsTest::manyRecipesAsOnOneCpu_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("search") << QStringList{"search", "pie"};
+    QTest::newRow("export as JSON") << QStringList{"export", "--format", "json"};
+    QTest::newRow("export as Meal-Master") << QStringList{"export", "--format", "mealmaster"};
+    QTest::newRow("export as Markdown") << QStringList{"export", "--format", "markdown", "--type", "Dessert"};
+    // clang-format on
+}
+
+void SubcommandsTest::manyRecipesAsOnOneCpu()
+{
+    QFETCH(QStringList, arguments);
+
+    cpu_set_t cpus;
+    QCOMPARE(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    if (CPU_COUNT(&cpus) < 2)
+        QSKIP("One CPU: every run is on one thread.");
+
+    // 700 recipes: a third with "Pie" in the name, a fifth with "pie" in
+    // the directions; three empty files among them.
+    constexpr int count = 700;
+    const QSet<int> empty{100, 350, 699};
+    Folder folder;
+    QList<QByteArray> expected; // the recipes' own words, in the listing's order
+    QByteArray byName; // search's answer: names that hold the word
+    QByteArray byText; // then the others
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+        const QByteArray fileName = "Recipe " + number + ".des";
+        const QByteArray name = (i % 3 == 0 ? "Pie " : "Dish ") + number;
+        const QByteArray directions = i % 5 == 0 ? "Bake as a pie, " + number : "Stir, " + number;
+        if (empty.contains(i)) {
+            folder.insert(fileName, QByteArray());
+            continue;
+        }
+        folder.insert(fileName, Recipe(name, "Item " + number + " of flour", directions, "Dessert"));
+        expected.append("Item " + number + " of flour");
+        if (i % 3 == 0)
+            byName += fileName + '\t' + name + '\n';
+        else if (i % 5 == 0)
+            byText += fileName + '\t' + name + '\n';
+    }
+    Put(folder);
+
+    const Run threaded = Start(arguments);
+    const Run alone = Start(arguments, false, true);
+    QCOMPARE(alone.ExitCode, 1);
+    QCOMPARE(threaded.ExitCode, alone.ExitCode);
+    QCOMPARE(threaded.Err, alone.Err);
+    QCOMPARE(threaded.Out, alone.Out);
+    const QByteArray why =
+        " is empty; a recipe file has four: name, ingredients, directions and type of dish.\n";
+    QCOMPARE(alone.Err,
+             "larderwick: \"Recipe 0100.des\"" + why + "larderwick: \"Recipe 0350.des\"" + why
+                 + "larderwick: \"Recipe 0699.des\"" + why);
+    if (arguments.first() == "search") {
+        QCOMPARE(alone.Out, byName + byText);
+        return;
+    }
+    // An export holds every recipe that could be read, in the listing's order.
+    qsizetype at = -1;
+    for (const QByteArray& words : expected) {
+        const qsizetype next = alone.Out.indexOf(words);
+        QVERIFY2(next > at, words.constData());
+        QCOMPARE(alone.Out.count(words), alone.Out.count(expected.first()));
+        at = next;
+    }
 }
 
 QTEST_GUILESS_MAIN(SubcommandsTest)

@@ -21,15 +21,14 @@ QRect Pixels(const Twips& rect)
 {
     const int left = Pixels(rect.Left);
     const int top = Pixels(rect.Top);
-    return QRect(left, top, Pixels(rect.Left + rect.Width) - left,
-                 Pixels(rect.Top + rect.Height) - top);
+    return QRect(left, top, Pixels(rect.Left + rect.Width) - left, Pixels(rect.Top + rect.Height) - top);
 }
 
 QPoint CentreOf(const Twips& client, const Twips& control, QPoint offset)
 {
     const QRect window = Pixels(client);
-    const QRect box = Pixels(Twips{offset.x() + control.Left, offset.y() + control.Top,
-                                   control.Width, control.Height});
+    const QRect box =
+        Pixels(Twips{offset.x() + control.Left, offset.y() + control.Top, control.Width, control.Height});
     return window.topLeft() + box.center();
 }
 
@@ -67,8 +66,7 @@ QList<XWindow> Desktop::Visible(const QString& windowClass) const
     QSet<quint64> viewable;
     const QString ids = Run(QStringLiteral("xdotool"),
                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--classname"),
-                             QStringLiteral("^%1$").arg(windowClass)});
+                             QStringLiteral("--classname"), QStringLiteral("^%1$").arg(windowClass)});
     for (const QString& line : ids.split(u'\n', Qt::SkipEmptyParts))
         viewable.insert(line.trimmed().toULongLong());
 
@@ -85,8 +83,8 @@ QList<XWindow> Desktop::Visible(const QString& windowClass) const
         if (!ok || !viewable.contains(id))
             continue;
         windows.append({match.captured(1), match.captured(2),
-                        QRect(match.captured(6).toInt(), match.captured(7).toInt(),
-                              match.captured(4).toInt(), match.captured(5).toInt())});
+                        QRect(match.captured(6).toInt(), match.captured(7).toInt(), match.captured(4).toInt(),
+                              match.captured(5).toInt())});
     }
     return windows;
 }
@@ -153,8 +151,9 @@ QStringList Desktop::Stacking() const
     for (const XWindow& window : Visible())
         ours.insert(HexId(window.Id.toULongLong(nullptr, 0)));
     QStringList stacking;
-    for (const QString& id : WindowIds(Run(QStringLiteral("xprop"),
-                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}))) {
+    for (const QString& id :
+         WindowIds(Run(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}))) {
         if (ours.contains(id))
             stacking.append(id);
     }
@@ -163,7 +162,8 @@ QStringList Desktop::Stacking() const
 
 QList<int> Desktop::FrameExtents(const QString& id) const
 {
-    const QString text = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QString text =
+        Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
     QList<int> extents;
     for (const QString& part : text.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
         extents.append(part.trimmed().toInt());
@@ -181,8 +181,8 @@ void Desktop::Click(QPoint point) const
     // window sees motion inside itself, and let it take the enter event.
     const QString x = QString::number(point.x());
     const QString y = QString::number(point.y());
-    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                    QString::number(point.x() + 1), y});
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x() + 1), y});
     Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y});
     QTest::qWait(60);
     Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});

@@ -13,11 +13,11 @@
 // Calls a helper of the test that checks with QVERIFY, and ends the test
 // function there when the helper failed, as its own QVERIFY would have: the
 // steps after it would only drive a desktop in a state no one expects.
-#define REQUIRE(call)                        \
-    do {                                     \
-        call;                                \
-        if (QTest::currentTestFailed())      \
-            return;                          \
+#define REQUIRE(call)                                                                                        \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
     } while (false)
 
 namespace larderwick::e2e {
@@ -44,7 +44,7 @@ QPoint CentreOf(const Twips& client, const Twips& control, QPoint offset = {});
 struct XWindow {
     QString Id;
     QString Name; // what a window manager shows in the title bar
-    QRect Rect;   // on the screen
+    QRect Rect; // on the screen
 };
 
 // The X server of $DISPLAY, read with xwininfo and xdotool and driven with

@@ -27,7 +27,7 @@ except (ImportError, ValueError) as error:
     sys.exit(SKIP)
 
 
-def wait_for(what, found, seconds=20):
+def wait_for(what, found, seconds=60):
     """Runs the main loop until found() gives something, and gives that."""
     loop = GLib.MainLoop()
     result = []
@@ -146,6 +146,9 @@ def main(program):
     with tempfile.TemporaryDirectory() as home:
         try:
             wait_for('the accessibility bus', bus_up)
+            # The registry starts when first asked; asked here, a program that
+            # starts next finds it answering, however loaded the machine.
+            wait_for('the accessibility registry', lambda: Atspi.get_desktop(0).get_child_count() >= 0)
             environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, 'config'),
                                XDG_DATA_HOME=os.path.join(home, 'share'),
                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')

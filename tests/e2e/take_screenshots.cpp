@@ -152,7 +152,8 @@ int main(int argc, char* argv[])
         state.DishTypeName = QStringLiteral("Dessert");
     };
 
-    ok &= camera.Open(WindowName::MenuWindow) && camera.Take(WindowName::MenuWindow, QStringLiteral("menu.png"));
+    ok &= camera.Open(WindowName::MenuWindow)
+        && camera.Take(WindowName::MenuWindow, QStringLiteral("menu.png"));
     camera.Close(WindowName::MenuWindow);
 
     dessert();
@@ -171,7 +172,7 @@ int main(int argc, char* argv[])
     if (auto* save = Find<QAbstractButton>(add, "Command1"))
         save->click();
     ok &= QTest::qWaitForWindowExposed(shell.Loaded(WindowName::FailureNotice))
-          && camera.Take(WindowName::FailureNotice, QStringLiteral("failure-notice.png"));
+        && camera.Take(WindowName::FailureNotice, QStringLiteral("failure-notice.png"));
     camera.Close(WindowName::FailureNotice);
     camera.Close(WindowName::AddWindow);
 
@@ -182,7 +183,8 @@ int main(int argc, char* argv[])
     camera.Close(WindowName::SelectWindow);
 
     state.RecipePath = QStringLiteral("Apple Pie.des");
-    ok &= camera.Open(WindowName::EditWindow) && camera.Take(WindowName::EditWindow, QStringLiteral("edit.png"));
+    ok &= camera.Open(WindowName::EditWindow)
+        && camera.Take(WindowName::EditWindow, QStringLiteral("edit.png"));
     camera.Close(WindowName::EditWindow);
 
     dessert();
@@ -192,10 +194,10 @@ int main(int argc, char* argv[])
     camera.Close(WindowName::DeleteWindow);
 
     ok &= camera.Open(WindowName::DishTypeNotice)
-          && camera.Take(WindowName::DishTypeNotice, QStringLiteral("dish-type-notice.png"));
+        && camera.Take(WindowName::DishTypeNotice, QStringLiteral("dish-type-notice.png"));
     camera.Close(WindowName::DishTypeNotice);
     ok &= camera.Open(WindowName::NoFileNotice)
-          && camera.Take(WindowName::NoFileNotice, QStringLiteral("file-notice.png"));
+        && camera.Take(WindowName::NoFileNotice, QStringLiteral("file-notice.png"));
     camera.Close(WindowName::NoFileNotice);
 
     shell.End();

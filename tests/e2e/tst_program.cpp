@@ -94,8 +94,8 @@ void ProgramTest::Start(const QList<std::pair<QString, QString>>& environmentAdd
     program_->setWorkingDirectory(recipes_->path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The real X server at its own DPI, not a test platform or scale.
-    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING"})
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                             "QT_ENABLE_HIGHDPI_SCALING"})
         environment.remove(QLatin1StringView(name));
     // Its settings file goes to a place of this test's own.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
@@ -128,7 +128,7 @@ bool ProgramTest::OnlyWindowIs(const QString& caption, const Twips& client) cons
 {
     const QList<XWindow> windows = desktop_.Visible();
     return windows.size() == 1 && windows.first().Name == caption
-           && windows.first().Rect == ScreenRect(client);
+        && windows.first().Rect == ScreenRect(client);
 }
 
 bool ProgramTest::FinishedWithExitCode(int code)
@@ -150,8 +150,8 @@ QString ProgramTest::Report() const
                     .arg(window.Rect.height())
                     .arg(window.Rect.x())
                     .arg(window.Rect.y());
-    text += QStringLiteral("; files: ")
-            + QDir(recipes_->path()).entryList(QDir::Files | QDir::Hidden).join(u',');
+    text +=
+        QStringLiteral("; files: ") + QDir(recipes_->path()).entryList(QDir::Files | QDir::Hidden).join(u',');
     if (!desktop_.LastError().isEmpty())
         text += QStringLiteral("; ") + desktop_.LastError();
     text += QStringLiteral("; stderr: ") + QString::fromLocal8Bit(program_->readAllStandardError());
@@ -194,10 +194,12 @@ void ProgramTest::waylandDesktopWithXWaylandUsesX()
 
 void ProgramTest::taskWithoutDishTypeShowsNotice_data()
 {
+    // clang-format off
     QTest::addColumn<Twips>("button");
     QTest::newRow("Add A Recipe") << Menu::AddButton;
     QTest::newRow("View/Edit A Recipe") << Menu::ViewEditButton;
     QTest::newRow("Delete A Recipe") << Menu::DeleteButton;
+    // clang-format on
 }
 
 void ProgramTest::taskWithoutDishTypeShowsNotice()
@@ -232,9 +234,11 @@ void ProgramTest::taskWithoutDishTypeShowsNotice()
 // trash.
 void ProgramTest::recipeLifeCycle_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("deleteToTrash");
     QTest::newRow("deleted for good") << false;
     QTest::newRow("DeleteToTrash=true") << true;
+    // clang-format on
 }
 
 void ProgramTest::recipeLifeCycle()
@@ -262,9 +266,9 @@ void ProgramTest::recipeLifeCycle()
         const std::optional<XWindow> add = desktop_.Named(Add::Caption);
         QVERIFY(add);
         ChildProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), add->Id, QStringLiteral("-f"),
-                                             QStringLiteral("XdndAware"), QStringLiteral("32c"),
-                                             QStringLiteral("XdndAware")});
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), add->Id, QStringLiteral("-f"), QStringLiteral("XdndAware"),
+                     QStringLiteral("32c"), QStringLiteral("XdndAware")});
         QVERIFY(xprop.waitForFinished(10000));
         QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray("XdndAware(ATOM) = 5"));
     }
@@ -299,8 +303,7 @@ void ProgramTest::recipeLifeCycle()
     desktop_.Key(QStringLiteral("ctrl+a"));
     desktop_.Type(QStringLiteral("Apples, sugar and cinnamon"));
     desktop_.Click(CentreOf(Edit::Client, Edit::Save));
-    const QByteArray changed(
-        "Apple Pie\r\nApples, sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n");
+    const QByteArray changed("Apple Pie\r\nApples, sugar and cinnamon\r\nBake for an hour\r\nDessert\r\n");
     QVERIFY2(Desktop::WaitUntil([&] { return Recipe(QStringLiteral("Apple Pie.des")) == changed; }),
              "Save Recipe in the Edit window did not write the change");
     QVERIFY(OnlyWindowIs(Edit::Caption, Edit::Client));
@@ -340,10 +343,9 @@ void ProgramTest::recipeLifeCycle()
 
     // Back to the menu with the notice still open, and quit from there.
     desktop_.Click(CentreOf(Delete::Client, Delete::CloseVisiblePart));
-    QVERIFY2(Desktop::WaitUntil([&] {
-                 return desktop_.Named(Menu::Caption) && !desktop_.Named(Delete::Caption);
-             }),
-             "Close did not bring back the menu");
+    QVERIFY2(
+        Desktop::WaitUntil([&] { return desktop_.Named(Menu::Caption) && !desktop_.Named(Delete::Caption); }),
+        "Close did not bring back the menu");
     QVERIFY(desktop_.At(fileNotice));
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0),
@@ -353,10 +355,12 @@ void ProgramTest::recipeLifeCycle()
 
 void ProgramTest::unusableSettingsFileDoesNotStopStartUp_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("fifo");
     QTest::addColumn<QString>("reason");
     QTest::newRow("FIFO") << true << "it is a named pipe, not a regular file";
     QTest::newRow("folder") << false << "it is a folder, not a regular file";
+    // clang-format on
 }
 
 // Nothing writes to the FIFO, so a program that opened it for reading
@@ -376,9 +380,10 @@ void ProgramTest::unusableSettingsFileDoesNotStopStartUp()
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
     const QStringList lines = QString::fromLocal8Bit(program_->readAllStandardError()).split(u'\n');
-    const QString expected = QStringLiteral("larderwick: The settings file \"%1\" is not read: %2. It is left as "
-                                            "it is, and the owner's name is the account's, \"")
-                                 .arg(path, reason);
+    const QString expected =
+        QStringLiteral("larderwick: The settings file \"%1\" is not read: %2. It is left as "
+                       "it is, and the owner's name is the account's, \"")
+            .arg(path, reason);
     QVERIFY2(std::any_of(lines.begin(), lines.end(),
                          [&](const QString& line) { return line.startsWith(expected); }),
              qPrintable(lines.join(u'|')));
@@ -395,7 +400,8 @@ void ProgramTest::staleSavesGoAtStartUp()
     // Temporary files as saves make them: two left by saves cut short two
     // hours ago, one of a save going on now; and a look-alike of another program.
     const QDir recipes(recipes_->path());
-    const QStringList old{QStringLiteral(".larderwick-save-3e9a0c.tmp"), QStringLiteral(".larderwick-save-77f1.tmp"),
+    const QStringList old{QStringLiteral(".larderwick-save-3e9a0c.tmp"),
+                          QStringLiteral(".larderwick-save-77f1.tmp"),
                           QStringLiteral(".larderwick-save-77f1.tmp.bak")};
     const QString fresh = QStringLiteral(".larderwick-save-9b2d.tmp");
     for (const QString& name : old + QStringList{fresh}) {
@@ -418,6 +424,7 @@ void ProgramTest::staleSavesGoAtStartUp()
 
 void ProgramTest::missingFontsAreToldAtStart_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fonts");     // the one folder the font system searches
     QTest::addColumn<QStringList>("told");  // the start of each line about fonts on standard error
     QTest::newRow("no font at all")
@@ -433,6 +440,7 @@ void ProgramTest::missingFontsAreToldAtStart_data()
                        QStringLiteral("larderwick: Neither \"Arial\" nor Liberation Sans") + drawn,
                        QStringLiteral("larderwick: Neither \"MS Sans Serif\" nor Liberation Sans") + drawn};
     QTest::newRow("the stand-ins") << QStringLiteral("/usr/share/fonts/truetype/liberation2") << QStringList();
+    // clang-format on
 }
 
 // The font system is given a configuration of the test's own, which
@@ -450,10 +458,11 @@ void ProgramTest::missingFontsAreToldAtStart()
     }
     QFile file(config.filePath(QStringLiteral("fonts.conf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                              "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
-                   .arg(fonts, config.filePath(QStringLiteral("font-cache")))
-                   .toUtf8());
+    file.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                       "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
+            .arg(fonts, config.filePath(QStringLiteral("font-cache")))
+            .toUtf8());
     file.close();
 
     Start({{QStringLiteral("FONTCONFIG_FILE"), file.fileName()}});
@@ -462,7 +471,7 @@ void ProgramTest::missingFontsAreToldAtStart()
     QStringList lines = QString::fromLocal8Bit(program_->readAllStandardError()).split(u'\n');
     lines.removeIf([](const QString& line) {
         return !line.startsWith(QStringLiteral("larderwick: No fonts"))
-               && !line.startsWith(QStringLiteral("larderwick: Neither"));
+            && !line.startsWith(QStringLiteral("larderwick: Neither"));
     });
     QCOMPARE(lines.size(), told.size());
     for (qsizetype i = 0; i < told.size(); ++i)

@@ -64,9 +64,10 @@ void WindowManagerTest::initTestCase()
     QVERIFY(session_->isValid());
     // A server of its own, so that the other end-to-end tests keep theirs
     // without a window manager; it writes its display number when it listens.
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QVERIFY2(server_.waitForStarted(10000), qPrintable(server_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(server_.canReadLine() || server_.state() == QProcess::NotRunning, 30000);
     const QByteArray display = server_.readLine().trimmed();
@@ -84,7 +85,8 @@ void WindowManagerTest::initTestCase()
     // It manages the screen once it has set its EWMH check window.
     QVERIFY2(Desktop::WaitUntil([] {
                  ChildProcess xprop;
-                 xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                 xprop.start(QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
                  return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
              }),
              "openbox did not take over the screen");
@@ -136,21 +138,23 @@ void WindowManagerTest::ExpectShown(const QString& caption, const Twips& client,
         const std::optional<XWindow> window = desktop_.At(place);
         return window && window->Name.trimmed() == caption && desktop_.ActiveWindow() == window->Id;
     });
-    QVERIFY2(shown, qPrintable(QStringLiteral("%1: no active window \"%2\" with its client area at %3,%4 %5x%6")
-                                   .arg(QLatin1StringView(what), caption)
-                                   .arg(place.x())
-                                   .arg(place.y())
-                                   .arg(place.width())
-                                   .arg(place.height())));
+    QVERIFY2(shown,
+             qPrintable(QStringLiteral("%1: no active window \"%2\" with its client area at %3,%4 %5x%6")
+                            .arg(QLatin1StringView(what), caption)
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())));
     // The manager put its frame around the client area, not over it.
     const QList<int> frame = desktop_.FrameExtents(IdAt(client));
-    QVERIFY2(frame.size() == 4 && frame[2] > 0, qPrintable(QStringLiteral("%1: no title bar").arg(QLatin1StringView(what))));
+    QVERIFY2(frame.size() == 4 && frame[2] > 0,
+             qPrintable(QStringLiteral("%1: no title bar").arg(QLatin1StringView(what))));
 }
 
 bool WindowManagerTest::FinishedWithExitCode(int code)
 {
     return program_->waitForFinished(10000) && program_->exitStatus() == QProcess::NormalExit
-           && program_->exitCode() == code;
+        && program_->exitCode() == code;
 }
 
 QString WindowManagerTest::Report() const

@@ -29,8 +29,10 @@ inline QString Lines(std::initializer_list<const char16_t*> lines)
 // A saved page with one recipe ("Wide", a dessert) in its head and `body`.
 inline QByteArray PageWith(const QByteArray& body)
 {
-    return "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", \"name\": "
-           "\"Wide\", \"recipeCategory\": \"Dessert\", \"recipeIngredient\": [\"1 cup flour\"]}</script></head><body>"
+    return "<!doctype html><html><head><script type=\"application/ld+json\">{\"@type\": \"Recipe\", "
+           "\"name\": "
+           "\"Wide\", \"recipeCategory\": \"Dessert\", \"recipeIngredient\": [\"1 cup "
+           "flour\"]}</script></head><body>"
         + body + "</body></html>";
 }
 

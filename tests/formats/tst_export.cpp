@@ -34,20 +34,32 @@ QList<StoredRecipe> RecipeSet(const QString& name)
 {
     if (name == "every character"_L1)
         return {{u"Every byte.des"_s,
-                 {Bytes(0, 255), Bytes(255, 0),
-                  u"\rlone CR first\nbare LF\n\n\nempty lines, blanks at the end   \r"_s, u"Dessert"_s}}};
+                 {.RecipeName = Bytes(0, 255),
+                  .Ingredients = Bytes(255, 0),
+                  .Directions = u"\rlone CR first\nbare LF\n\n\nempty lines, blanks at the end   \r"_s,
+                  .TypeOfDish = u"Dessert"_s}}};
     if (name == "empty fields"_L1)
         return {{u"Nothing.app"_s, {}}};
     if (name == "blanks at the ends"_L1)
-        return {{u"  Apple Pie  .des"_s, {u"  Apple Pie  "_s, u" 2 apples \n"_s, u"\n"_s, u"desserts, my own"_s}}};
+        return {{u"  Apple Pie  .des"_s,
+                 {.RecipeName = u"  Apple Pie  "_s,
+                  .Ingredients = u" 2 apples \n"_s,
+                  .Directions = u"\n"_s,
+                  .TypeOfDish = u"desserts, my own"_s}}};
     if (name == "a file renamed by hand"_L1)
-        return {{u"Pie (old).des"_s, {u"Pie"_s, u"flour"_s, u"bake"_s, u"Dessert"_s}}};
+        return {{u"Pie (old).des"_s,
+                 {.RecipeName = u"Pie"_s,
+                  .Ingredients = u"flour"_s,
+                  .Directions = u"bake"_s,
+                  .TypeOfDish = u"Dessert"_s}}};
     if (name == "one of every dish type"_L1) {
         QList<StoredRecipe> set;
         for (const DishType& row : DishTypeTable)
             set.append({u"Toast "_s + QString(row.DisplayName) + u'.' + QString(row.Extension),
-                        {u"Toast "_s + QString(row.DisplayName), u"1 slice bread"_s, u"Toast it."_s,
-                         QString(row.DisplayName)}});
+                        {.RecipeName = u"Toast "_s + QString(row.DisplayName),
+                         .Ingredients = u"1 slice bread"_s,
+                         .Directions = u"Toast it."_s,
+                         .TypeOfDish = QString(row.DisplayName)}});
         return set;
     }
     return {};
@@ -87,10 +99,12 @@ private:
 
 void ExportTest::ownJsonRoundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("set");
     for (const char* set : {"every character", "empty fields", "blanks at the ends", "a file renamed by hand",
                             "one of every dish type"})
         QTest::newRow(set) << QString::fromLatin1(set);
+    // clang-format on
 }
 
 // Recipe files -> export -> import -> recipe files: the same names, the same bytes.
@@ -138,8 +152,10 @@ void ExportTest::ownJsonRoundTrip()
 void ExportTest::jsonIsSchemaOrg()
 {
     const QList<ExportItem> items{{&DishTypeTable[6],
-                                   {u"Green Beans"_s, u"1 lb beans  \r\n\n  2 tbsp butter"_s,
-                                    u"Steam the beans.\rToss with butter.\n"_s, u"Side Dish"_s},
+                                   {.RecipeName = u"Green Beans"_s,
+                                    .Ingredients = u"1 lb beans  \r\n\n  2 tbsp butter"_s,
+                                    .Directions = u"Steam the beans.\rToss with butter.\n"_s,
+                                    .TypeOfDish = u"Side Dish"_s},
                                    u"Green Beans.sid"_s}};
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(ExportJson(items), &error);
@@ -171,8 +187,12 @@ void ExportTest::jsonIsSchemaOrg()
 // An edited export whose own entry lost a text is read as any schema.org recipe.
 void ExportTest::damagedOwnRecordFallsBack()
 {
-    QJsonObject recipe = QJsonDocument::fromJson(
-        ExportJson({{&DishTypeTable[2], {u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}, u"Fudge.des"_s}}))
+    QJsonObject recipe = QJsonDocument::fromJson(ExportJson({{&DishTypeTable[2],
+                                                              {.RecipeName = u"Fudge"_s,
+                                                               .Ingredients = u"sugar\nbutter"_s,
+                                                               .Directions = u"Boil.\nBeat."_s,
+                                                               .TypeOfDish = u"Dessert"_s},
+                                                              u"Fudge.des"_s}}))
                              .array()
                              .first()
                              .toObject();
@@ -182,42 +202,53 @@ void ExportTest::damagedOwnRecordFallsBack()
     const Outcome<QList<Candidate>> imported = ImportJson(QJsonDocument(recipe).toJson());
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     const Candidate& candidate = imported.Value().first();
-    QCOMPARE(candidate.Record, (RecipeRecord{u"Fudge"_s, u"sugar\nbutter"_s, u"Boil.\nBeat."_s, u"Dessert"_s}));
-    QCOMPARE(candidate.Notes,
-             (QStringList{u"Its \"larderwick:record\" entry lacks its text \"directions\", so the recipe was read from "
-                          "its schema.org fields instead."_s,
-                          u"The dish type Dessert comes from the category \"Dessert\"."_s}));
+    QCOMPARE(candidate.Record,
+             (RecipeRecord{.RecipeName = u"Fudge"_s,
+                           .Ingredients = u"sugar\nbutter"_s,
+                           .Directions = u"Boil.\nBeat."_s,
+                           .TypeOfDish = u"Dessert"_s}));
+    QCOMPARE(
+        candidate.Notes,
+        (QStringList{
+            u"Its \"larderwick:record\" entry lacks its text \"directions\", so the recipe was read from "
+            "its schema.org fields instead."_s,
+            u"The dish type Dessert comes from the category \"Dessert\"."_s}));
 }
 
 void ExportTest::mealMasterLayout()
 {
     const QList<ExportItem> items{
         {&DishTypeTable[1],
-         {u"Soda Bread"_s, u"4 c flour\n1 1/2 ts baking soda\n\nbuttermilk, enough to make a soft dough that holds"_s,
-          u"Mix the dry things, then stir in the buttermilk until the dough just holds together; do not knead it "
-          "much.\nBake at 425°F.\nServes: 8\nSource: my aunt"_s,
-          u"Breads"_s},
+         {.RecipeName = u"Soda Bread"_s,
+          .Ingredients =
+              u"4 c flour\n1 1/2 ts baking soda\n\nbuttermilk, enough to make a soft dough that holds"_s,
+          .Directions = u"Mix the dry things, then stir in the buttermilk until the dough just holds "
+                        u"together; do not knead it "
+                        "much.\nBake at 425°F.\nServes: 8\nSource: my aunt"_s,
+          .TypeOfDish = u"Breads"_s},
          u"Soda Bread.bre"_s}};
-    const QByteArray expected = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n"
-                                "\r\n"
-                                "      Title: Soda Bread\r\n"
-                                " Categories: Breads\r\n"
-                                "      Yield: 8 servings\r\n"
-                                "\r\n"
-                                "      4 c  flour\r\n"
-                                "  1 1/2 ts baking soda\r\n"
-                                "           buttermilk, enough to make a\r\n"
-                                "           -soft dough that holds\r\n"
-                                "\r\n"
-                                "  Mix the dry things, then stir in the buttermilk until the dough just holds\r\n"
-                                "  together; do not knead it much.\r\n"
-                                "\r\n"
-                                "  Bake at 425\xB0" "F.\r\n"
-                                "\r\n"
-                                "  Source: my aunt\r\n"
-                                "\r\n"
-                                "MMMMM\r\n"
-                                "\r\n";
+    const QByteArray expected =
+        "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n"
+        "\r\n"
+        "      Title: Soda Bread\r\n"
+        " Categories: Breads\r\n"
+        "      Yield: 8 servings\r\n"
+        "\r\n"
+        "      4 c  flour\r\n"
+        "  1 1/2 ts baking soda\r\n"
+        "           buttermilk, enough to make a\r\n"
+        "           -soft dough that holds\r\n"
+        "\r\n"
+        "  Mix the dry things, then stir in the buttermilk until the dough just holds\r\n"
+        "  together; do not knead it much.\r\n"
+        "\r\n"
+        "  Bake at 425\xB0"
+        "F.\r\n"
+        "\r\n"
+        "  Source: my aunt\r\n"
+        "\r\n"
+        "MMMMM\r\n"
+        "\r\n";
     const Outcome<QByteArray> exported = ExportMealMaster(items);
     QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
     QCOMPARE(exported.Value(), expected);
@@ -225,6 +256,7 @@ void ExportTest::mealMasterLayout()
 
 void ExportTest::mealMasterRoundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("ingredients");
     QTest::addColumn<QString>("directions");
     QTest::addColumn<QString>("importedIngredients");
@@ -245,6 +277,7 @@ void ExportTest::mealMasterRoundTrip_data()
     QTest::newRow("blanks tidied, empty lines gone, yield after the source")
         << u"  2   c flour \n\n\n1 egg"_s << u"\rMix.  \n\nSource: a card\nYield: 1 loaf"_s
         << Lines({u"2 c flour", u"1 egg"}) << Lines({u"Mix.", u"Source: a card", u"Yield: 1 loaf"});
+    // clang-format on
 }
 
 void ExportTest::mealMasterRoundTrip()
@@ -254,36 +287,56 @@ void ExportTest::mealMasterRoundTrip()
     QFETCH(QString, importedIngredients);
     QFETCH(QString, importedDirections);
 
-    const RecipeRecord record{u"Test Recipe"_s, ingredients, directions, u"Dessert"_s};
-    const Outcome<QByteArray> exported = ExportMealMaster({{&DishTypeTable[2], record, u"Test Recipe.des"_s},
-                                                           {&DishTypeTable[3], {u"Water"_s, {}, {}, u"Drinks"_s}, u"Water.dri"_s}});
+    const RecipeRecord record{.RecipeName = u"Test Recipe"_s,
+                              .Ingredients = ingredients,
+                              .Directions = directions,
+                              .TypeOfDish = u"Dessert"_s};
+    const Outcome<QByteArray> exported = ExportMealMaster(
+        {{&DishTypeTable[2], record, u"Test Recipe.des"_s},
+         {&DishTypeTable[3],
+          {.RecipeName = u"Water"_s, .Ingredients = {}, .Directions = {}, .TypeOfDish = u"Drinks"_s},
+          u"Water.dri"_s}});
     QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
     const Outcome<QList<Candidate>> imported = ImportMealMaster(exported.Value());
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().size(), 2);
     QCOMPARE(imported.Value()[0].Record,
-             (RecipeRecord{u"Test Recipe"_s, importedIngredients, importedDirections, u"Dessert"_s}));
+             (RecipeRecord{.RecipeName = u"Test Recipe"_s,
+                           .Ingredients = importedIngredients,
+                           .Directions = importedDirections,
+                           .TypeOfDish = u"Dessert"_s}));
     QCOMPARE(imported.Value()[0].FileName, u"Test Recipe.des"_s);
-    QCOMPARE(imported.Value()[1].Record, (RecipeRecord{u"Water"_s, {}, {}, u"Drinks"_s}));
+    QCOMPARE(imported.Value()[1].Record,
+             (RecipeRecord{
+                 .RecipeName = u"Water"_s, .Ingredients = {}, .Directions = {}, .TypeOfDish = u"Drinks"_s}));
 }
 
 void ExportTest::mealMasterRefuses()
 {
-    const Outcome<QByteArray> exported =
-        ExportMealMaster({{&DishTypeTable[4], {u"Pierogi z łososiem"_s, {}, {}, u"Entrees"_s}, u"Pierogi.ent"_s}});
+    const Outcome<QByteArray> exported = ExportMealMaster({{&DishTypeTable[4],
+                                                            {.RecipeName = u"Pierogi z łososiem"_s,
+                                                             .Ingredients = {},
+                                                             .Directions = {},
+                                                             .TypeOfDish = u"Entrees"_s},
+                                                            u"Pierogi.ent"_s}});
     QVERIFY(!exported.Ok());
-    QCOMPARE(exported.Reason(), u"The recipe \"Pierogi z łososiem\" holds \"ł\" (U+0142), which Meal-Master text "
-                                "in Windows-1252 cannot store."_s);
+    QCOMPARE(exported.Reason(),
+             u"The recipe \"Pierogi z łososiem\" holds \"ł\" (U+0142), which Meal-Master text "
+             "in Windows-1252 cannot store."_s);
 }
 
 void ExportTest::markdown()
 {
     const QList<ExportItem> items{
         {&DishTypeTable[2],
-         {u"Apple *Crumble* #1"_s, u"4 apples\n\n- 1 c oats\r1/2 c sugar"_s, u"Slice the apples.\n2. Bake [covered]."_s,
-          u"Dessert"_s},
+         {.RecipeName = u"Apple *Crumble* #1"_s,
+          .Ingredients = u"4 apples\n\n- 1 c oats\r1/2 c sugar"_s,
+          .Directions = u"Slice the apples.\n2. Bake [covered]."_s,
+          .TypeOfDish = u"Dessert"_s},
          u"Apple Crumble.des"_s},
-        {&DishTypeTable[3], {QString(), QString(), u"Pour."_s, u"Drinks"_s}, u".dri"_s},
+        {&DishTypeTable[3],
+         {.RecipeName = {}, .Ingredients = {}, .Directions = u"Pour."_s, .TypeOfDish = u"Drinks"_s},
+         u".dri"_s},
     };
     const QString expected = uR"(# Apple \*Crumble\* \#1
 

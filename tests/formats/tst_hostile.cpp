@@ -24,6 +24,7 @@ private Q_SLOTS:
 
 void HostileTest::readOrRefused_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason"); // empty: imported
@@ -45,6 +46,7 @@ void HostileTest::readOrRefused_data()
     QTest::newRow("100,000 divs, each closed") << u"flat.html"_s
                                                << formatstest::PageWith(QByteArray("<div></div>").repeated(100000))
                                                << QString();
+    // clang-format on
 }
 
 void HostileTest::readOrRefused()
@@ -79,7 +81,8 @@ void HostileTest::readOrRefused()
     QVERIFY2(finished, "the import did not end");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
 
-    const QStringList saved = QDir(recipes.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList saved =
+        QDir(recipes.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QString err = QString::fromUtf8(program.readAllStandardError());
     if (reason.isEmpty()) {
         QCOMPARE(program.exitCode(), 0);

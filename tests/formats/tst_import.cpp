@@ -24,8 +24,11 @@ Importer ByName(const QString& name)
     if (name == "html"_L1)
         return [](QByteArrayView bytes, const ImportOptions& options) { return ImportHtml(bytes, options); };
     if (name == "mm"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportMealMaster(bytes, options); };
-    return [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
+        return [](QByteArrayView bytes, const ImportOptions& options) {
+            return ImportMealMaster(bytes, options);
+        };
+    return
+        [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
 }
 
 } // namespace
@@ -56,6 +59,7 @@ private Q_SLOTS:
 
 void ImportTest::importsFixture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("importer");
     QTest::addColumn<int>("count");
@@ -68,49 +72,49 @@ void ImportTest::importsFixture_data()
     // back exactly, the lone CR and the file name's letter case kept.
     QTest::newRow("an export made before its key was declared")
         << u"exported-before.json"_s << u"json"_s << 1 << 0
-        << RecipeRecord{u"Green Beans"_s, u"1 lb beans\n2 tbsp butter"_s, u"Steam the beans.\rToss with butter."_s,
-                        u"Side Dish"_s}
+        << RecipeRecord{.RecipeName = u"Green Beans"_s, .Ingredients = u"1 lb beans\n2 tbsp butter"_s, .Directions = u"Steam the beans.\rToss with butter."_s,
+                        .TypeOfDish = u"Side Dish"_s}
         << u"Green Beans.SID"_s << QStringList();
     QTest::newRow("@graph, sections, author by @id, times, yield list")
         << u"graph.json"_s << u"json"_s << 1 << 0
-        << RecipeRecord{u"Deep Dish Apple Pie"_s,
-                        Lines({u"2 1/2 cups flour", u"1 cup cold butter, cubed", u"6 tart apples", u"3/4 cup sugar",
+        << RecipeRecord{.RecipeName = u"Deep Dish Apple Pie"_s,
+                        .Ingredients = Lines({u"2 1/2 cups flour", u"1 cup cold butter, cubed", u"6 tart apples", u"3/4 cup sugar",
                                u"1 tsp cinnamon"}),
-                        Lines({u"Crust", u"Rub the butter into the flour.",
+                        .Directions = Lines({u"Crust", u"Rub the butter into the flour.",
                                u"Add ice water until the dough holds; chill for an hour.", u"Filling",
                                u"Slice the apples and toss with sugar and cinnamon.",
                                u"Fill the crust, cover, and bake at 375°F for 75 minutes.", u"Serves: 8",
                                u"Prep time: 45 min", u"Cook time: 1 h 15 min", u"Total time: 2 h", u"Author: Ada Crumb",
                                u"Source: https://bakery.example/apple-pie/"}),
-                        u"Dessert"_s}
+                        .TypeOfDish = u"Dessert"_s}
         << u"Deep Dish Apple Pie.des"_s
         << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
 
     QTest::newRow("top-level array, @type list, one string of steps, legacy ingredients")
         << u"array-typelist.json"_s << u"json"_s << 2 << 0
-        << RecipeRecord{u"Pad Thai"_s, Lines({u"8 oz rice noodles", u"2 tbsp fish sauce", u"1 lime"}),
-                        Lines({u"Soak the noodles in warm water.", u"Fry the garlic, add the noodles and sauce.",
+        << RecipeRecord{.RecipeName = u"Pad Thai"_s, .Ingredients = Lines({u"8 oz rice noodles", u"2 tbsp fish sauce", u"1 lime"}),
+                        .Directions = Lines({u"Soak the noodles in warm water.", u"Fry the garlic, add the noodles and sauce.",
                                u"Serve with lime.", u"Serves: 4", u"Author: Somchai Example, Lee Example",
                                u"Source: https://news.example/food/pad-thai"}),
-                        u"Ethnic"_s}
+                        .TypeOfDish = u"Ethnic"_s}
         << u"Pad Thai.eth"_s << QStringList{u"The dish type Ethnic comes from the cuisine \"Thai\"."_s};
 
     QTest::newRow("top-level array, second: ingredients as one string, keywords list")
         << u"array-typelist.json"_s << u"json"_s << 2 << 1
-        << RecipeRecord{u"Lemonade"_s, Lines({u"6 lemons", u"1 cup sugar", u"5 cups water"}),
-                        Lines({u"Juice the lemons.", u"Stir in sugar and water.", u"Chill.", u"Yield: 1 pitcher",
+        << RecipeRecord{.RecipeName = u"Lemonade"_s, .Ingredients = Lines({u"6 lemons", u"1 cup sugar", u"5 cups water"}),
+                        .Directions = Lines({u"Juice the lemons.", u"Stir in sugar and water.", u"Chill.", u"Yield: 1 pitcher",
                                u"Total time: 10 min"}),
-                        u"Drinks"_s}
+                        .TypeOfDish = u"Drinks"_s}
         << u"Lemonade.dri"_s << QStringList{u"The dish type Drinks comes from the keyword \"Drinks\"."_s};
 
     QTest::newRow("HTML in strings, characters Windows-1252 lacks")
         << u"markup-and-characters.json"_s << u"json"_s << 1 << 0
-        << RecipeRecord{u"Mac & Cheese Deluxe"_s,
-                        Lines({u"1 1/3 cups macaroni", u"1/3 cup butter", u"2 cups cheddar – sharp",
+        << RecipeRecord{.RecipeName = u"Mac & Cheese Deluxe"_s,
+                        .Ingredients = Lines({u"1 1/3 cups macaroni", u"1/3 cup butter", u"2 cups cheddar – sharp",
                                u"1 tsp salt\u00A0& pepper", u"½ cup “good” milk"}),
-                        Lines({u"Boil the macaroni -> drain.", u"Melt the butter.", u"Bake 20 min until golden.",
+                        .Directions = Lines({u"Boil the macaroni -> drain.", u"Melt the butter.", u"Bake 20 min until golden.",
                                u"Author: Kit Example"}),
-                        u"Entrees"_s}
+                        .TypeOfDish = u"Entrees"_s}
         << u"Mac & Cheese Deluxe.ent"_s
         << QStringList{u"Ingredients: \"⅓\" (U+2153) became \"1/3\" (2 times)."_s,
                        u"Directions: \"→\" (U+2192) became \"->\"."_s,
@@ -120,65 +124,66 @@ void ImportTest::importsFixture_data()
 
     QTest::newRow("saved page: second JSON-LD block, CDATA, entity, canonical address")
         << u"page.html"_s << u"html"_s << 1 << 0
-        << RecipeRecord{u"Banana Bread"_s,
-                        Lines({u"3 ripe bananas", u"1/3 cup melted butter", u"1 cup sugar", u"1 egg",
+        << RecipeRecord{.RecipeName = u"Banana Bread"_s,
+                        .Ingredients = Lines({u"3 ripe bananas", u"1/3 cup melted butter", u"1 cup sugar", u"1 egg",
                                u"1 1/2 cups flour"}),
-                        Lines({u"Mash the bananas with the butter.", u"Mix in the sugar, egg and flour.",
+                        .Directions = Lines({u"Mash the bananas with the butter.", u"Mix in the sugar, egg and flour.",
                                u"Bake at 350°F for an hour. Don't open the oven early.", u"Prep time: 15 min",
                                u"Cook time: 1 h", u"Source: https://kitchen.example/banana-bread"}),
-                        u"Breads"_s}
+                        .TypeOfDish = u"Breads"_s}
         << u"Banana Bread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Quick Breads\"."_s};
 
     QTest::newRow("saved page: steps with a short name and the full text")
         << u"page-named-steps.html"_s << u"html"_s << 1 << 0
-        << RecipeRecord{u"Skillet Cornbread"_s,
-                        Lines({u"1 cup cornmeal", u"1 cup flour", u"1 tbsp baking powder", u"1 cup buttermilk",
+        << RecipeRecord{.RecipeName = u"Skillet Cornbread"_s,
+                        .Ingredients = Lines({u"1 cup cornmeal", u"1 cup flour", u"1 tbsp baking powder", u"1 cup buttermilk",
                                u"2 eggs", u"4 tbsp butter"}),
-                        Lines({u"Put the butter in a cast-iron skillet and heat it in a 425°F oven until it foams.",
+                        .Directions = Lines({u"Put the butter in a cast-iron skillet and heat it in a 425°F oven until it foams.",
                                u"Whisk the cornmeal, flour and baking powder; stir in the buttermilk and eggs just "
                                u"until combined.",
                                u"Pour the batter into the hot skillet and bake for 20 minutes, until the top is golden.",
                                u"Yield: 8 wedges", u"Author: June Example",
                                u"Source: https://kitchen.example/skillet-cornbread/"}),
-                        u"Breads"_s}
+                        .TypeOfDish = u"Breads"_s}
         << u"Skillet Cornbread.bre"_s << QStringList{u"The dish type Breads comes from the category \"Bread\"."_s};
 
     QTest::newRow("saved page in Windows-1252 by its meta charset")
         << u"page-windows-1252.htm"_s << u"html"_s << 1 << 0
-        << RecipeRecord{u"Crème Brûlée"_s, Lines({u"2 cups cream", u"5 yolks", u"½ cup sugar"}),
-                        u"Whisk, bake in a water bath, chill, then burn the sugar on top."_s, u"Dessert"_s}
+        << RecipeRecord{.RecipeName = u"Crème Brûlée"_s, .Ingredients = Lines({u"2 cups cream", u"5 yolks", u"½ cup sugar"}),
+                        .Directions = u"Whisk, bake in a water bath, chill, then burn the sugar on top."_s, .TypeOfDish = u"Dessert"_s}
         << u"Crème Brûlée.des"_s << QStringList{u"The dish type Dessert comes from the category \"Dessert\"."_s};
 
     QTest::newRow("Meal-Master: sections, continuation, wrapped paragraphs")
         << u"classic.mmf"_s << u"mm"_s << 2 << 0
-        << RecipeRecord{u"Chicken Pot Pie"_s,
-                        Lines({u"FILLING", u"3 tb Butter", u"1 Onion, chopped", u"1/3 c Flour", u"2 c Chicken broth",
+        << RecipeRecord{.RecipeName = u"Chicken Pot Pie"_s,
+                        .Ingredients = Lines({u"FILLING", u"3 tb Butter", u"1 Onion, chopped", u"1/3 c Flour", u"2 c Chicken broth",
                                u"3 c Cooked chicken, cut into bite-size pieces", u"CRUST", u"1 Pie crust, unbaked"}),
-                        Lines({u"Melt the butter in a large saucepan and cook the onion until it is soft. Stir in "
+                        .Directions = Lines({u"Melt the butter in a large saucepan and cook the onion until it is soft. Stir in "
                                u"the flour, then the broth, and cook until thick.",
                                u"Add the chicken and pour it into a baking dish. Top with the crust and bake at 400 "
                                u"degrees for 30 minutes.",
                                u"Source: a church supper card", u"Serves: 6"}),
-                        u"Entrees"_s}
+                        .TypeOfDish = u"Entrees"_s}
         << u"Chicken Pot Pie.ent"_s << QStringList{u"The dish type Entrees comes from the category \"Main dish\"."_s};
 
     QTest::newRow("Meal-Master: second recipe, short lines stay steps")
         << u"classic.mmf"_s << u"mm"_s << 2 << 1
-        << RecipeRecord{u"Iced Tea"_s, Lines({u"6 Tea bags", u"2 qt Water", u"1/2 c Sugar"}),
-                        Lines({u"Steep the tea in boiling water for five minutes.", u"Stir in the sugar and chill.",
+        << RecipeRecord{.RecipeName = u"Iced Tea"_s, .Ingredients = Lines({u"6 Tea bags", u"2 qt Water", u"1/2 c Sugar"}),
+                        .Directions = Lines({u"Steep the tea in boiling water for five minutes.", u"Stir in the sugar and chill.",
                                u"Yield: 2 quarts"}),
-                        u"Drinks"_s}
+                        .TypeOfDish = u"Drinks"_s}
         << u"Iced Tea.dri"_s << QStringList{u"The dish type Drinks comes from the category \"Beverages\"."_s};
 
     QTest::newRow("Meal-Master: dash framing, two columns, Servings, Windows-1252")
         << u"dashes-two-columns.mmf"_s << u"mm"_s << 1 << 0
-        << RecipeRecord{u"Crème Caramel"_s,
-                        Lines({u"3/4 c Sugar", u"2 c Milk", u"1/4 ts Salt", u"4 Eggs", u"1 ts Vanilla",
+        << RecipeRecord{.RecipeName = u"Crème Caramel"_s,
+                        .Ingredients = Lines({u"3/4 c Sugar", u"2 c Milk", u"1/4 ts Salt", u"4 Eggs", u"1 ts Vanilla",
                                u"2 tb Brandy; or rum", u"TOPPING", u"1/2 c Whipped cream"}),
-                        Lines({u"Caramelize the sugar and pour it into a warm mold.",
+                        .Directions = Lines({u"Caramelize the sugar and pour it into a warm mold.",
                                u"Scald the milk; beat the eggs with the salt and vanilla.", u"Serves: 8"}),
-                        u"Dessert"_s}
+                        .TypeOfDish = u"Dessert"_s}
         << u"Crème Caramel.des"_s << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
+    // clang-format on
 }
 
 void ImportTest::importsFixture()
@@ -210,6 +215,7 @@ void ImportTest::importsFixture()
 
 void ImportTest::givenTypeWins_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("fileName");
@@ -217,6 +223,7 @@ void ImportTest::givenTypeWins_data()
     QTest::newRow("over a category") << u"graph.json"_s << u"Breads"_s << u"Deep Dish Apple Pie.bre"_s;
     QTest::newRow("over a cuisine") << u"array-typelist.json"_s << u"Entrees"_s << u"Pad Thai.ent"_s;
     QTest::newRow("over Meal-Master categories") << u"classic.mmf"_s << u"Side Dish"_s << u"Chicken Pot Pie.sid"_s;
+    // clang-format on
 }
 
 void ImportTest::givenTypeWins()
@@ -239,6 +246,7 @@ void ImportTest::givenTypeWins()
 
 void ImportTest::refuses_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("importer");
     QTest::addColumn<QString>("reason");
@@ -288,6 +296,7 @@ void ImportTest::refuses_data()
     QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
         << u"\"recipes.csv\" is in no format the import reads: schema.org recipe data (.json), a saved web page "
            "(.html, .htm) or Meal-Master text (.mmf, .txt)."_s;
+    // clang-format on
 }
 
 void ImportTest::refuses()
@@ -303,6 +312,7 @@ void ImportTest::refuses()
 
 void ImportTest::nestingCountedAsTheParserOpens_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("markup");
     QTest::addColumn<bool>("tooDeep");
 
@@ -348,6 +358,7 @@ void ImportTest::nestingCountedAsTheParserOpens_data()
     QTest::newRow("spans left open in paragraphs") << QByteArray("<p><span>x").repeated(5000) + ld << false;
     QTest::newRow("cells and rows left open")
         << "<table>" + QByteArray("<tr><td><div>x</div><td>y").repeated(5000) + "</table>" + ld << false;
+    // clang-format on
 }
 
 void ImportTest::nestingCountedAsTheParserOpens()
@@ -366,6 +377,7 @@ void ImportTest::nestingCountedAsTheParserOpens()
 // whole ones, which are read as they would be without it.
 void ImportTest::mealMasterRecipeCutShort_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("refusals");
@@ -391,6 +403,7 @@ void ImportTest::mealMasterRecipeCutShort_data()
         << QStringList{u"First"_s, u"Middle"_s, u"Last"_s}
         << QStringList{QString(), cutShort.arg(u"Middle", u"7", u"-----", u"before the next recipe at line 11"),
                        QString()};
+    // clang-format on
 }
 
 void ImportTest::mealMasterRecipeCutShort()
@@ -424,6 +437,7 @@ void ImportTest::mealMasterRecipeCutShort()
 
 void ImportTest::choosesImporter_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("name");
@@ -434,6 +448,7 @@ void ImportTest::choosesImporter_data()
     QTest::newRow("page, capital extension") << u"page.html"_s << u"BANANA.HTM"_s << u"Banana Bread"_s;
     QTest::newRow("Meal-Master by content") << u"classic.mmf"_s << u"recipes.eml"_s << u"Chicken Pot Pie"_s;
     QTest::newRow("Meal-Master as .txt") << u"dashes-two-columns.mmf"_s << u"mail.txt"_s << u"Crème Caramel"_s;
+    // clang-format on
 }
 
 void ImportTest::choosesImporter()
@@ -449,6 +464,7 @@ void ImportTest::choosesImporter()
 
 void ImportTest::referencesStayBounded_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("most");
     QTest::addColumn<QString>("reason");
@@ -475,6 +491,7 @@ void ImportTest::referencesStayBounded_data()
         << 0
         << u"The file's recipe data cannot be read: it refers to its own parts so often that their text would come "
            "to more than 65,536 characters, far more than its own size."_s;
+    // clang-format on
 }
 
 void ImportTest::referencesStayBounded()
@@ -497,6 +514,7 @@ void ImportTest::referencesStayBounded()
 
 void ImportTest::costlyPagesRefused_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
 
@@ -526,6 +544,7 @@ void ImportTest::costlyPagesRefused_data()
         << u"The page's tags are closed out of order or left open so often that reading it would look through more "
            "than 67,108,864 open elements"_s
             + unread;
+    // clang-format on
 }
 
 void ImportTest::costlyPagesRefused()
@@ -547,11 +566,13 @@ void ImportTest::costlyPagesRefused()
 
 void ImportTest::costlyFragmentsLoseTheirTags_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("fragment");
 
     QTest::newRow("a select in a select of SVG, in a table") << QByteArray("<table><svg><select><desc><select><table>");
     QTest::newRow("1,001 levels") << QByteArray("<div>").repeated(1001);
     QTest::newRow("1,001 attributes") << formatstest::WideTag(1001).replace(">text</div>", ">");
+    // clang-format on
 }
 
 // Markup inside JSON strings too costly to parse has its tags taken out.
@@ -559,7 +580,8 @@ void ImportTest::costlyFragmentsLoseTheirTags()
 {
     QFETCH(QByteArray, fragment);
 
-    const QByteArray json = R"({"@type": "Recipe", "name": "Rice", "recipeCategory": "Side Dish", "recipeIngredient": [")"
+    const QByteArray json =
+        R"({"@type": "Recipe", "name": "Rice", "recipeCategory": "Side Dish", "recipeIngredient": [")"
         + QByteArray(fragment).replace('"', "\\\"") + R"(1 cup <b>rice</b>"]})";
     const Outcome<QList<Candidate>> imported = ImportJson(json);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));

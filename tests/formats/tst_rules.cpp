@@ -30,6 +30,7 @@ private Q_SLOTS:
 
 void RulesTest::plainForm_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QStringList>("notes");
@@ -64,6 +65,7 @@ void RulesTest::plainForm_data()
                                           << QStringList{u"Ingredients: \"℃\" (U+2103) became \"°C\"."_s};
     QTest::newRow("no plain form at all") << u"鸡 chicken"_s << u" chicken"_s
         << QStringList{u"Ingredients: \"鸡\" (U+9E21) was dropped; Windows-1252 has no form for it."_s};
+    // clang-format on
 }
 
 void RulesTest::plainForm()
@@ -79,6 +81,7 @@ void RulesTest::plainForm()
 
 void RulesTest::tidiesBlanks_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("tidy");
 
@@ -86,6 +89,7 @@ void RulesTest::tidiesBlanks_data()
     QTest::newRow("control characters are blanks") << u"a\u0001\u0085b"_s << u"a b"_s;
     QTest::newRow("non-breaking space stays") << u"\u00A0100\u00A0g "_s << u"\u00A0100\u00A0g"_s;
     QTest::newRow("only blanks") << u" \t "_s << QString();
+    // clang-format on
 }
 
 void RulesTest::tidiesBlanks()
@@ -97,6 +101,7 @@ void RulesTest::tidiesBlanks()
 
 void RulesTest::mendsNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("mended");
     QTest::addColumn<QStringList>("notes");
@@ -117,6 +122,7 @@ void RulesTest::mendsNames_data()
         << QStringList{u"The name was cut to 251 characters, so its file name fits the file system's 255 bytes."_s};
     QTest::newRow("too long, cut between characters") << (u"a"_s + QString(200, u'é')) << (u"a"_s + QString(125, u'é'))
         << QStringList{u"The name was cut to 126 characters, so its file name fits the file system's 255 bytes."_s};
+    // clang-format on
 }
 
 void RulesTest::mendsNames()
@@ -132,13 +138,14 @@ void RulesTest::mendsNames()
 
 void RulesTest::mendedNamesMakeFileNames()
 {
-    const QStringList names{u""_s, u"."_s, u"a/b/../c"_s, u".hidden"_s, QString(400, u'ß'), u"\u0001\u0002"_s,
-                            u"line\nbreak"_s};
+    const QStringList names{
+        u""_s, u"."_s, u"a/b/../c"_s, u".hidden"_s, QString(400, u'ß'), u"\u0001\u0002"_s, u"line\nbreak"_s};
     for (const QString& name : names) {
         Notes notes;
         const QString mended = MendRecipeName(name, notes);
         for (const DishType& row : DishTypeTable) {
-            const Outcome<void> checked = RecipeStore::CheckFileName(RecipeStore::RecipeFileName(mended, row.Extension));
+            const Outcome<void> checked =
+                RecipeStore::CheckFileName(RecipeStore::RecipeFileName(mended, row.Extension));
             QVERIFY2(checked.Ok(), qPrintable(name + u": "_s + checked.Reason()));
         }
         QVERIFY(!notes.Take().isEmpty());
@@ -147,6 +154,7 @@ void RulesTest::mendedNamesMakeFileNames()
 
 void RulesTest::findsDishType_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("found");
 
@@ -158,6 +166,7 @@ void RulesTest::findsDishType_data()
     QTest::newRow("pattern is no name") << u"*.des"_s << QString();
     QTest::newRow("trailing blank") << u"Breads "_s << QString();
     QTest::newRow("empty") << QString() << QString();
+    // clang-format on
 }
 
 void RulesTest::findsDishType()
@@ -170,6 +179,7 @@ void RulesTest::findsDishType()
 
 void RulesTest::dishTypeFromTerms_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("categories");
     QTest::addColumn<QStringList>("keywords");
     QTest::addColumn<QStringList>("cuisines");
@@ -222,6 +232,7 @@ void RulesTest::dishTypeFromTerms_data()
     QTest::newRow("soup is no dish type") << QStringList{u"Soup"_s} << QStringList{u"winter"_s} << none << QString()
                                           << QString();
     QTest::newRow("nothing") << none << none << none << QString() << QString();
+    // clang-format on
 }
 
 void RulesTest::dishTypeFromTerms()
@@ -240,6 +251,7 @@ void RulesTest::dishTypeFromTerms()
 
 void RulesTest::durations_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("iso");
     QTest::addColumn<QString>("readable"); // empty: no line at all
 
@@ -257,6 +269,7 @@ void RulesTest::durations_data()
     QTest::newRow("months have no length") << u"P1M"_s << u"P1M"_s;
     QTest::newRow("broken") << u"PT1H30"_s << u"PT1H30"_s;
     QTest::newRow("just P and T") << u"PT"_s << u"PT"_s;
+    // clang-format on
 }
 
 void RulesTest::durations()

@@ -23,7 +23,8 @@ inline std::string Repeat(const std::string& piece, int times)
 }
 
 // Piece(i) for i in [0, times), joined by separator.
-inline std::string Join(int times, const std::function<std::string(int)>& piece, const std::string& separator = ",")
+inline std::string Join(int times, const std::function<std::string(int)>& piece,
+                        const std::string& separator = ",")
 {
     std::string out;
     for (int i = 0; i < times; ++i) {

@@ -22,19 +22,25 @@ Q_DECLARE_METATYPE(IconDesign)
 
 namespace {
 
-const QList<IconDesign> AllDesigns{IconDesign::IndexCard,   IconDesign::ClippedNote,
+const QList<IconDesign> AllDesigns{IconDesign::IndexCard,    IconDesign::ClippedNote,
                                    IconDesign::FilingDrawer, IconDesign::WritingHand,
                                    IconDesign::EraserPencil, IconDesign::Exclamation};
 
-const char *Name(IconDesign design)
+const char* Name(IconDesign design)
 {
     switch (design) {
-    case IconDesign::IndexCard: return "IndexCard";
-    case IconDesign::ClippedNote: return "ClippedNote";
-    case IconDesign::FilingDrawer: return "FilingDrawer";
-    case IconDesign::WritingHand: return "WritingHand";
-    case IconDesign::EraserPencil: return "EraserPencil";
-    case IconDesign::Exclamation: return "Exclamation";
+    case IconDesign::IndexCard:
+        return "IndexCard";
+    case IconDesign::ClippedNote:
+        return "ClippedNote";
+    case IconDesign::FilingDrawer:
+        return "FilingDrawer";
+    case IconDesign::WritingHand:
+        return "WritingHand";
+    case IconDesign::EraserPencil:
+        return "EraserPencil";
+    case IconDesign::Exclamation:
+        return "Exclamation";
     }
     return "?";
 }
@@ -47,7 +53,7 @@ const QSet<QRgb> Palette16{
 
 enum class Kind { Clear, Black, Yellow, Other };
 
-Kind KindAt(const QImage &image, int x, int y)
+Kind KindAt(const QImage& image, int x, int y)
 {
     const QRgb pixel = image.pixel(x, y);
     if (qAlpha(pixel) == 0) {
@@ -63,7 +69,7 @@ Kind KindAt(const QImage &image, int x, int y)
 }
 
 // The kinds met walking along a row or column, with repeats folded.
-QList<Kind> Runs(const QImage &image, bool alongRow, int fixed, int from, int to)
+QList<Kind> Runs(const QImage& image, bool alongRow, int fixed, int from, int to)
 {
     QList<Kind> runs;
     for (int i = from; i <= to; ++i) {
@@ -83,6 +89,7 @@ class IconsTest : public QObject {
 private Q_SLOTS:
     void everySize_data()
     {
+        // clang-format off
         QTest::addColumn<IconDesign>("design");
         QTest::addColumn<int>("size");
         for (IconDesign design : AllDesigns) {
@@ -90,6 +97,7 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", Name(design), size) << design << size;
             }
         }
+        // clang-format on
     }
 
     void everySize()
@@ -114,6 +122,7 @@ private Q_SLOTS:
 
     void sixteenColours_data()
     {
+        // clang-format off
         QTest::addColumn<IconDesign>("design");
         QTest::addColumn<int>("size");
         for (IconDesign design : AllDesigns) {
@@ -121,6 +130,7 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", Name(design), size) << design << size;
             }
         }
+        // clang-format on
     }
 
     // Unsmoothed, every pixel is transparent or a full palette colour.
@@ -138,7 +148,9 @@ private Q_SLOTS:
                 }
                 QVERIFY2(qAlpha(pixel) == 255 && Palette16.contains(pixel | 0xFF000000),
                          qPrintable(QStringLiteral("pixel %1,%2 is #%3")
-                                        .arg(x).arg(y).arg(pixel, 8, 16, QLatin1Char('0'))));
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(pixel, 8, 16, QLatin1Char('0'))));
                 used.insert(pixel);
             }
         }
@@ -165,9 +177,11 @@ private Q_SLOTS:
 
     void indexCard_data()
     {
+        // clang-format off
         QTest::addColumn<int>("size");
         QTest::newRow("16") << 16;
         QTest::newRow("32") << 32;
+        // clang-format on
     }
 
     // A yellow card outlined in black with three black lines across it, a tab
@@ -179,7 +193,7 @@ private Q_SLOTS:
         const int mid = size / 2;
         // Down the middle: outline, then three lines between yellow, then outline.
         const QList<Kind> down = Runs(card, false, mid, 0, size - 1);
-        const QList<Kind> expectedDown{Kind::Clear, Kind::Black, Kind::Yellow, Kind::Black,
+        const QList<Kind> expectedDown{Kind::Clear,  Kind::Black, Kind::Yellow, Kind::Black,
                                        Kind::Yellow, Kind::Black, Kind::Yellow, Kind::Black,
                                        Kind::Yellow, Kind::Black, Kind::Clear};
         QCOMPARE(down, expectedDown);
@@ -190,10 +204,9 @@ private Q_SLOTS:
         // The bottom edge: two gaps cut into it, so a row just above the edge
         // goes card, notch, card, notch, card.
         const QList<Kind> across = Runs(card, true, size * 25 / 32, 0, size - 1);
-        const QList<Kind> expectedAcross{Kind::Clear, Kind::Black, Kind::Yellow, Kind::Black,
-                                         Kind::Clear, Kind::Black, Kind::Yellow, Kind::Black,
-                                         Kind::Clear, Kind::Black, Kind::Yellow, Kind::Black,
-                                         Kind::Clear};
+        const QList<Kind> expectedAcross{Kind::Clear,  Kind::Black,  Kind::Yellow, Kind::Black, Kind::Clear,
+                                         Kind::Black,  Kind::Yellow, Kind::Black,  Kind::Clear, Kind::Black,
+                                         Kind::Yellow, Kind::Black,  Kind::Clear};
         QCOMPARE(across, expectedAcross);
     }
 
@@ -202,9 +215,8 @@ private Q_SLOTS:
     {
         const QImage notice = DrawIcon(IconDesign::Exclamation, 32);
         const QList<Kind> down = Runs(notice, false, 16, 0, 31);
-        const QList<Kind> expected{Kind::Clear, Kind::Black, Kind::Yellow, Kind::Black,
-                                   Kind::Yellow, Kind::Black, Kind::Yellow, Kind::Black,
-                                   Kind::Clear};
+        const QList<Kind> expected{Kind::Clear, Kind::Black,  Kind::Yellow, Kind::Black, Kind::Yellow,
+                                   Kind::Black, Kind::Yellow, Kind::Black,  Kind::Clear};
         QCOMPARE(down, expected);
         for (QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)}) {
             QCOMPARE(KindAt(notice, corner.x(), corner.y()), Kind::Clear);
@@ -215,10 +227,12 @@ private Q_SLOTS:
 
     void windowIcon_data()
     {
+        // clang-format off
         QTest::addColumn<IconDesign>("design");
         for (IconDesign design : AllDesigns) {
             QTest::newRow(Name(design)) << design;
         }
+        // clang-format on
     }
 
     // The window icon offers the 16 and 32 pixel drawings and the large ones
@@ -231,7 +245,8 @@ private Q_SLOTS:
         const QList<QSize> sizes = icon.availableSizes();
         for (int size : {16, 32, 48, 64, 128, 256}) {
             QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-            const QImage shown = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage shown =
+                icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(shown, DrawIcon(design, size).convertToFormat(QImage::Format_ARGB32));
         }
     }
@@ -275,8 +290,9 @@ private Q_SLOTS:
         for (int y = 0; y < 256; ++y) {
             for (int x = 0; x < 256; ++x) {
                 const QRgb a = rendered.pixel(x, y), b = png.pixel(x, y);
-                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                const int difference =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
                 worst = std::max(worst, difference);
                 off += difference > 8;
             }

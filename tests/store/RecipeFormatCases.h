@@ -18,6 +18,7 @@ namespace larderwick::testing {
 // "reason", the reason naming the file as `shownAs`.
 inline void AddFilesOfOtherThanFourItems(const QString& shownAs)
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
@@ -37,11 +38,13 @@ inline void AddFilesOfOtherThanFourItems(const QString& shownAs)
     QTest::newRow("three Unix lines") << QByteArray("A\nB\nC\n") << holds("3 lines");
     QTest::newRow("six Unix lines") << QByteArray("Pie\napples\nsugar\nmix\nbake\nDessert\n") << holds("6 lines");
     QTest::newRow("one line end alone") << QByteArray("\r\n") << holds("1 line");
+    // clang-format on
 }
 
 // Records the code page cannot hold: columns "record" and "reason".
 inline void AddCodePageRefusals()
 {
+    // clang-format off
     using namespace Qt::StringLiterals;
     QTest::addColumn<RecipeRecord>("record");
     QTest::addColumn<QString>("reason");
@@ -71,6 +74,7 @@ inline void AddCodePageRefusals()
         << RecipeRecord{.RecipeName = u"Pie"_s, .Ingredients = u"ĀĒĪ"_s, .Directions = u"ŌŪ"_s,
                         .TypeOfDish = u"Dessert"_s}
         << u"The ingredients hold \"Ā\" (U+0100)"_s + tail;
+    // clang-format on
 }
 
 // The characters of the code page, typed out here rather than taken from
@@ -98,7 +102,8 @@ public:
 
     RecipeRecord Next()
     {
-        return RecipeRecord{.RecipeName = Text(), .Ingredients = Text(), .Directions = Text(), .TypeOfDish = Text()};
+        return RecipeRecord{
+            .RecipeName = Text(), .Ingredients = Text(), .Directions = Text(), .TypeOfDish = Text()};
     }
 
     // What a recipe file keeps of a record: a line break in a field is a bare LF.
@@ -116,7 +121,7 @@ public:
     static qsizetype FileSize(const RecipeRecord& stored)
     {
         return stored.RecipeName.size() + stored.Ingredients.size() + stored.Directions.size()
-               + stored.TypeOfDish.size() + 8;
+            + stored.TypeOfDish.size() + 8;
     }
 
 private:

@@ -19,6 +19,7 @@ private Q_SLOTS:
 
 void DishTypesTest::findsItsRow_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("place");
     QTest::addColumn<QString>("extension");
@@ -32,6 +33,7 @@ void DishTypesTest::findsItsRow_data()
     QTest::newRow("Ethnic") << u"Ethnic"_s << 6 << u"eth"_s << u"*.eth"_s;
     QTest::newRow("Side Dish") << u"Side Dish"_s << 7 << u"sid"_s << u"*.sid"_s;
     QTest::newRow("Vegetable") << u"Vegetable"_s << 8 << u"veg"_s << u"*.veg"_s;
+    // clang-format on
 }
 
 void DishTypesTest::findsItsRow()
@@ -51,6 +53,7 @@ void DishTypesTest::findsItsRow()
 
 void DishTypesTest::findsNoRow_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
 
     QTest::newRow("two blanks") << u"Side  Dish"_s;
@@ -64,6 +67,7 @@ void DishTypesTest::findsNoRow_data()
     QTest::newRow("line break after") << u"Dessert\n"_s;
     QTest::newRow("no-break space") << u"Side\u00A0Dish"_s;
     QTest::newRow("other dish") << u"Soup"_s;
+    // clang-format on
 }
 
 void DishTypesTest::findsNoRow()
@@ -74,8 +78,8 @@ void DishTypesTest::findsNoRow()
 
 void DishTypesTest::tableOrder()
 {
-    const QStringList expected{u"Appetizer"_s, u"Breads"_s,  u"Dessert"_s,   u"Drinks"_s,
-                               u"Entrees"_s,   u"Ethnic"_s,  u"Side Dish"_s, u"Vegetable"_s};
+    const QStringList expected{u"Appetizer"_s, u"Breads"_s, u"Dessert"_s,   u"Drinks"_s,
+                               u"Entrees"_s,   u"Ethnic"_s, u"Side Dish"_s, u"Vegetable"_s};
     QStringList names;
     for (const larderwick::DishType& row : DishTypeTable)
         names.append(QString(row.DisplayName));

@@ -48,7 +48,8 @@ private Q_SLOTS:
 
 void RecipeFormatTest::itemsInFileOrder()
 {
-    const RecipeRecord record{.RecipeName = u"N"_s, .Ingredients = u"I"_s, .Directions = u"D"_s, .TypeOfDish = u"T"_s};
+    const RecipeRecord record{
+        .RecipeName = u"N"_s, .Ingredients = u"I"_s, .Directions = u"D"_s, .TypeOfDish = u"T"_s};
     const auto encoded = EncodeRecipe(record, Shown);
     QVERIFY2(encoded.Ok(), qPrintable(encoded.Reason()));
     QCOMPARE(encoded.Value(), QByteArray("N\r\nI\r\nD\r\nT\r\n"));
@@ -59,6 +60,7 @@ void RecipeFormatTest::itemsInFileOrder()
 
 void RecipeFormatTest::writesFieldsExactly_data()
 {
+    // clang-format off
     QTest::addColumn<RecipeRecord>("record");
     QTest::addColumn<QByteArray>("bytes");
 
@@ -89,6 +91,7 @@ void RecipeFormatTest::writesFieldsExactly_data()
         << RecipeRecord{.RecipeName = u"Borscht"_s, .Ingredients = u"Beets"_s, .Directions = u"Boil"_s, .TypeOfDish = u"Soup"_s}
         << QByteArray("Borscht\r\nBeets\r\nBoil\r\nSoup\r\n");
     QTest::newRow("apple pie") << ApplePie << ApplePieBytes;
+    // clang-format on
 }
 
 void RecipeFormatTest::writesFieldsExactly()
@@ -106,6 +109,7 @@ void RecipeFormatTest::writesFieldsExactly()
 
 void RecipeFormatTest::lineBreaksInFields_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("ingredients");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("readBack");
@@ -120,6 +124,7 @@ void RecipeFormatTest::lineBreaksInFields_data()
     QTest::newRow("CR at the end kept") << u"apples\r"_s << QByteArray("P\r\napples\r\r\nD\r\nT\r\n") << u"apples\r"_s;
     QTest::newRow("LF at both ends") << u"\napples\n"_s << QByteArray("P\r\n\napples\n\r\nD\r\nT\r\n") << u"\napples\n"_s;
     QTest::newRow("only line breaks") << u"\n\n\r\n"_s << QByteArray("P\r\n\n\n\n\r\nD\r\nT\r\n") << u"\n\n\n"_s;
+    // clang-format on
 }
 
 void RecipeFormatTest::lineBreaksInFields()
@@ -129,17 +134,21 @@ void RecipeFormatTest::lineBreaksInFields()
     QFETCH(QString, readBack);
 
     const auto encoded = EncodeRecipe(
-        RecipeRecord{.RecipeName = u"P"_s, .Ingredients = ingredients, .Directions = u"D"_s, .TypeOfDish = u"T"_s}, Shown);
+        RecipeRecord{
+            .RecipeName = u"P"_s, .Ingredients = ingredients, .Directions = u"D"_s, .TypeOfDish = u"T"_s},
+        Shown);
     QVERIFY2(encoded.Ok(), qPrintable(encoded.Reason()));
     QCOMPARE(encoded.Value(), bytes);
     const auto decoded = DecodeRecipe(encoded.Value(), Shown);
     QVERIFY2(decoded.Ok(), qPrintable(decoded.Reason()));
     QCOMPARE(decoded.Value(),
-             (RecipeRecord{.RecipeName = u"P"_s, .Ingredients = readBack, .Directions = u"D"_s, .TypeOfDish = u"T"_s}));
+             (RecipeRecord{
+                 .RecipeName = u"P"_s, .Ingredients = readBack, .Directions = u"D"_s, .TypeOfDish = u"T"_s}));
 }
 
 void RecipeFormatTest::readsPlainFiles_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<RecipeRecord>("record");
 
@@ -173,6 +182,7 @@ void RecipeFormatTest::readsPlainFiles_data()
                                                            << pieWithoutType;
     QTest::newRow("empty type of dish, Unix") << QByteArray("Pie\napples\nbake\n\n") << pieWithoutType;
     QTest::newRow("five empty lines") << QByteArray("\r\n\r\n\r\n\r\n\r\n") << RecipeRecord{};
+    // clang-format on
 }
 
 void RecipeFormatTest::readsPlainFiles()
@@ -217,6 +227,7 @@ void RecipeFormatTest::codePageRefusal()
 
 void RecipeFormatTest::sizeLimit_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("size");
     QTest::addColumn<std::optional<QString>>("writeReason");  // why it is not written, if it is not
     QTest::addColumn<std::optional<QString>>("readReason");   // why it is not read, if it is not
@@ -232,6 +243,7 @@ void RecipeFormatTest::sizeLimit_data()
                   "(1048576 bytes)."_s)
         << Reason(u"\"Recipe.des\" is 1.0 MiB (1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes), "
                   "so it was left unread."_s);
+    // clang-format on
 }
 
 void RecipeFormatTest::sizeLimit()

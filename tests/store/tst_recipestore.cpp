@@ -1,9 +1,9 @@
+#include "OtherUser.h"
 #include "RecipeFixtures.h"
 #include "RecipeFormatCases.h"
 #include "RecipeStore.h"
 #include "StoreTestSupport.h"
 #include "SyncFault.h"
-#include "OtherUser.h"
 #include "TrashHome.h"
 
 #include <QFileInfo>
@@ -167,7 +167,8 @@ void RecipeStoreTest::applePieByteForByte()
 
 void RecipeStoreTest::applePieFixtureReads()
 {
-    QVERIFY(QFile::copy(QStringLiteral(LARDERWICK_STORE_FIXTURES "/apple-pie.des"), Path(u"Apple Pie.des"_s)));
+    QVERIFY(
+        QFile::copy(QStringLiteral(LARDERWICK_STORE_FIXTURES "/apple-pie.des"), Path(u"Apple Pie.des"_s)));
     const auto read = Store().ReadRecipe(u"Apple Pie.des"_s);
     QVERIFY2(read.Ok(), qPrintable(read.Reason()));
     QCOMPARE(read.Value(), ApplePie);
@@ -175,6 +176,7 @@ void RecipeStoreTest::applePieFixtureReads()
 
 void RecipeStoreTest::recipeFileName_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("recipeName");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("fileName");
@@ -184,6 +186,7 @@ void RecipeStoreTest::recipeFileName_data()
     QTest::newRow("blanks kept") << u" Apple Pie "_s << u"des"_s << u" Apple Pie .des"_s;
     QTest::newRow("case kept") << u"APPLE pie"_s << u"bre"_s << u"APPLE pie.bre"_s;
     QTest::newRow("empty name") << QString() << u"des"_s << u".des"_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::recipeFileName()
@@ -293,22 +296,25 @@ void RecipeStoreTest::listingLeavesOutWhatIsNoRecipeFile()
 
 void RecipeStoreTest::listingOrder()
 {
-    const QStringList names{u"banana.des"_s, u"Cherry Pie.des"_s, u"Apple.des"_s,     u"apple.des"_s,
-                            u"cherry.des"_s, u"Éclair.des"_s,     u"eggnog.des"_s,    u"Apple Crumble.des"_s,
-                            u"10 minute soup.des"_s, u"Zucchini.des"_s, u"ähre.des"_s, u"ÄHRE.des"_s};
+    const QStringList names{u"banana.des"_s,   u"Cherry Pie.des"_s,    u"Apple.des"_s,
+                            u"apple.des"_s,    u"cherry.des"_s,        u"Éclair.des"_s,
+                            u"eggnog.des"_s,   u"Apple Crumble.des"_s, u"10 minute soup.des"_s,
+                            u"Zucchini.des"_s, u"ähre.des"_s,          u"ÄHRE.des"_s};
     for (const QString& name : names)
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
 
     // Case ignored; a name before a longer one it begins ("Cherry" before
     // "Cherry Pie"); ties upper case first; other letters by code point.
-    const QStringList order{u"10 minute soup.des"_s, u"Apple.des"_s,  u"apple.des"_s,  u"Apple Crumble.des"_s,
-                            u"banana.des"_s,         u"cherry.des"_s, u"Cherry Pie.des"_s, u"eggnog.des"_s,
-                            u"Zucchini.des"_s,       u"ÄHRE.des"_s,   u"ähre.des"_s,   u"Éclair.des"_s};
+    const QStringList order{u"10 minute soup.des"_s, u"Apple.des"_s,  u"apple.des"_s,
+                            u"Apple Crumble.des"_s,  u"banana.des"_s, u"cherry.des"_s,
+                            u"Cherry Pie.des"_s,     u"eggnog.des"_s, u"Zucchini.des"_s,
+                            u"ÄHRE.des"_s,           u"ähre.des"_s,   u"Éclair.des"_s};
     QCOMPARE(Store().ListRecipeFiles(u"*.des"_s).Value(), order);
 }
 
 void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("order");
 
@@ -334,6 +340,7 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
         many << u"RECIPE %1.des"_s.arg(number) << u"Recipe %1.des"_s.arg(number) << u"recipe %1.des"_s.arg(number);
     }
     QTest::newRow("hundreds sharing their first ten bytes") << u"*.des"_s << many;
+    // clang-format on
 }
 
 void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
@@ -358,6 +365,7 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
 
 void RecipeStoreTest::listingPatterns_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("names");
 
@@ -368,14 +376,15 @@ void RecipeStoreTest::listingPatterns_data()
     QTest::newRow("question mark") << u"????.des"_s << QStringList{u"Pear.des"_s};
     QTest::newRow("bracket") << u"*.[bd]e[s]"_s << QStringList{u"Apple.des"_s, u"Apple Pie.des"_s, u"Pear.des"_s};
     QTest::newRow("one exact name") << u"Pear.des"_s << QStringList{u"Pear.des"_s};
+    // clang-format on
 }
 
 void RecipeStoreTest::listingPatterns()
 {
     QFETCH(QString, pattern);
     QFETCH(QStringList, names);
-    for (const QString& name : {u"Apple Pie.des"_s, u"Apple Pie.bre"_s, u"Apple.des"_s, u"Pear.des"_s, u"Pear.desk"_s,
-                                u".Hidden.des"_s, u".larderwick-save-1234.tmp"_s})
+    for (const QString& name : {u"Apple Pie.des"_s, u"Apple Pie.bre"_s, u"Apple.des"_s, u"Pear.des"_s,
+                                u"Pear.desk"_s, u".Hidden.des"_s, u".larderwick-save-1234.tmp"_s})
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
     QVERIFY(QDir(dir_->path()).mkdir(u"Folder"_s));
     const auto listed = Store().ListRecipeFiles(pattern);
@@ -385,10 +394,12 @@ void RecipeStoreTest::listingPatterns()
 
 void RecipeStoreTest::emptyListings_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("pattern");
     QTest::newRow("nothing matches") << u"*.veg"_s;
     QTest::newRow("empty pattern") << QString();
     QTest::newRow("extension alone") << u"des"_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::emptyListings()
@@ -402,10 +413,12 @@ void RecipeStoreTest::emptyListings()
 
 void RecipeStoreTest::listingFailures_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("error");
     QTest::newRow("missing") << u"missing"_s << u"No such file or directory"_s;
     QTest::newRow("a file") << u"file"_s << u"Not a directory"_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::listingFailures()
@@ -433,8 +446,9 @@ void RecipeStoreTest::deleteAndListAgain()
 
     const auto again = store.DeleteRecipeFile(u"Apple Pie.des"_s);
     QVERIFY(!again.Ok());
-    QCOMPARE(again.Reason(),
-             u"There is no recipe file \"Apple Pie.des\" in the recipe folder; it may have been deleted or renamed."_s);
+    QCOMPARE(
+        again.Reason(),
+        u"There is no recipe file \"Apple Pie.des\" in the recipe folder; it may have been deleted or renamed."_s);
 }
 
 void RecipeStoreTest::deleteTakesTheNameLiterally()
@@ -451,6 +465,7 @@ void RecipeStoreTest::deleteTakesTheNameLiterally()
 
 void RecipeStoreTest::deleteRefuses_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
@@ -464,6 +479,7 @@ void RecipeStoreTest::deleteRefuses_data()
     QTest::newRow("different case")
         << u"apple pie.des"_s
         << u"There is no recipe file \"apple pie.des\" in the recipe folder; it may have been deleted or renamed."_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::deleteRefuses()
@@ -488,6 +504,7 @@ void RecipeStoreTest::deleteRefuses()
 
 void RecipeStoreTest::checkFileName_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
@@ -539,6 +556,7 @@ void RecipeStoreTest::checkFileName_data()
         << (u"Pie"_s + QChar(0xD800) + u".des"_s)
         << Reason(u"The recipe name holds a broken character (a lone UTF-16 surrogate), which a file name cannot "
                   "hold."_s);
+    // clang-format on
 }
 
 void RecipeStoreTest::checkFileName()
@@ -561,6 +579,7 @@ void RecipeStoreTest::checkFileName()
 
 void RecipeStoreTest::badNamesTouchNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::newRow("parent") << u"../Outside.des"_s;
     QTest::newRow("into a subfolder") << u"Folder/Inside.des"_s;
@@ -569,6 +588,7 @@ void RecipeStoreTest::badNamesTouchNothing_data()
     QTest::newRow("no name") << u".des"_s;
     QTest::newRow("dot dot") << u".."_s;
     QTest::newRow("empty") << QString();
+    // clang-format on
 }
 
 void RecipeStoreTest::badNamesTouchNothing()
@@ -585,7 +605,10 @@ void RecipeStoreTest::badNamesTouchNothing()
     const QString reason = RecipeStore::CheckFileName(name).Reason();
     QVERIFY(!reason.isEmpty());
 
-    const auto written = store.WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
+    const auto written = store.WriteRecipe(
+        name,
+        RecipeRecord{
+            .RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     const auto read = store.ReadRecipe(name);
@@ -604,6 +627,7 @@ void RecipeStoreTest::badNamesTouchNothing()
 
 void RecipeStoreTest::readRefusesWhatIsNoRecipeFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("device");  // needs the device file, which only root may make
@@ -623,6 +647,7 @@ void RecipeStoreTest::readRefusesWhatIsNoRecipeFile_data()
         << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, not a recipe file."_s << false;
     QTest::newRow("device") << u"Null.des"_s << u"\"Null.des\" is a device, not a recipe file."_s << true;
     QTest::newRow("empty name") << QString() << u"No recipe file name was given."_s << false;
+    // clang-format on
 }
 
 void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
@@ -647,6 +672,7 @@ void RecipeStoreTest::readRefusesWhatIsNoRecipeFile()
 
 void RecipeStoreTest::writeRefusesWhatIsNoRegularFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
@@ -658,6 +684,7 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile_data()
     QTest::newRow("dangling link")
         << u"Dangling.des"_s << u"\"Dangling.des\" is a symbolic link, so no recipe can be saved under that name."_s;
     QTest::newRow("named pipe") << u"Pipe.des"_s << u"\"Pipe.des\" is a named pipe, so no recipe can be saved under that name."_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
@@ -671,7 +698,10 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
         return;
     const QStringList before = AllEntries(dir_->path());
 
-    const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
+    const auto written = Store().WriteRecipe(
+        name,
+        RecipeRecord{
+            .RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), reason);
     QCOMPARE(AllEntries(dir_->path()), before);
@@ -685,9 +715,13 @@ void RecipeStoreTest::writeRefusesWhatIsNoRegularFile()
 void RecipeStoreTest::writeRefusesReadOnlyFile()
 {
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
-    QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
+    const auto written = Store().WriteRecipe(
+        u"Apple Pie.des"_s,
+        RecipeRecord{
+            .RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" is read-only, so it was not replaced."_s);
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -701,7 +735,10 @@ void RecipeStoreTest::writeKeepsPermissions()
         const QString name = u"Pie %1.des"_s.arg(mode, 0, 8);
         QVERIFY(PutBytes(Path(name), ApplePieBytes));
         QCOMPARE(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
-        const auto written = Store().WriteRecipe(name, RecipeRecord{.RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
+        const auto written = Store().WriteRecipe(
+            name,
+            RecipeRecord{
+                .RecipeName = u"X"_s, .Ingredients = u"Y"_s, .Directions = u"Z"_s, .TypeOfDish = u"W"_s});
         QVERIFY2(written.Ok(), qPrintable(written.Reason()));
         QCOMPARE(Bytes(Path(name)), QByteArray("X\r\nY\r\nZ\r\nW\r\n"));
         QCOMPARE(storetest::PermissionBits(Path(name)), mode);
@@ -710,12 +747,14 @@ void RecipeStoreTest::writeKeepsPermissions()
 
 void RecipeStoreTest::newFileFollowsUmask_data()
 {
+    // clang-format off
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("mode");
     QTest::newRow("022") << 022 << 0644;
     QTest::newRow("027") << 027 << 0640;
     QTest::newRow("077") << 077 << 0600;
     QTest::newRow("002") << 002 << 0664;
+    // clang-format on
 }
 
 void RecipeStoreTest::newFileFollowsUmask()
@@ -759,6 +798,7 @@ void RecipeStoreTest::directoryGone()
 
 void RecipeStoreTest::readSizeLimit_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
     QTest::addColumn<std::optional<QString>>("reason");  // why it is not read, if it is not
@@ -774,6 +814,7 @@ void RecipeStoreTest::readSizeLimit_data()
                                    << Reason(u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail);
     QTest::newRow("sparse, 1 TiB") << (qint64(1) << 40) << true
                                    << Reason(u"\"Big.des\" is 1.0 TiB (1099511627776 bytes)"_s + tail);
+    // clang-format on
 }
 
 void RecipeStoreTest::readSizeLimit()
@@ -807,6 +848,7 @@ void RecipeStoreTest::readSizeLimit()
 
 void RecipeStoreTest::writeSizeLimit_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<std::optional<QString>>("reason");  // why it is not written, if it is not
@@ -822,6 +864,7 @@ void RecipeStoreTest::writeSizeLimit_data()
     QTest::newRow("far over") << limit * 5 << false
                               << Reason(u"\"Big.des\" would be 5.0 MiB (5242880 bytes); a recipe file may hold at most "
                                         "1 MiB (1048576 bytes)."_s);
+    // clang-format on
 }
 
 void RecipeStoreTest::writeSizeLimit()
@@ -859,13 +902,13 @@ void RecipeStoreTest::removeStaleSaves()
 
     // Each entry with the age of its last write, in seconds.
     const QList<std::pair<QString, qint64>> files{
-        {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, 7200},     // left by a save cut short
+        {u".larderwick-save-1f2e3d4c5b6a7988.tmp"_s, 7200}, // left by a save cut short
         {u".larderwick-save-0.tmp"_s, 3 * 86400},
         {u".larderwick-save-9c.tmp"_s, 3601},
-        {u".larderwick-save-5d0e.tmp"_s, 0},                    // a save going on now
-        {u".larderwick-save-5d0f.tmp"_s, 3540},                 // a slow one
-        {u".larderwick-save-5d10.tmp"_s, -600},                 // written "later", by a clock ahead
-        {u".larderwick-save-.tmp"_s, 7200},                     // look-alikes
+        {u".larderwick-save-5d0e.tmp"_s, 0}, // a save going on now
+        {u".larderwick-save-5d0f.tmp"_s, 3540}, // a slow one
+        {u".larderwick-save-5d10.tmp"_s, -600}, // written "later", by a clock ahead
+        {u".larderwick-save-.tmp"_s, 7200}, // look-alikes
         {u".larderwick-save-ABC.tmp"_s, 7200},
         {u".larderwick-save-xyz.tmp"_s, 7200},
         {u".larderwick-save--1.tmp"_s, 7200},
@@ -920,6 +963,7 @@ void RecipeStoreTest::removeStaleSaves()
 
 void RecipeStoreTest::syncFailures_data()
 {
+    // clang-format off
     QTest::addColumn<std::optional<SyncFault::Target>>("target");  // where the flush fails, if anywhere
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<bool>("saved");
@@ -937,6 +981,7 @@ void RecipeStoreTest::syncFailures_data()
                                                  << u"\"Apple Pie.des\" cannot be saved: Input/output error."_s;
     QTest::newRow("folder not flushed, new") << folder << false << true << notFlushed;
     QTest::newRow("folder not flushed, replacing") << folder << true << true << notFlushed;
+    // clang-format on
 }
 
 void RecipeStoreTest::syncFailures()
@@ -1023,7 +1068,6 @@ void RecipeStoreTest::everyByteValueComesBack()
     QCOMPARE(Bytes(Path(u"All.des"_s)), bytes);
 }
 
-
 // A recipe whose name item is `name`.
 QByteArray RecipeNamed(const QByteArray& name)
 {
@@ -1037,6 +1081,7 @@ QString Escaped(const char16_t* text)
 
 void RecipeStoreTest::namesThatAreNotUtf8_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("name");    // as the store gives and takes it
     QTest::addColumn<QString>("display"); // as a person reads it
@@ -1050,6 +1095,7 @@ void RecipeStoreTest::namesThatAreNotUtf8_data()
         << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.des"_s;
     QTest::newRow("a lone lead byte") << QByteArray("\xC3.des") << Escaped(u"\xDCC3.des") << u"Ã.des"_s;
     QTest::newRow("an overlong slash") << QByteArray("a\xC0\xAF.des") << Escaped(u"a\xDCC0\xDCAF.des") << u"aÀ¯.des"_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::namesThatAreNotUtf8()
@@ -1060,8 +1106,9 @@ void RecipeStoreTest::namesThatAreNotUtf8()
 
     // Every row's file lies in the folder at once, so each must reach its own.
     const QByteArray folder = QFile::encodeName(dir_->path()) + '/';
-    const QList<QByteArray> all{"Cr\xE8me.des", "Cr\xEF\xBF\xBDme.des", "Cr\xC3\xA8me.des", "\x81\x8D\x8F\x90\x9D.des",
-                                "\xC3.des", "a\xC0\xAF.des"};
+    const QList<QByteArray> all{"Cr\xE8me.des",     "Cr\xEF\xBF\xBDme.des",
+                                "Cr\xC3\xA8me.des", "\x81\x8D\x8F\x90\x9D.des",
+                                "\xC3.des",         "a\xC0\xAF.des"};
     for (const QByteArray& file : all)
         QVERIFY(storetest::PutBytesAt(folder + file, RecipeNamed(file.toHex())));
 
@@ -1071,7 +1118,8 @@ void RecipeStoreTest::namesThatAreNotUtf8()
     QCOMPARE(listed.Value().size(), all.size());
     QVERIFY(listed.Value().contains(name));
     QCOMPARE(RecipeStore::DisplayName(name), display);
-    QVERIFY2(RecipeStore::CheckListedName(name).Ok(), qPrintable(RecipeStore::CheckListedName(name).Reason()));
+    QVERIFY2(RecipeStore::CheckListedName(name).Ok(),
+             qPrintable(RecipeStore::CheckListedName(name).Reason()));
 
     const auto read = store.ReadRecipe(name);
     QVERIFY2(read.Ok(), qPrintable(read.Reason()));
@@ -1084,12 +1132,14 @@ void RecipeStoreTest::namesThatAreNotUtf8()
     std::sort(left.begin(), left.end());
     QCOMPARE(storetest::ByteEntries(QFile::encodeName(dir_->path())), left);
     const auto again = store.DeleteRecipeFile(name);
-    QCOMPARE(again.Reason(), u"There is no recipe file \"%1\" in the recipe folder; it may have been deleted or "
-                             "renamed."_s.arg(display));
+    QCOMPARE(again.Reason(),
+             u"There is no recipe file \"%1\" in the recipe folder; it may have been deleted or "
+             "renamed."_s.arg(display));
 }
 
 void RecipeStoreTest::listedNamesOpenAndDelete_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("display");
 
@@ -1100,6 +1150,7 @@ void RecipeStoreTest::listedNamesOpenAndDelete_data()
     QTest::newRow("start of heading") << QByteArray("\x01Pie.des") << u"\u2401Pie.des"_s;
     QTest::newRow("delete") << QByteArray("Pie\x7F.des") << u"Pie\u2421.des"_s;
     QTest::newRow("escape in Windows-1252") << QByteArray("\x1B\xE9.des") << u"\u241Bé.des"_s;
+    // clang-format on
 }
 
 void RecipeStoreTest::listedNamesOpenAndDelete()
@@ -1113,7 +1164,8 @@ void RecipeStoreTest::listedNamesOpenAndDelete()
     const auto listed = store.ListRecipeFiles(u"*.des"_s);
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value().size(), 2);
-    const QString name = listed.Value().first() == u"Other.des"_s ? listed.Value().last() : listed.Value().first();
+    const QString name =
+        listed.Value().first() == u"Other.des"_s ? listed.Value().last() : listed.Value().first();
     QCOMPARE(RecipeStore::DisplayName(name), display);
 
     const auto read = store.ReadRecipe(name);
@@ -1125,11 +1177,22 @@ void RecipeStoreTest::listedNamesOpenAndDelete()
 }
 
 // What may become of a listed file before a reader reaches it.
-enum class Since { Nothing, Emptied, GotFiveLines, Deleted, Folder, Link, Pipe, TooLarge, FolderDeleted,
-                   OtherListing };
+enum class Since {
+    Nothing,
+    Emptied,
+    GotFiveLines,
+    Deleted,
+    Folder,
+    Link,
+    Pipe,
+    TooLarge,
+    FolderDeleted,
+    OtherListing
+};
 
 void RecipeStoreTest::readerReadsAsReadRecipe_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("since");
     QTest::addColumn<QString>("reason"); // empty: read as the bytes decode
@@ -1159,6 +1222,7 @@ void RecipeStoreTest::readerReadsAsReadRecipe_data()
     QTest::newRow("the folder deleted since") << ApplePieBytes << int(Since::FolderDeleted)
                                               << u"The recipe folder \"%1\" has been deleted."_s;
     QTest::newRow("a listing of another folder") << ApplePieBytes << int(Since::OtherListing) << QString();
+    // clang-format on
 }
 
 // A reader reads a listed file as ReadRecipe does, whatever became of it
@@ -1180,7 +1244,8 @@ void RecipeStoreTest::readerReadsAsReadRecipe()
     // Another store of the same folder, whose listing the reader takes for a
     // stranger's.
     const RecipeStore other(folder);
-    const auto listed = (Since(since) == Since::OtherListing ? other : store).ListRecipeFilesCompactly(u"*.des"_s);
+    const auto listed =
+        (Since(since) == Since::OtherListing ? other : store).ListRecipeFilesCompactly(u"*.des"_s);
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     const larderwick::RecipeFileList& list = listed.Value();
     QCOMPARE(list.Count(), 2);
@@ -1236,7 +1301,8 @@ void RecipeStoreTest::readerReadsAsReadRecipe()
         QCOMPARE(expected.Value(), read.Value());
         const auto items = reader.ReadItems(list, 1);
         QVERIFY2(items.Ok(), qPrintable(items.Reason()));
-        QCOMPARE(items.Value()[0].toByteArray(), bytes.first(bytes.indexOf(bytes.contains('\r') ? '\r' : '\n')));
+        QCOMPARE(items.Value()[0].toByteArray(),
+                 bytes.first(bytes.indexOf(bytes.contains('\r') ? '\r' : '\n')));
         return;
     }
     QVERIFY(!read.Ok());
@@ -1250,6 +1316,7 @@ void RecipeStoreTest::readerReadsAsReadRecipe()
 
 void RecipeStoreTest::checkListedName_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
@@ -1274,6 +1341,7 @@ void RecipeStoreTest::checkListedName_data()
     QTest::newRow("surrogate that stands for no byte") << Escaped(u"Pie\xD800.des") << Reason(broken);
     // Two escapes spelling valid UTF-8 would reach "é.des", which a listing gives as itself.
     QTest::newRow("escapes that spell UTF-8") << Escaped(u"\xDCC3\xDCA9.des") << Reason(broken);
+    // clang-format on
 }
 
 void RecipeStoreTest::checkListedName()
@@ -1310,7 +1378,8 @@ void RecipeStoreTest::extensionInAnyLetterCase()
     const auto written = store.WriteRecipe(RecipeStore::RecipeFileName(u"Apple Pie"_s, u"des"_s), ApplePie);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(written.Value().FileName, u"Apple Pie.Des"_s);
-    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(), (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s}));
+    QCOMPARE(store.ListRecipeFiles(u"*.des"_s).Value(),
+             (QStringList{u"APPLE PIE.DES"_s, u"Apple Pie.Des"_s}));
     QCOMPARE(Bytes(Path(u"APPLE PIE.DES"_s)), ApplePieBytes);
 }
 
@@ -1367,7 +1436,8 @@ void RecipeStoreTest::workingDirectoryOfAnyName()
 // Descriptors this process has open.
 int OpenDescriptors()
 {
-    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    return int(
+        QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 void RecipeStoreTest::copiesShareOneFolder()

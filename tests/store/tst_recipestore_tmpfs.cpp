@@ -31,15 +31,14 @@ const char* const Options = "size=64k,mode=0755";
 // Fills the file system: whole pages first, then single bytes into the last one.
 bool FillUp(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const QByteArray page(4096, 'x');
-    while (::write(fd, page.constData(), size_t(page.size())) > 0) {
-    }
+    while (::write(fd, page.constData(), size_t(page.size())) > 0) {}
     const bool full = errno == ENOSPC;
-    while (::write(fd, "x", 1) > 0) {
-    }
+    while (::write(fd, "x", 1) > 0) {}
     ::close(fd);
     return full && errno == ENOSPC;
 }
@@ -71,11 +70,13 @@ void RecipeStoreTmpfsTest::init()
     QVERIFY(dir_->isValid());
     mountPoint_ = dir_->filePath(u"mnt"_s);
     QVERIFY(QDir(dir_->path()).mkdir(u"mnt"_s));
-    if (::mount("tmpfs", QFile::encodeName(mountPoint_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, Options) != 0) {
+    if (::mount("tmpfs", QFile::encodeName(mountPoint_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, Options)
+        != 0) {
         const int error = errno;
         if (error == EPERM || error == EACCES)
-            QSKIP(qPrintable(u"Cannot mount a tmpfs here (%1; it needs root with CAP_SYS_ADMIN), so the full disk "
-                             "and the read-only folder are not tested."_s.arg(qt_error_string(error))));
+            QSKIP(qPrintable(
+                u"Cannot mount a tmpfs here (%1; it needs root with CAP_SYS_ADMIN), so the full disk "
+                "and the read-only folder are not tested."_s.arg(qt_error_string(error))));
         QFAIL(qPrintable(u"mounting a tmpfs failed: %1"_s.arg(qt_error_string(error))));
     }
     mounted_ = true;
@@ -91,10 +92,12 @@ void RecipeStoreTmpfsTest::cleanup()
 
 void RecipeStoreTmpfsTest::fullDisk_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("fillFirst");
     QTest::addColumn<int>("ingredientsLength");
     QTest::newRow("recipe larger than the disk") << false << 200 * 1024;
     QTest::newRow("disk already full") << true << 100;
+    // clang-format on
 }
 
 void RecipeStoreTmpfsTest::fullDisk()
@@ -110,7 +113,10 @@ void RecipeStoreTmpfsTest::fullDisk()
         expectedEntries.append(u"filler"_s);
     }
 
-    const RecipeRecord big{.RecipeName = u"Apple Pie"_s, .Ingredients = QString(ingredientsLength, u'a'), .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord big{.RecipeName = u"Apple Pie"_s,
+                           .Ingredients = QString(ingredientsLength, u'a'),
+                           .Directions = u"Bake"_s,
+                           .TypeOfDish = u"Dessert"_s};
     const QString reason = u"\"%1\" cannot be saved: No space left on device."_s;
     const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, big);
     QVERIFY(!replaced.Ok());
@@ -127,7 +133,10 @@ void RecipeStoreTmpfsTest::fullDisk()
     // Room again, and the same save goes through.
     if (fillFirst)
         QVERIFY(QFile::remove(Path(u"filler"_s)));
-    const RecipeRecord fits{.RecipeName = u"Apple Pie"_s, .Ingredients = QString(100, u'a'), .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord fits{.RecipeName = u"Apple Pie"_s,
+                            .Ingredients = QString(100, u'a'),
+                            .Directions = u"Bake"_s,
+                            .TypeOfDish = u"Dessert"_s};
     const auto retried = store.WriteRecipe(u"Apple Pie.des"_s, fits);
     QVERIFY2(retried.Ok(), qPrintable(retried.Reason()));
     QCOMPARE(store.ReadRecipe(u"Apple Pie.des"_s).Value(), fits);
@@ -141,7 +150,10 @@ void RecipeStoreTmpfsTest::readOnlyFolder()
                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, Options),
              0);
 
-    const RecipeRecord other{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord other{.RecipeName = u"Apple Pie"_s,
+                             .Ingredients = u"Pears"_s,
+                             .Directions = u"Bake"_s,
+                             .TypeOfDish = u"Dessert"_s};
     const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, other);
     QVERIFY(!replaced.Ok());
     QCOMPARE(replaced.Reason(), u"\"Apple Pie.des\" cannot be saved: Read-only file system."_s);

@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -53,7 +53,10 @@ const QByteArray OtherBytes("Apple Pie\r\nQuinces\r\nStew\r\nDessert\r\n");
 
 RecipeRecord Pears()
 {
-    return {.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    return {.RecipeName = u"Apple Pie"_s,
+            .Ingredients = u"Pears"_s,
+            .Directions = u"Bake"_s,
+            .TypeOfDish = u"Dessert"_s};
 }
 
 // Puts `bytes` at `path` as an editor or a sync tool saves: a new file
@@ -105,7 +108,8 @@ public:
 QByteArray TakenTemporaryName()
 {
     static int calls = 0;
-    return ++calls == 1 ? QByteArray(".larderwick-save-1.tmp") : ".larderwick-save-" + QByteArray::number(calls) + ".tmp";
+    return ++calls == 1 ? QByteArray(".larderwick-save-1.tmp")
+                        : ".larderwick-save-" + QByteArray::number(calls) + ".tmp";
 }
 
 // How a save is made: over another recipe's file, over the caller's own as
@@ -258,6 +262,7 @@ void SavingTest::landsOnTheSameRecipeFile()
 // version.
 void SavingTest::anotherProgramWroteMeanwhile_data()
 {
+    // clang-format off
     QTest::addColumn<int>("change");
     QTest::addColumn<EarlierFile>("earlier");
     QTest::addColumn<QByteArray>("trashed");
@@ -268,6 +273,7 @@ void SavingTest::anotherProgramWroteMeanwhile_data()
     QTest::newRow("synced back with the same bytes") << int(SameBytesByRename) << EarlierFile::None << QByteArray();
     QTest::newRow("only touched") << int(Touched) << EarlierFile::None << QByteArray();
     QTest::newRow("deleted") << int(Deleted) << EarlierFile::None << QByteArray();
+    // clang-format on
 }
 
 void SavingTest::anotherProgramWroteMeanwhile()
@@ -318,7 +324,8 @@ void SavingTest::anotherProgramWroteMeanwhile()
         QCOMPARE(Bytes(home_->Files() + u"/Apple Pie.des"_s), trashed);
 
     // The next save over what this one wrote is over the caller's own file.
-    const auto again = Store().WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::ApplePieRecord, written.Value().Version);
+    const auto again =
+        Store().WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::ApplePieRecord, written.Value().Version);
     QVERIFY2(again.Ok(), qPrintable(again.Reason()));
     QCOMPARE(again.Value().Earlier, EarlierFile::None);
     QCOMPARE(BytesAt(path), OldBytes);
@@ -330,6 +337,7 @@ void SavingTest::anotherProgramWroteMeanwhile()
 // file system refuses renameat2's flags and the fallbacks run.
 void SavingTest::fileDroppedDuringTheSave_data()
 {
+    // clang-format off
     QTest::addColumn<Over>("over");
     QTest::addColumn<SaveStep>("step");
     QTest::addColumn<bool>("flagsRefused");
@@ -344,6 +352,7 @@ void SavingTest::fileDroppedDuringTheSave_data()
             << Over::AnotherRecipe << SaveStep::KeptInTrash << refused;
         QTest::addRow("own file, temporary written%s", fs) << Over::OwnFile << SaveStep::TemporaryWritten << refused;
     }
+    // clang-format on
 }
 
 void SavingTest::fileDroppedDuringTheSave()
@@ -373,6 +382,7 @@ void SavingTest::fileDroppedDuringTheSave()
 // sweep removes).
 void SavingTest::killedAtEachStep_data()
 {
+    // clang-format off
     QTest::addColumn<Over>("over");
     QTest::addColumn<SaveStep>("step");
     QTest::addColumn<bool>("flagsRefused");
@@ -389,6 +399,7 @@ void SavingTest::killedAtEachStep_data()
                     << over << step << refused;
         }
     }
+    // clang-format on
 }
 
 void SavingTest::killedAtEachStep()
@@ -410,8 +421,8 @@ void SavingTest::killedAtEachStep()
     QCOMPARE(::waitpid(child, &status, 0), child);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     // Each step this kind of save passes through is reached.
-    const bool passes = step == SaveStep::TemporaryWritten || step == SaveStep::Replaced
-        || over == Over::AnotherRecipe;
+    const bool passes =
+        step == SaveStep::TemporaryWritten || step == SaveStep::Replaced || over == Over::AnotherRecipe;
     QCOMPARE(killed, passes);
     if (!killed)
         QCOMPARE(WEXITSTATUS(status), 0);
@@ -461,8 +472,7 @@ void SavingTest::killedAtRandomMoments()
         ::close(ready[0]);
         // Somewhere within the next few saves.
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random.bounded(3000));
-        while (std::chrono::steady_clock::now() < until) {
-        }
+        while (std::chrono::steady_clock::now() < until) {}
         ::kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
@@ -502,10 +512,12 @@ void SavingTest::takenTemporaryNameIsLeftAlone()
 // the trash and every kind of save still work, through their fallbacks.
 void SavingTest::renameFlagsRefused_data()
 {
+    // clang-format off
     QTest::addColumn<Over>("over");
     QTest::newRow("another recipe") << Over::AnotherRecipe;
     QTest::newRow("own file") << Over::OwnFile;
     QTest::newRow("new name") << Over::NoFile;
+    // clang-format on
 }
 
 void SavingTest::renameFlagsRefused()
@@ -518,7 +530,8 @@ void SavingTest::renameFlagsRefused()
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(ByteEntries(Folder()), QList<QByteArray>{"Apple Pie.des"});
     QCOMPARE(BytesAt(PathOf("Apple Pie.des")), NewBytes);
-    QCOMPARE(TrashFiles(), over == Over::AnotherRecipe ? QList<QByteArray>{"Apple Pie.des"} : QList<QByteArray>{});
+    QCOMPARE(TrashFiles(),
+             over == Over::AnotherRecipe ? QList<QByteArray>{"Apple Pie.des"} : QList<QByteArray>{});
 
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s, larderwick::Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
@@ -550,7 +563,8 @@ void SavingTest::onARealFuseMount()
     QCOMPARE(errno, EINVAL);
     QCOMPARE(::unlink((path + "/probe").constData()), 0);
     const RecipeStore store(folder.path());
-    const QString trash = QFile::decodeName(mount) + u"/.Trash-"_s + QString::number(::getuid()) + u"/files"_s;
+    const QString trash =
+        QFile::decodeName(mount) + u"/.Trash-"_s + QString::number(::getuid()) + u"/files"_s;
     const auto trashed = [&] {
         QList<QByteArray> held;
         for (const QString& name : AllEntries(trash))
@@ -584,12 +598,14 @@ void SavingTest::onARealFuseMount()
 // Delete into the trash are refused with the reason, and nothing changes.
 void SavingTest::trashThatRefusesKeepsEverything_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("reason");
     QTest::newRow("trash not writable") << u"not writable"_s << u"Permission denied"_s;
     QTest::newRow("info folder a file") << u"info a file"_s << u"info\" is not a folder"_s;
     QTest::newRow("trash a symbolic link") << u"trash a link"_s << u"Trash\" is not a folder"_s;
     QTest::newRow("a thousand of the name") << u"thousand"_s << u"the trash holds 1000 files of that name already"_s;
+    // clang-format on
 }
 
 void SavingTest::trashThatRefusesKeepsEverything()
@@ -640,10 +656,12 @@ void SavingTest::trashThatRefusesKeepsEverything()
 
     QVERIFY(!written->Ok());
     QVERIFY2(written->Reason().startsWith(u"\"Apple Pie.des\" could not be kept in the trash ("_s)
-                 && written->Reason().contains(reason) && written->Reason().endsWith(u"so it was not replaced."_s),
+                 && written->Reason().contains(reason)
+                 && written->Reason().endsWith(u"so it was not replaced."_s),
              qPrintable(written->Reason()));
     QVERIFY(!deleted->Ok());
-    QVERIFY2(deleted->Reason().contains(reason) && deleted->Reason().endsWith(u"so it is still in the recipe folder."_s),
+    QVERIFY2(deleted->Reason().contains(reason)
+                 && deleted->Reason().endsWith(u"so it is still in the recipe folder."_s),
              qPrintable(deleted->Reason()));
     QCOMPARE(ByteEntries(Folder()), QList<QByteArray>{"Apple Pie.des"});
     QCOMPARE(BytesAt(PathOf("Apple Pie.des")), OldBytes);
@@ -656,7 +674,9 @@ void SavingTest::fullTrashKeepsEverything()
 {
     const QString top = dir_->filePath(u"mnt"_s);
     QVERIFY(QDir().mkpath(top));
-    if (::mount("tmpfs", QFile::encodeName(top).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
+    if (::mount("tmpfs", QFile::encodeName(top).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=64k,mode=0755")
+        != 0)
         QSKIP("Cannot mount a tmpfs here (it needs root with CAP_SYS_ADMIN)");
     mounted_ = top;
     QVERIFY(PutBytes(top + u"/Apple Pie.des"_s, OldBytes));
@@ -665,7 +685,8 @@ void SavingTest::fullTrashKeepsEverything()
     QVERIFY(QDir().mkpath(trash + u"/info"_s));
     // Fill the disk to the last page, then free one: room for the new
     // recipe's temporary file and nothing more.
-    const int filler = ::open(QFile::encodeName(top + u"/filler"_s).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int filler =
+        ::open(QFile::encodeName(top + u"/filler"_s).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(filler >= 0);
     const QByteArray page(4096, 'f');
     off_t size = 0;

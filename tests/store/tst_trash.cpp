@@ -23,10 +23,10 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using larderwick::RecipeRecord;
-using larderwick::RecipeStore;
 using larderwick::Deleted;
 using larderwick::EarlierFile;
+using larderwick::RecipeRecord;
+using larderwick::RecipeStore;
 using larderwick::testing::TrashHome;
 using storetest::AllEntries;
 using storetest::ByteEntries;
@@ -43,12 +43,15 @@ const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
 
 RecipeRecord Pears()
 {
-    return {.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    return {.RecipeName = u"Apple Pie"_s,
+            .Ingredients = u"Pears"_s,
+            .Directions = u"Bake"_s,
+            .TypeOfDish = u"Dessert"_s};
 }
 
 struct Trashed {
-    QString Name;     // in the trash's files folder
-    QByteArray Path;  // the Path key of its information file, as written
+    QString Name; // in the trash's files folder
+    QByteArray Path; // the Path key of its information file, as written
     QByteArray Bytes; // what the trashed file holds
 };
 
@@ -63,7 +66,9 @@ QList<Trashed> Contents(const QString& trash)
         // The date of the move, local time, as an ISO date and time.
         const QDateTime when = QDateTime::fromString(match.captured(2), Qt::ISODate);
         const bool dated = when.isValid() && qAbs(when.secsTo(QDateTime::currentDateTime())) <= 60;
-        found.append({name, match.hasMatch() && dated ? match.captured(1).toUtf8() : "<no valid information file: " + text + '>',
+        found.append({name,
+                      match.hasMatch() && dated ? match.captured(1).toUtf8()
+                                                : "<no valid information file: " + text + '>',
                       Bytes(trash + u"/files/"_s + name)});
     }
     return found;
@@ -97,7 +102,8 @@ namespace QTest {
 template <>
 char* toString(const Trashed& t)
 {
-    return QTest::toString(u"{%1 | %2 | %3}"_s.arg(t.Name, QString::fromUtf8(t.Path), QString::fromLatin1(t.Bytes)));
+    return QTest::toString(
+        u"{%1 | %2 | %3}"_s.arg(t.Name, QString::fromUtf8(t.Path), QString::fromLatin1(t.Bytes)));
 }
 } // namespace QTest
 
@@ -128,7 +134,10 @@ private:
     QString Path(const QString& name) const { return dir_->filePath(name); }
     RecipeStore Store() const { return RecipeStore(dir_->path()); }
     // Where the information file says a recipe of the folder came from.
-    QByteArray InfoPath(const QByteArray& encodedName) const { return QFile::encodeName(dir_->path()) + '/' + encodedName; }
+    QByteArray InfoPath(const QByteArray& encodedName) const
+    {
+        return QFile::encodeName(dir_->path()) + '/' + encodedName;
+    }
     // A fresh tmpfs, or a skip where this may not mount one.
     bool MountTmpfs(const QString& mountPoint);
 
@@ -163,7 +172,8 @@ bool TrashTest::MountTmpfs(const QString& mountPoint)
 {
     if (!QDir().mkpath(mountPoint))
         return false;
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755")
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=64k,mode=0755")
         != 0)
         return false;
     mounted_ = mountPoint;
@@ -172,11 +182,13 @@ bool TrashTest::MountTmpfs(const QString& mountPoint)
 
 void TrashTest::deleteMovesToTrash_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("encodedName");
     QTest::newRow("plain") << u"Apple Pie.des"_s << QByteArray("Apple%20Pie.des");
     QTest::newRow("accents and signs") << u"Crème brûlée 100%.des"_s
                                        << QByteArray("Cr%C3%A8me%20br%C3%BBl%C3%A9e%20100%25.des");
+    // clang-format on
 }
 
 void TrashTest::deleteMovesToTrash()
@@ -214,6 +226,7 @@ void TrashTest::twoDeletesOfOneNameKeepBoth()
 // them escaped; a name too long to take ".trashinfo" is shortened there.
 void TrashTest::trashKeepsNameBytes_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("trashName");
     QTest::addColumn<QByteArray>("encodedName");
@@ -221,6 +234,7 @@ void TrashTest::trashKeepsNameBytes_data()
                                   << QByteArray("Cr%E8me.des");
     const QByteArray stem(250, 'a');
     QTest::newRow("longest name") << stem + ".des" << QByteArray(241, 'a') + ".des" << stem + ".des";
+    // clang-format on
 }
 
 void TrashTest::trashKeepsNameBytes()
@@ -242,7 +256,8 @@ void TrashTest::trashKeepsNameBytes()
     QCOMPARE(ByteEntries(files), QList<QByteArray>{trashName});
     QCOMPARE(BytesAt(files + '/' + trashName), ApplePieBytes);
     const QByteArray info = BytesAt(QFile::encodeName(home_->Info()) + '/' + trashName + ".trashinfo");
-    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + InfoPath(encodedName) + "\nDeletionDate="), info.constData());
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + InfoPath(encodedName) + "\nDeletionDate="),
+             info.constData());
     // QTemporaryDir removes by name strings, which cannot spell these.
     ::unlink((files + '/' + trashName).constData());
     ::unlink((QFile::encodeName(home_->Info()) + '/' + trashName + ".trashinfo").constData());
@@ -250,12 +265,14 @@ void TrashTest::trashKeepsNameBytes()
 
 void TrashTest::refusalsMoveNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::newRow("folder") << u"Folder.des"_s;
     QTest::newRow("symbolic link") << u"Link.des"_s;
     QTest::newRow("named pipe") << u"Pipe.des"_s;
     QTest::newRow("missing") << u"Missing.des"_s;
     QTest::newRow("a path") << u"../Apple Pie.des"_s;
+    // clang-format on
 }
 
 void TrashTest::refusalsMoveNothing()
@@ -282,8 +299,9 @@ void TrashTest::failedMoveKeepsTheRecipe()
 
     const auto deleted = Store().DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY(!deleted.Ok());
-    QCOMPARE(deleted.Reason(), u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
-                               "is still in the recipe folder."_s);
+    QCOMPARE(deleted.Reason(),
+             u"\"Apple Pie.des\" could not be moved to the trash (Operation not permitted), so it "
+             "is still in the recipe folder."_s);
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
@@ -305,12 +323,14 @@ void TrashTest::deleteForGoodKeepsNoCopy()
 
 void TrashTest::saveReplacing_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("trashed");
     QTest::newRow("another recipe file") << true << false << true;
     QTest::newRow("the file being edited") << true << true << false;
     QTest::newRow("a new file") << false << false << false;
+    // clang-format on
 }
 
 void TrashTest::saveReplacing()
@@ -343,7 +363,10 @@ void TrashTest::readOnlyFileIsNeitherTrashedNorReplaced()
 {
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner));
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s,
+                             .Ingredients = u"Pears"_s,
+                             .Directions = u"Bake"_s,
+                             .TypeOfDish = u"Dessert"_s};
     QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears).Ok());
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -357,7 +380,10 @@ void TrashTest::failedMoveKeepsTheReplacedRecipe()
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
     immutable_ = Path(u"Apple Pie.des"_s);
 
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s, .Ingredients = u"Pears"_s, .Directions = u"Bake"_s, .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s,
+                             .Ingredients = u"Pears"_s,
+                             .Directions = u"Bake"_s,
+                             .TypeOfDish = u"Dessert"_s};
     const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears);
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" cannot be saved: Operation not permitted."_s);
@@ -377,11 +403,13 @@ void TrashTest::trashOfTheFolderFileSystem()
     QVERIFY(QDir(top).mkdir(u"recipes"_s));
     QVERIFY(PutBytes(top + u"/recipes/Apple Pie.des"_s, ApplePieBytes));
 
-    const auto deleted = RecipeStore(top + u"/recipes"_s).DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
+    const auto deleted =
+        RecipeStore(top + u"/recipes"_s).DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
     QCOMPARE(AllEntries(top + u"/recipes"_s), QStringList());
     const QString trash = top + u"/.Trash-"_s + QString::number(::getuid());
-    QCOMPARE(Contents(trash), (QList<Trashed>{{u"Apple Pie.des"_s, "recipes/Apple%20Pie.des", ApplePieBytes}}));
+    QCOMPARE(Contents(trash),
+             (QList<Trashed>{{u"Apple Pie.des"_s, "recipes/Apple%20Pie.des", ApplePieBytes}}));
     QCOMPARE(AllEntries(trash + u"/info"_s), QStringList{u"Apple Pie.des.trashinfo"_s});
     QCOMPARE(Contents(home_->Trash()), QList<Trashed>());
 }
@@ -404,8 +432,9 @@ void TrashTest::noTrashOnTheFolderFileSystem()
 
     const auto trashed = store.DeleteRecipeFile(u"Apple Pie.des"_s, Deleted::ToTrash);
     QVERIFY(!trashed.Ok());
-    QVERIFY2(trashed.Reason().startsWith(u"\"Apple Pie.des\" could not be moved to the trash (there is no trash that "
-                                         "can take it: "_s),
+    QVERIFY2(trashed.Reason().startsWith(
+                 u"\"Apple Pie.des\" could not be moved to the trash (there is no trash that "
+                 "can take it: "_s),
              qPrintable(trashed.Reason()));
     const auto replaced = store.WriteRecipe(u"Brownies.des"_s, Pears());
     QVERIFY(!replaced.Ok());

@@ -43,7 +43,10 @@ void Windows1252Test::decodesEveryByte()
         QCOMPARE(text.size(), 1);
         QCOMPARE(char32_t(text[0].unicode()), Expected(byte));
     }
-    QCOMPARE(cp::Decode(QByteArrayView("Cr\xE8me br\xFBl\xE9" "e \x80" "5")), u"Crème brûlée €5"_s);
+    QCOMPARE(cp::Decode(QByteArrayView("Cr\xE8me br\xFBl\xE9"
+                                       "e \x80"
+                                       "5")),
+             u"Crème brûlée €5"_s);
 }
 
 void Windows1252Test::encodesEveryByteBack()
@@ -58,6 +61,7 @@ void Windows1252Test::encodesEveryByteBack()
 
 void Windows1252Test::refuses_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<uint>("refused");
     QTest::addColumn<QByteArray>("bytesBefore");
@@ -69,6 +73,7 @@ void Windows1252Test::refuses_data()
     QTest::newRow("emoji, a surrogate pair") << u"Pie \U0001F967!"_s << 0x1F967u << QByteArray("Pie ");
     QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) << 0xD800u << QByteArray();
     QTest::newRow("lone low surrogate") << (u"x"_s + QChar(0xDC00)) << 0xDC00u << QByteArray("x");
+    // clang-format on
 }
 
 void Windows1252Test::refuses()
@@ -86,6 +91,7 @@ void Windows1252Test::refuses()
 
 void Windows1252Test::describes_data()
 {
+    // clang-format off
     QTest::addColumn<uint>("character");
     QTest::addColumn<QString>("description");
 
@@ -95,6 +101,7 @@ void Windows1252Test::describes_data()
     QTest::newRow("line feed") << 0x000Au << u"U+000A"_s;
     QTest::newRow("surrogate") << 0xD800u << u"U+D800"_s;
     QTest::newRow("ideographic space") << 0x3000u << u"U+3000"_s;
+    // clang-format on
 }
 
 void Windows1252Test::describes()

@@ -16,15 +16,24 @@
 
 namespace larderwick::testing {
 
-enum class ControlKind { Frame, CommandButton, OptionButton, Label, TextBox, MultiLineTextBox, ComboBox, FileListBox };
+enum class ControlKind {
+    Frame,
+    CommandButton,
+    OptionButton,
+    Label,
+    TextBox,
+    MultiLineTextBox,
+    ComboBox,
+    FileListBox
+};
 
 enum class DesignFlag {
     None = 0,
-    Default = 1 << 0,      // the window's default button
-    Locked = 1 << 1,       // takes the focus and a selection, no typing
-    Centred = 1 << 2,      // text centred
-    OnWhite = 1 << 3,      // drawn on #FFFFFF
-    WindowsFont = 1 << 4,  // takes the window's own font
+    Default = 1 << 0, // the window's default button
+    Locked = 1 << 1, // takes the focus and a selection, no typing
+    Centred = 1 << 2, // text centred
+    OnWhite = 1 << 3, // drawn on #FFFFFF
+    WindowsFont = 1 << 4, // takes the window's own font
 };
 Q_DECLARE_FLAGS(DesignFlags, DesignFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(DesignFlags)
@@ -37,10 +46,10 @@ enum class Weight { Regular, Bold };
 struct ControlDesign {
     const char* Name;
     ControlKind Kind;
-    const char* Parent;  // empty for the window itself
+    const char* Parent; // empty for the window itself
     QRect Twips;
     QString Caption;
-    QString Family;  // as it resolves here
+    QString Family; // as it resolves here
     qreal Points;
     Weight FontWeight;
     int TabIndex;
@@ -60,7 +69,9 @@ inline void AddDesignColumn()
 
 inline void AddDesignRow(const char* tag, const ControlDesign& design)
 {
+    // clang-format off
     QTest::newRow(tag) << design;
+    // clang-format on
 }
 
 inline void AddDesignRow(const ControlDesign& design)
@@ -142,7 +153,7 @@ inline void CheckDesign(const ShellFixture& fixture, WindowName window, const Co
         QVERIFY(box);
         QCOMPARE(box->text(), design.Caption);
         QCOMPARE(box->isReadOnly(), design.Flags.testFlag(DesignFlag::Locked));
-        QCOMPARE(box->maxLength(), 32767);  // QLineEdit's own ceiling: no limit of ours
+        QCOMPARE(box->maxLength(), 32767); // QLineEdit's own ceiling: no limit of ours
         break;
     }
     case ControlKind::MultiLineTextBox: {

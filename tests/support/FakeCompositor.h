@@ -24,8 +24,9 @@ public:
             return;
         std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ >= 0 && (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-                         || ::listen(fd_, 8) != 0)) {
+        if (fd_ >= 0
+            && (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+                || ::listen(fd_, 8) != 0)) {
             ::close(fd_);
             fd_ = -1;
         }

@@ -50,9 +50,10 @@ void ShellFixture::Start()
 QList<WindowName> ShellFixture::OpenWindows() const
 {
     QList<WindowName> open;
-    for (const WindowName name : {WindowName::MenuWindow, WindowName::AddWindow, WindowName::EditWindow,
-                                  WindowName::SelectWindow, WindowName::DeleteWindow, WindowName::DishTypeNotice,
-                                  WindowName::NoFileNotice, WindowName::FailureNotice}) {
+    for (const WindowName name :
+         {WindowName::MenuWindow, WindowName::AddWindow, WindowName::EditWindow, WindowName::SelectWindow,
+          WindowName::DeleteWindow, WindowName::DishTypeNotice, WindowName::NoFileNotice,
+          WindowName::FailureNotice}) {
         if (const toolkit::Form* form = shell_->Loaded(name); form && form->isVisible())
             open.append(name);
     }
@@ -108,8 +109,7 @@ bool ShellFixture::Exists(const QString& name) const
 
 QStringList ShellFixture::Files() const
 {
-    return QDir(directory_.path())
-        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(directory_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 bool PutFileAt(const QByteArray& path, const QByteArray& bytes)

@@ -22,7 +22,8 @@ class TestForm : public Form {
     Q_OBJECT
 public:
     TestForm()
-        : Form({"TestWindow", QStringLiteral("Test"), {1500, 1500, 9000, 7500}, Taskbar::Listed, Qt::white, {}}),
+        : Form(
+            {"TestWindow", QStringLiteral("Test"), {1500, 1500, 9000, 7500}, Taskbar::Listed, Qt::white, {}}),
           Frame1(this, "Frame1", QStringLiteral("Group"), {120, 120, 3000, 1500},
                  DesignFont(QStringLiteral("Courier New"), 12), 9),
           Option1(&Frame1, "Option1", QStringLiteral("One"), {120, 360, 2000, 375},
@@ -41,8 +42,7 @@ public:
                    DesignFont(QStringLiteral("MS Sans Serif"), 12), 7),
           Label1(this, "Label1", QStringLiteral("Label"), {120, 5000, 4000, 375},
                  DesignFont(QStringLiteral("Arial"), 15.75), 8, Qt::AlignHCenter)
-    {
-    }
+    {}
 
     void CloseBox() override { ++closeBoxes; }
     int closeBoxes = 0;
@@ -107,11 +107,13 @@ private Q_SLOTS:
 
     void fontsResolveToMetricCompatibleFamilies_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("design");
         QTest::addColumn<QString>("family");
         QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
         QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
         QTest::newRow("MS Sans Serif") << QStringLiteral("MS Sans Serif") << QStringLiteral("Liberation Sans");
+        // clang-format on
     }
     void fontsResolveToMetricCompatibleFamilies()
     {
@@ -163,6 +165,7 @@ private Q_SLOTS:
 
     void textBoxesGiveBackWhatTheyWereGiven_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QString every;
         for (char16_t c = 0x01; c <= 0xFF; ++c)
@@ -177,6 +180,7 @@ private Q_SLOTS:
         QTest::newRow("CR, LF and CR") << QStringLiteral("one\r\rtwo\nthree\r");
         QTest::newRow("control characters") << QStringLiteral("a\x01b\tc\x1f\x7f\u0081\u009d");
         QTest::newRow("empty lines") << QStringLiteral("\n\n");
+        // clang-format on
     }
     void textBoxesGiveBackWhatTheyWereGiven()
     {
@@ -194,12 +198,14 @@ private Q_SLOTS:
     // line costs seconds for a mebibyte of line feeds).
     void multiLineBoxGivesBackTextsOfManyLines_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::newRow("a mebibyte of line feeds") << QString(1 << 20, u'\n');
         QTest::newRow("short lines, lone CRs among them")
             << QStringLiteral("\r") + QStringLiteral("egg\n\rx\n\nflour\rmilk\n").repeated(3000) + QStringLiteral("\r");
         QTest::newRow("line feeds, then CRs")
             << QString(5000, u'\n') + QStringLiteral("a\r\rb\n") + QString(300, u'c') + QStringLiteral("\r\rz\n\n");
+        // clang-format on
     }
     void multiLineBoxGivesBackTextsOfManyLines()
     {
@@ -211,6 +217,7 @@ private Q_SLOTS:
 
     void multiLineBoxKeepsWhatIsTypedAndPasted_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("kept");
         QTest::newRow("no-break space") << QStringLiteral("1\u00a0cup") << QStringLiteral("1\u00a0cup");
@@ -219,6 +226,7 @@ private Q_SLOTS:
         QTest::newRow("lone CR") << QStringLiteral("one\rtwo\r") << QStringLiteral("one\ntwo\n");
         QTest::newRow("line and paragraph separators")
             << QStringLiteral("one\u2028two\u2029three") << QStringLiteral("one\ntwo\nthree");
+        // clang-format on
     }
     void multiLineBoxKeepsWhatIsTypedAndPasted()
     {
@@ -291,7 +299,8 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(QStringLiteral("d\r\n").repeated(3000));
         form->Text2.moveCursor(QTextCursor::End);
         QTest::keyClick(&form->Text2, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(form->Text2.Text(), lines + QStringLiteral("b\rc") + lines + QStringLiteral("d\n").repeated(3000));
+        QCOMPARE(form->Text2.Text(),
+                 lines + QStringLiteral("b\rc") + lines + QStringLiteral("d\n").repeated(3000));
         QVERIFY(form->Text2.document()->blockCount() < 200);
         QTest::keyClick(&form->Text2, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(form->Text2.Text(), lines + QStringLiteral("b\rc") + lines);
@@ -374,6 +383,7 @@ private Q_SLOTS:
 
     void enterPressesTheDefaultButtonInEveryTextBox_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
         QTest::newRow("one-line Return") << QStringLiteral("Text1") << int(Qt::Key_Return);
@@ -381,6 +391,7 @@ private Q_SLOTS:
         QTest::newRow("multi-line Return") << QStringLiteral("Text2") << int(Qt::Key_Return);
         QTest::newRow("locked box") << QStringLiteral("Locked") << int(Qt::Key_Return);
         QTest::newRow("combo box") << QStringLiteral("Combo1") << int(Qt::Key_Return);
+        // clang-format on
     }
     void enterPressesTheDefaultButtonInEveryTextBox()
     {
@@ -408,9 +419,11 @@ private Q_SLOTS:
 
     void escPressesTheCancelButtonAnywhere_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("control");
         for (const char* name : {"Text1", "Text2", "Locked", "Combo1", "Command1", "Option1"})
             QTest::newRow(name) << QString::fromLatin1(name);
+        // clang-format on
     }
     void escPressesTheCancelButtonAnywhere()
     {
@@ -435,9 +448,11 @@ private Q_SLOTS:
 
     void enterOrSpaceOnAFocusedButtonPressesIt_data()
     {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::newRow("Return") << int(Qt::Key_Return);
         QTest::newRow("Space") << int(Qt::Key_Space);
+        // clang-format on
     }
     void enterOrSpaceOnAFocusedButtonPressesIt()
     {
@@ -478,7 +493,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), &form->Text1);
         // Option buttons of one group are one stop, as on Windows: Tab goes
         // to the selected one (the first when none is), arrows go between.
-        const QList<QWidget*> expected = {&form->Text2, &form->Locked, &form->Combo1, &form->Command1,
+        const QList<QWidget*> expected = {&form->Text2,   &form->Locked,   &form->Combo1, &form->Command1,
                                           &form->Option1, &form->Command2, &form->Text1};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -511,7 +526,8 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < form->Combo1.count(); ++i)
             items << form->Combo1.itemText(i);
-        QCOMPARE(items, (QStringList{QStringLiteral("apple"), QStringLiteral("Fig"), QStringLiteral("Pear")}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("apple"), QStringLiteral("Fig"), QStringLiteral("Pear")}));
         QCOMPARE(form->Combo1.Text(), QString());
 
         form->Combo1.setFocus();

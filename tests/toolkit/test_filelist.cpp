@@ -20,11 +20,11 @@ class ListForm : public Form {
     Q_OBJECT
 public:
     explicit ListForm(FileLister lister)
-        : Form({"ListWindow", QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
+        : Form(
+            {"ListWindow", QStringLiteral("List"), {1500, 1500, 6000, 6000}, Taskbar::Listed, Qt::white, {}}),
           File1(this, "File1", {120, 120, 4215, 4920}, DesignFont(QStringLiteral("Courier New"), 12), 0,
                 std::move(lister))
-    {
-    }
+    {}
     void CloseBox() override {}
     FileListBox File1;
 };
@@ -73,11 +73,12 @@ private Q_SLOTS:
     {
         startedIn = QDir::currentPath();
         directory = std::make_unique<QTemporaryDir>();
-        for (const char* name : {"Scones.bre", "apple pie.des", "Brownies.des", "Zabaglione.des",
-                                 "Rye.bre", ".hidden.des"})
+        for (const char* name :
+             {"Scones.bre", "apple pie.des", "Brownies.des", "Zabaglione.des", "Rye.bre", ".hidden.des"})
             Touch(QString::fromLatin1(name));
         QVERIFY(QDir(directory->path()).mkdir(QStringLiteral("Folder.des")));
-        form = std::make_unique<ListForm>(larderwick::RecipeFileLister(larderwick::RecipeStore(directory->path())));
+        form = std::make_unique<ListForm>(
+            larderwick::RecipeFileLister(larderwick::RecipeStore(directory->path())));
         form->FinishDesign();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -99,7 +100,8 @@ private Q_SLOTS:
                               QStringLiteral("Zabaglione.des")}));
         QCOMPARE(form->File1.CurrentFileName(), QString());
         SetPattern(QStringLiteral("*.bre"));
-        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
     }
 
     void mouseChoiceMakesAnEntryCurrentAndRaisesClick()
@@ -182,7 +184,8 @@ private Q_SLOTS:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(done.size(), 1);
-        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("Rye.bre"), QStringLiteral("Scones.bre")}));
     }
 
     void reReadTellsWhenTheNewListIsShown()
@@ -239,7 +242,8 @@ private Q_SLOTS:
         ClickRow(2);
         QSignalSpy clicks(&form->File1, &FileListBox::Click);
         form->File1.Drop(QStringLiteral("apple pie.des"));
-        QCOMPARE(form->File1.FileNames(), (QStringList{QStringLiteral("Brownies.des"), QStringLiteral("Zabaglione.des")}));
+        QCOMPARE(form->File1.FileNames(),
+                 (QStringList{QStringLiteral("Brownies.des"), QStringLiteral("Zabaglione.des")}));
         QCOMPARE(form->File1.CurrentFileName(), QStringLiteral("Zabaglione.des"));
         // A name not listed, or listed in another letter case, takes nothing.
         form->File1.Drop(QStringLiteral("Rye.bre"));
@@ -299,10 +303,12 @@ private Q_SLOTS:
 
     void takingTheChoiceAwayRaisesClick_data()
     {
+        // clang-format off
         QTest::addColumn<TakeAway>("how");
         QTest::newRow("click below the entries") << TakeAway::ClickBelow;
         QTest::newRow("Ctrl+click on the choice") << TakeAway::CtrlClick;
         QTest::newRow("Ctrl+Space on the choice") << TakeAway::CtrlSpace;
+        // clang-format on
     }
 
     void takingTheChoiceAwayRaisesClick()

@@ -63,7 +63,8 @@ QString Kind(const QString& path)
         return QStringLiteral("fifo");
     if (S_ISDIR(place.st_mode))
         return QStringLiteral("folder holding ") + Entries(path).join(u',');
-    return QStringLiteral("file mode %1: ").arg(place.st_mode & 07777, 0, 8) + QString::fromLatin1(Read(path));
+    return QStringLiteral("file mode %1: ").arg(place.st_mode & 07777, 0, 8)
+        + QString::fromLatin1(Read(path));
 }
 
 // What QSettings makes of a stored line: the same name where both read it
@@ -91,6 +92,7 @@ private Q_SLOTS:
     // QSettings reads a boolean; nothing else, a missing file included, asks.
     void deleteToTrashIsAskedFor_data()
     {
+        // clang-format off
         QTest::addColumn<std::optional<QByteArray>>("ini");
         QTest::addColumn<bool>("toTrash");
         const QByteArray g = "[General]\nOwnerName=Ann\n";
@@ -104,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("the last one counts") << std::optional(g + "DeleteToTrash=true\nDeleteToTrash=false\n") << false;
         QTest::newRow("another section") << std::optional(g + "[Other]\nDeleteToTrash=true\n") << false;
         QTest::newRow("commented out") << std::optional(g + "# DeleteToTrash=true\n") << false;
+        // clang-format on
     }
     void deleteToTrashIsAskedFor()
     {
@@ -124,6 +127,7 @@ private Q_SLOTS:
 
     void storedNameIsReadAsItStands_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("owner");
         QTest::addColumn<ByQSettings>("qsettings");
@@ -177,6 +181,7 @@ private Q_SLOTS:
         QTest::newRow("last one counts") << g + "OwnerName=First\nOwnerName=Second\n" << "Second" << Same << none;
         QTest::newRow("Windows-1252 bytes") << g + "OwnerName=Jos\xe9 M\xfcller\n" << QString::fromUtf8("José Müller")
                                             << Other << std::optional<QString>(QStringLiteral("not UTF-8"));
+        // clang-format on
     }
     void storedNameIsReadAsItStands()
     {
@@ -200,7 +205,8 @@ private Q_SLOTS:
         QCOMPARE(account.Asked, 0);
         QCOMPARE(Read(path), ini);
         QCOMPARE(Entries(directory.path()), QStringList{QStringLiteral("larderwick.ini")});
-        const QString byQSettings = QSettings(path, QSettings::IniFormat).value(QStringLiteral("OwnerName")).toString();
+        const QString byQSettings =
+            QSettings(path, QSettings::IniFormat).value(QStringLiteral("OwnerName")).toString();
         switch (qsettings) {
         case ByQSettings::Same:
             QCOMPARE(byQSettings, owner);
@@ -230,6 +236,7 @@ private Q_SLOTS:
 
     void seededNameReadsBackAsItIs_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("plain") << "Margaret Honeywell-Smythe" << QByteArray("[General]\nOwnerName=Margaret Honeywell-Smythe\n");
@@ -244,6 +251,7 @@ private Q_SLOTS:
                                             << QByteArray("[General]\nOwnerName=\"a\\tb\\x1\\x63\\x1\\x7f\"\n");
         QTest::newRow("quotes only") << "\"\"" << QByteArray("[General]\nOwnerName=\"\\\"\\\"\"\n");
         QTest::newRow("none") << "" << QByteArray("[General]\nOwnerName=\n");
+        // clang-format on
     }
     void seededNameReadsBackAsItIs()
     {
@@ -291,6 +299,7 @@ private Q_SLOTS:
     // error, and leaves the thing as it was.
     void unusableFileIsLeftAlone_data()
     {
+        // clang-format off
         QTest::addColumn<Unusable>("setUp");
         QTest::addColumn<QString>("reason");
         QTest::newRow("FIFO") << Unusable::Fifo << "a named pipe, not a regular file";
@@ -301,6 +310,7 @@ private Q_SLOTS:
         QTest::newRow("symbolic link loop") << Unusable::LinkLoop << "Too many levels of symbolic links";
         QTest::newRow("unreadable, mode 000") << Unusable::Mode000 << "Permission denied";
         QTest::newRow("larger than a settings file") << Unusable::Huge << "too large";
+        // clang-format on
     }
     void unusableFileIsLeftAlone()
     {
@@ -376,10 +386,12 @@ private Q_SLOTS:
     // program still starts, and says why.
     void seedingThatFailsIsReported_data()
     {
+        // clang-format off
         QTest::addColumn<Unwritable>("setUp");
         QTest::addColumn<QString>("reason");
         QTest::newRow("its folder is a file") << Unwritable::FolderIsAFile << "Not a directory";
         QTest::newRow("its folder may not be written") << Unwritable::ReadOnlyFolder << "Permission denied";
+        // clang-format on
     }
     void seedingThatFailsIsReported()
     {
@@ -421,7 +433,8 @@ private Q_SLOTS:
 
         QCOMPARE(setting.Name, FromAccount);
         QVERIFY2(setting.Problem.contains(u'"' + path + u'"'), qPrintable(setting.Problem));
-        QVERIFY2(setting.Problem.contains(QStringLiteral("could not be written")), qPrintable(setting.Problem));
+        QVERIFY2(setting.Problem.contains(QStringLiteral("could not be written")),
+                 qPrintable(setting.Problem));
         QVERIFY2(setting.Problem.contains(reason), qPrintable(setting.Problem));
         QVERIFY2(!setting.Problem.contains(u'\n'), qPrintable(setting.Problem));
         QCOMPARE(Kind(folder), before);
@@ -430,7 +443,8 @@ private Q_SLOTS:
     void settingsFileLivesInTheUsersConfigurationDirectory()
     {
         qputenv("XDG_CONFIG_HOME", "/tmp/larderwick-config-probe");
-        QCOMPARE(larderwick::SettingsFilePath(), QStringLiteral("/tmp/larderwick-config-probe/larderwick/larderwick.ini"));
+        QCOMPARE(larderwick::SettingsFilePath(),
+                 QStringLiteral("/tmp/larderwick-config-probe/larderwick/larderwick.ini"));
     }
 };
 

@@ -19,7 +19,8 @@ inline bool OpenEditOnApplePie(ShellFixture& fixture)
     fixture.Start();
     if (!ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"))
         return false;
-    if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1"), QStringLiteral("Apple Pie.des")))
+    if (!ClickEntry(fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1"),
+                    QStringLiteral("Apple Pie.des")))
         return false;
     QTest::mouseClick(fixture.Find<QPushButton>(WindowName::SelectWindow, "Command1"), Qt::LeftButton);
     ShellFixture::Settle();

@@ -4,9 +4,9 @@
 // a user does (a dish type on the menu, then a task), and compare a window
 // with its design.
 
-#include "ShellFixture.h"
 #include "OtherUser.h"
 #include "RecipeListing.h"
+#include "ShellFixture.h"
 #include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
 
@@ -18,10 +18,10 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMutex>
-#include <QWaitCondition>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWaitCondition>
 
 namespace larderwick::testing {
 
@@ -251,10 +251,10 @@ inline void Paste(QWidget* box, const QString& text)
 // the same value.
 inline QChar Cp1252(unsigned char byte)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
 }
 
@@ -269,9 +269,11 @@ inline QString Cp1252(const QByteArray& bytes)
 // One row for every byte 01 to FF, named by its value.
 inline void EveryByteRows()
 {
+    // clang-format off
     QTest::addColumn<int>("byte");
     for (int byte = 0x01; byte <= 0xFF; ++byte)
         QTest::newRow(qPrintable(QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')))) << byte;
+    // clang-format on
 }
 
 // Whether a file name may hold the character: the store refuses control

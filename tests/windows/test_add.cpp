@@ -77,35 +77,102 @@ void TestAdd::design_data()
 {
     AddDesignColumn();
     const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
-    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 240, 4215, 450},
-                  .Caption = "", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold, .TabIndex = 0});
-    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 840, 7815, 1695},
-                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 1, .Flags = frame});
-    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 0, 4455, 855},
-                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 2, .Flags = frame});
-    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
-                  .Twips = {120, 240, 7575, 1335}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
-                  .FontWeight = Weight::Bold, .TabIndex = 3});
-    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 2640, 7815, 3735},
-                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 4, .Flags = frame});
-    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
-                  .Twips = {120, 240, 7575, 3375}, .Caption = "", .Family = "Liberation Mono", .Points = 12,
-                  .FontWeight = Weight::Bold, .TabIndex = 5});
-    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 0, 3255, 855},
-                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 6, .Flags = frame});
-    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {840, 6480, 2655, 495},
-                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
-                  .TabIndex = 7, .Flags = DesignFlag::Default});
-    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 6480, 2655, 495},
-                  .Caption = "Cancel", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+    AddDesignRow({.Name = "Text1",
+                  .Kind = ControlKind::TextBox,
+                  .Parent = "",
+                  .Twips = {240, 240, 4215, 450},
+                  .Caption = "",
+                  .Family = "Liberation Mono",
+                  .Points = 14.25,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 0});
+    AddDesignRow({.Name = "Frame1",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 840, 7815, 1695},
+                  .Caption = "Ingredients",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 1,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Frame2",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 0, 4455, 855},
+                  .Caption = "Recipe Name",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 2,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Text2",
+                  .Kind = ControlKind::MultiLineTextBox,
+                  .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335},
+                  .Caption = "",
+                  .Family = "Liberation Mono",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 3});
+    AddDesignRow({.Name = "Frame3",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 2640, 7815, 3735},
+                  .Caption = "Directions",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 4,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Text3",
+                  .Kind = ControlKind::MultiLineTextBox,
+                  .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375},
+                  .Caption = "",
+                  .Family = "Liberation Mono",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 5});
+    AddDesignRow({.Name = "Frame4",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {4680, 0, 3255, 855},
+                  .Caption = "Type of Dish",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 6,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Command1",
+                  .Kind = ControlKind::CommandButton,
+                  .Parent = "",
+                  .Twips = {840, 6480, 2655, 495},
+                  .Caption = "Save Recipe",
+                  .Family = "Liberation Sans",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 7,
+                  .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2",
+                  .Kind = ControlKind::CommandButton,
+                  .Parent = "",
+                  .Twips = {4560, 6480, 2655, 495},
+                  .Caption = "Cancel",
+                  .Family = "Liberation Sans",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
                   .TabIndex = 8});
-    AddDesignRow({.Name = "Text4", .Kind = ControlKind::TextBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 495},
-                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
-                  .TabIndex = 9, .Flags = DesignFlag::Locked});
+    AddDesignRow({.Name = "Text4",
+                  .Kind = ControlKind::TextBox,
+                  .Parent = "Frame4",
+                  .Twips = {120, 240, 3015, 495},
+                  .Caption = "Dessert",
+                  .Family = "Liberation Mono",
+                  .Points = 14.25,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 9,
+                  .Flags = DesignFlag::Locked});
 }
 
 void TestAdd::design()
@@ -114,7 +181,8 @@ void TestAdd::design()
 
     ShellFixture fixture;
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
-    CheckFixedWindow(fixture.Window(WindowName::AddWindow), QStringLiteral("Add A Recipe"), QRect(115, 80, 536, 477), true);
+    CheckFixedWindow(fixture.Window(WindowName::AddWindow), QStringLiteral("Add A Recipe"),
+                     QRect(115, 80, 536, 477), true);
     if (QTest::currentTestFailed())
         return;
     CheckDesign(fixture, WindowName::AddWindow, design);
@@ -149,6 +217,7 @@ void TestAdd::tabOrder()
 
 void TestAdd::save_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ingredients");
@@ -169,6 +238,7 @@ void TestAdd::save_data()
                                           << "Burn" << "Cr\u00e8me br\u00fbl\u00e9e.des"
                                           << QByteArray("Cr\xe8me br\xfbl\xe9" "e\r\nCream \x80" "2\r\nBurn\r\nDessert\r\n")
                                           << "des";
+    // clang-format on
 }
 
 void TestAdd::save()
@@ -191,7 +261,7 @@ void TestAdd::save()
     QVERIFY(OpenFromMenu(fixture, dishType, "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     Type(add.Text1, name);
-    Paste(add.Text2, ingredients);  // the euro sign is not on a test keyboard
+    Paste(add.Text2, ingredients); // the euro sign is not on a test keyboard
     QTest::keyClicks(add.Text3, directions);
     QCOMPARE(add.Text2->toPlainText(), ingredients);
     Click(add.Command1);
@@ -223,9 +293,11 @@ void TestAdd::saveReplaces()
     QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
     Click(add.Command1);
 
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Crumble.des"), QStringLiteral("Apple Pie.des")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Apple Crumble.des"), QStringLiteral("Apple Pie.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
-    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Crumble.des")), QByteArray("Apple Crumble\r\nA\r\nB\r\nDessert\r\n"));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Crumble.des")),
+             QByteArray("Apple Crumble\r\nA\r\nB\r\nDessert\r\n"));
     // Nothing asked, nothing shown.
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
@@ -244,7 +316,8 @@ void TestAdd::sameNameTwoDishTypes()
         QTest::keyClicks(add.Text3, QStringLiteral("Bake for an hour"));
         Click(add.Command1);
     }
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Pie.bre"), QStringLiteral("Apple Pie.des")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Apple Pie.bre"), QStringLiteral("Apple Pie.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.bre")),
              QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
@@ -253,6 +326,7 @@ void TestAdd::sameNameTwoDishTypes()
 
 void TestAdd::enterSaves_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("key");
     QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return);
@@ -260,6 +334,7 @@ void TestAdd::enterSaves_data()
     QTest::newRow("Return in Text3") << "Text3" << int(Qt::Key_Return);
     QTest::newRow("Return in the locked Text4") << "Text4" << int(Qt::Key_Return);
     QTest::newRow("keypad Enter in Text2") << "Text2" << int(Qt::Key_Enter);
+    // clang-format on
 }
 
 void TestAdd::enterSaves()
@@ -282,10 +357,12 @@ void TestAdd::enterSaves()
 
 void TestAdd::ctrlEnterTypesNewLine_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<QByteArray>("saved");
     QTest::newRow("Text2") << "Text2" << QByteArray("Apple Pie\r\nApples\nSugar\r\n\r\nDessert\r\n");
     QTest::newRow("Text3") << "Text3" << QByteArray("Apple Pie\r\n\r\nApples\nSugar\r\nDessert\r\n");
+    // clang-format on
 }
 
 void TestAdd::ctrlEnterTypesNewLine()
@@ -312,9 +389,11 @@ void TestAdd::ctrlEnterTypesNewLine()
 
 void TestAdd::leaveWithoutSaving_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("closeBox");
     QTest::newRow("Cancel") << false;
     QTest::newRow("close box does what Cancel does") << true;
+    // clang-format on
 }
 
 void TestAdd::leaveWithoutSaving()
@@ -346,7 +425,7 @@ void TestAdd::leaveWithoutSaving()
     }
 
     QCOMPARE(Contents(fixture), before);
-    QCOMPARE(patternSeenByMenu, stateBefore[1]);  // AppState untouched until the menu loads
+    QCOMPARE(patternSeenByMenu, stateBefore[1]); // AppState untouched until the menu loads
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Earlier.des"));
     QCOMPARE(fixture.State().DishTypeName, QStringLiteral("Dessert"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
@@ -359,7 +438,8 @@ void TestAdd::escapeDoesNothing()
     QVERIFY(OpenFromMenu(fixture, QStringLiteral("Dessert"), "Command1", WindowName::AddWindow));
     const AddControls add = Controls(fixture);
     QTest::keyClicks(add.Text1, QStringLiteral("Apple Pie"));
-    for (QWidget* box : std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{add.Text1, add.Text2, add.Text3, add.Text4, add.Command1})
         QTest::keyClick(box, Qt::Key_Escape);
     ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::AddWindow});
@@ -376,6 +456,7 @@ Q_DECLARE_METATYPE(Tampering)
 
 void TestAdd::lockedDishType_data()
 {
+    // clang-format off
     QTest::addColumn<Tampering>("action");
     QTest::newRow("typing") << Tampering::Type;
     QTest::newRow("Backspace and Delete") << Tampering::Erase;
@@ -383,6 +464,7 @@ void TestAdd::lockedDishType_data()
     QTest::newRow("cut") << Tampering::Cut;
     QTest::newRow("paste") << Tampering::Paste;
     QTest::newRow("text set by code") << Tampering::SetByCode;
+    // clang-format on
 }
 
 void TestAdd::lockedDishType()
@@ -405,7 +487,7 @@ void TestAdd::lockedDishType()
         break;
     case Tampering::SelectAllAndDelete:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(box->selectedText(), QStringLiteral("Drinks"));  // selecting works
+        QCOMPARE(box->selectedText(), QStringLiteral("Drinks")); // selecting works
         QTest::keyClick(box, Qt::Key_Delete);
         break;
     case Tampering::Cut:
@@ -438,6 +520,7 @@ Q_DECLARE_METATYPE(Obstacle)
 
 void TestAdd::refusedSave_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pastedIngredients");
     QTest::addColumn<Obstacle>("setUp");
@@ -454,6 +537,7 @@ void TestAdd::refusedSave_data()
     QTest::newRow("folder of that name") << "Apple Pie" << "Apples" << Obstacle::FolderOfThatName << "is a folder";
     QTest::newRow("file not flushed to disk") << "Apple Pie" << "Apples" << Obstacle::FileNotFlushed
                                               << "\"Apple Pie.des\" cannot be saved: Input/output error.";
+    // clang-format on
 }
 
 void TestAdd::refusedSave()
@@ -467,7 +551,8 @@ void TestAdd::refusedSave()
     const QString target = QStringLiteral("Apple Pie.des");
     if (setUp == Obstacle::ReadOnlyFile) {
         fixture.WriteFile(target, "Apple Pie\r\nPears\r\nStew\r\nDessert\r\n");
-        QVERIFY(QFile::setPermissions(fixture.Directory() + u'/' + target, QFile::ReadOwner | QFile::ReadGroup));
+        QVERIFY(
+            QFile::setPermissions(fixture.Directory() + u'/' + target, QFile::ReadOwner | QFile::ReadGroup));
     } else if (setUp == Obstacle::FolderOfThatName) {
         QVERIFY(QDir(fixture.Directory()).mkdir(target));
     }
@@ -550,14 +635,16 @@ void TestAdd::savedButFolderNotFlushed()
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Pie.des"));
     QCOMPARE(fixture.State().DishPattern, QString());
     QCOMPARE(NoticeText(fixture),
-             QStringLiteral("The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
-                            "flushed to disk (Input/output error), so the save may not survive a power cut."));
+             QStringLiteral(
+                 "The recipe was saved. \"Apple Pie.des\" is in place, but the recipe folder could not be "
+                 "flushed to disk (Input/output error), so the save may not survive a power cut."));
     Click(fixture.Find<QPushButton>(WindowName::FailureNotice, "Command1"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
 }
 
 void TestAdd::sizeLimit_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("size");  // of the file the recipe makes
     QTest::addColumn<std::optional<QString>>("reason");  // why it is refused, if it is
 
@@ -567,6 +654,7 @@ void TestAdd::sizeLimit_data()
                                    << std::optional<QString>(QStringLiteral(
                                           "The recipe could not be saved. \"Big.des\" would be 1.0 MiB (1048577 bytes); "
                                           "a recipe file may hold at most 1 MiB (1048576 bytes)."));
+    // clang-format on
 }
 
 void TestAdd::sizeLimit()
@@ -630,8 +718,9 @@ void TestAdd::everyTypedOrPastedCharacterIsSaved()
     const QString fileName = Cp1252(name) + QStringLiteral(".des");
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.Files(), QStringList{fileName});
-    QCOMPARE(fixture.ReadFile(fileName), name + "\r\n" + stored + "1 cup" + stored + "flour" + stored + "\r\n" + stored
-                                             + "Mix" + stored + "bake" + stored + "\r\nDessert\r\n");
+    QCOMPARE(fixture.ReadFile(fileName),
+             name + "\r\n" + stored + "1 cup" + stored + "flour" + stored + "\r\n" + stored + "Mix" + stored
+                 + "bake" + stored + "\r\nDessert\r\n");
 }
 
 QTEST_MAIN(TestAdd)

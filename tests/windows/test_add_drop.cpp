@@ -105,7 +105,8 @@ Boxes Read(const ShellFixture& fixture)
 const QString BananaIngredients =
     QStringLiteral("3 ripe bananas\n1/3 cup melted butter\n1 cup sugar\n1 egg\n1 1/2 cups flour");
 const QString BananaDirections = QStringLiteral(
-    "Mash the bananas with the butter.\nMix in the sugar, egg and flour.\nBake at 350°F for an hour. Don't open "
+    "Mash the bananas with the butter.\nMix in the sugar, egg and flour.\nBake at 350°F for an hour. Don't "
+    "open "
     "the oven early.\nPrep time: 15 min\nCook time: 1 h\nSource: https://kitchen.example/banana-bread");
 
 } // namespace
@@ -131,6 +132,7 @@ private Q_SLOTS:
 
 void TestAddDrop::fills_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("onto");
     QTest::addColumn<QString>("name");
@@ -186,6 +188,7 @@ void TestAddDrop::fills_data()
            "line 1) has no end line \"MMMMM\" before the next recipe at line 5: the file seems cut short. If the recipe "
            "is whole, add the end line and import again. the dropped text holds 2 recipes; the first whole one is "
            "filled in. Nothing is saved until \"Save Recipe\".";
+    // clang-format on
 }
 
 void TestAddDrop::fills()
@@ -217,6 +220,7 @@ void TestAddDrop::fills()
 
 void TestAddDrop::refused_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("onto");
     QTest::addColumn<QString>("notice");
@@ -248,6 +252,7 @@ void TestAddDrop::refused_data()
         << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
            "recipe data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt). The window is as "
            "it was.";
+    // clang-format on
 }
 
 void TestAddDrop::refused()
@@ -275,10 +280,12 @@ void TestAddDrop::refused()
 // Text that is no recipe, dropped on a box, goes in as it always has.
 void TestAddDrop::plainTextOnABoxIsTyped_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("onto");
     QTest::newRow("Text1") << "Text1";
     QTest::newRow("Text2") << "Text2";
     QTest::newRow("Text3") << "Text3";
+    // clang-format on
 }
 
 void TestAddDrop::plainTextOnABoxIsTyped()
@@ -312,7 +319,8 @@ void TestAddDrop::droppedThenSaved()
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.Files(), QStringList{QString::fromUtf8("Crème Brûlée.bre")});
     QCOMPARE(fixture.ReadFile(QString::fromUtf8("Crème Brûlée.bre")),
-             QByteArray("Cr\xE8me Br\xFBl\xE9" "e\r\n2 cups cream\n5 yolks\n\xBD cup sugar\r\n"
+             QByteArray("Cr\xE8me Br\xFBl\xE9"
+                        "e\r\n2 cups cream\n5 yolks\n\xBD cup sugar\r\n"
                         "Whisk, bake in a water bath, chill, then burn the sugar on top.\r\nBreads\r\n"));
 }
 
@@ -329,7 +337,8 @@ void TestAddDrop::readWhileTheWindowAnswers()
     QVERIFY(StartDrop(ingredients, *data));
 
     QCOMPARE(Read(fixture).Text1, QString());
-    for (const QWidget* widget : {static_cast<QWidget*>(window), name, ingredients, DropTarget(fixture, "Text4")})
+    for (const QWidget* widget :
+         {static_cast<QWidget*>(window), name, ingredients, DropTarget(fixture, "Text4")})
         QCOMPARE(CursorOver(widget), Qt::BusyCursor);
     QTRY_COMPARE(Read(fixture).Text1, QStringLiteral("Banana Bread"));
     QCOMPARE(Read(fixture).Text2, BananaIngredients);
@@ -341,12 +350,14 @@ void TestAddDrop::readWhileTheWindowAnswers()
 
 void TestAddDrop::cancelledRead_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("how");
     for (const char* how : {"Esc", "Cancel", "close box"}) {
         QTest::addRow("a recipe, %s", how) << "file:page.html" << how;
         QTest::addRow("a refusal, %s", how) << "file:not-json.json" << how;
     }
+    // clang-format on
 }
 
 // A cancelled read's result is dropped: it reaches neither the window it was
@@ -408,6 +419,7 @@ void TestAddDrop::secondDropWhileReadingIsRefused()
 
 void TestAddDrop::textTooLongForAFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<QString>("text");
@@ -422,6 +434,7 @@ void TestAddDrop::textTooLongForAFile_data()
     for (const char* box : {"Text2", "Text3"})
         QTest::addRow("pasted into %s", box) << box << true << lineFeeds << notice;
     QTest::newRow("a file's worth of line feeds") << "Text2" << true << QString(1 << 20, u'\n') << QString();
+    // clang-format on
 }
 
 // Text that no recipe file could hold is refused before it reaches a box,

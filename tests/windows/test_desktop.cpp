@@ -1,6 +1,7 @@
 // What a desktop user relies on across all windows: scaling with the
 // screen, nothing clipped, accessible names, and every task by keyboard.
 // Run at 96 DPI, on a screen of 192 DPI, and with Qt scaling by two.
+#include "RecipeFixtures.h"
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
@@ -32,21 +33,23 @@ namespace {
 
 // A failure as the store words it for a name of 250 characters.
 const QString LongNameFailure = "The recipe could not be saved. \"" + QString(246, u'x')
-                                + ".des\" is too long for a file name (250 bytes; the limit is 255 "
-                                  "with room for saving). Change the recipe name and save again.";
+    + ".des\" is too long for a file name (250 bytes; the limit is 255 "
+      "with room for saving). Change the recipe name and save again.";
 
 // Opens one window straight from the shell, with the state it needs.
 QWidget* Open(ShellFixture& fixture, WindowName window, const QString& failure = QString())
 {
-    fixture.WriteFile("Apple Pie.des", "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
+    fixture.WriteFile("Apple Pie.des", ApplePieBytes);
     fixture.State().DishTypeName = "Side Dish";
     fixture.State().DishPattern = "*.des";
     fixture.State().RecipePath = "Apple Pie.des";
     fixture.State().OwnerName = "Margaret Honeywell-Smythe";
     if (window == WindowName::FailureNotice)
-        fixture.Shell().ShowFailure(!failure.isEmpty() ? failure :
-            "The recipe could not be saved. The name \"A/B.des\" holds a slash, which a file name "
-            "cannot hold. Change the recipe name and save again.");
+        fixture.Shell().ShowFailure(
+            !failure.isEmpty()
+                ? failure
+                : "The recipe could not be saved. The name \"A/B.des\" holds a slash, which a file name "
+                  "cannot hold. Change the recipe name and save again.");
     else if (!fixture.Shell().Show(window))
         return nullptr;
     ShellFixture::Settle();
@@ -143,15 +146,21 @@ public:
         QPalette dark;
         const QColor window(0x35, 0x35, 0x35);
         const QColor base(0x2A, 0x2A, 0x2A);
-        for (const auto& [role, colour] :
-             std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
-                 {QPalette::Window, window},        {QPalette::WindowText, Qt::white},
-                 {QPalette::Base, base},            {QPalette::AlternateBase, window},
-                 {QPalette::Text, Qt::white},       {QPalette::Button, window},
-                 {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(0x2A, 0x82, 0xDA)},
-                 {QPalette::HighlightedText, Qt::black}, {QPalette::Light, QColor(0x50, 0x50, 0x50)},
-                 {QPalette::Midlight, QColor(0x45, 0x45, 0x45)}, {QPalette::Mid, QColor(0x28, 0x28, 0x28)},
-                 {QPalette::Dark, QColor(0x20, 0x20, 0x20)}, {QPalette::Shadow, Qt::black}})
+        for (const auto& [role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+                 {QPalette::Window, window},
+                 {QPalette::WindowText, Qt::white},
+                 {QPalette::Base, base},
+                 {QPalette::AlternateBase, window},
+                 {QPalette::Text, Qt::white},
+                 {QPalette::Button, window},
+                 {QPalette::ButtonText, Qt::white},
+                 {QPalette::Highlight, QColor(0x2A, 0x82, 0xDA)},
+                 {QPalette::HighlightedText, Qt::black},
+                 {QPalette::Light, QColor(0x50, 0x50, 0x50)},
+                 {QPalette::Midlight, QColor(0x45, 0x45, 0x45)},
+                 {QPalette::Mid, QColor(0x28, 0x28, 0x28)},
+                 {QPalette::Dark, QColor(0x20, 0x20, 0x20)},
+                 {QPalette::Shadow, Qt::black}})
             dark.setColor(role, colour);
         QApplication::setPalette(dark);
     }
@@ -163,7 +172,8 @@ private:
 
 bool IsDesignControl(const QWidget* widget)
 {
-    static const QRegularExpression name(QStringLiteral("^(Command|Option|Frame|Label|Text|File|Combo)\\d+$"));
+    static const QRegularExpression name(
+        QStringLiteral("^(Command|Option|Frame|Label|Text|File|Combo)\\d+$"));
     return name.match(widget->objectName()).hasMatch();
 }
 
@@ -225,11 +235,13 @@ class DesktopTest : public QObject {
 private Q_SLOTS:
     void windowsScaleWithTheScreen_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("designName");
         QTest::addColumn<QRect>("at96");
         for (const DesignWindow& row : DesignWindows)
             QTest::newRow(row.Tag) << row.Window << QString::fromLatin1(row.DesignName) << row.At96;
+        // clang-format on
     }
     void windowsScaleWithTheScreen()
     {
@@ -262,12 +274,14 @@ private Q_SLOTS:
     // Every caption and text of the design fits its control at this DPI.
     void noCaptionIsClipped_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<std::optional<QString>>("failure");  // the failure notice's text, if not the usual one
         for (const DesignWindow& row : DesignWindows)
             QTest::newRow(row.Tag) << row.Window << std::optional<QString>();
         QTest::newRow("failure notice, long name")
             << WindowName::FailureNotice << std::optional<QString>(LongNameFailure);
+        // clang-format on
     }
     void noCaptionIsClipped()
     {
@@ -286,8 +300,8 @@ private Q_SLOTS:
             if (auto* option = qobject_cast<QRadioButton*>(control)) {
                 const QStyle* style = option->style();
                 const int needed = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
-                                   + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option)
-                                   + metrics.horizontalAdvance(option->text());
+                    + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option)
+                    + metrics.horizontalAdvance(option->text());
                 QVERIFY2(needed <= size.width(), qPrintable(name));
                 QVERIFY2(metrics.height() <= size.height(), qPrintable(name));
             } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -302,9 +316,11 @@ private Q_SLOTS:
                 label->resize(size);
                 QVERIFY2(shown.first >= 0, qPrintable(name));
                 QVERIFY2(shown == roomy, qPrintable(name + ": " + label->text()));
-                QVERIFY2(InkWidth(label->text(), label->font(), size.width()) <= size.width(), qPrintable(name));
+                QVERIFY2(InkWidth(label->text(), label->font(), size.width()) <= size.width(),
+                         qPrintable(name));
             } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
-                QVERIFY2(metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth() <= size.width(),
+                QVERIFY2(metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth()
+                             <= size.width(),
                          qPrintable(name));
             } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control)) {
                 QVERIFY2(metrics.height() + 2 <= size.height(), qPrintable(name));
@@ -397,7 +413,8 @@ private Q_SLOTS:
             line ? line->selectAll() : box->selectAll();
             const QRgb highlight = editor->palette().color(QPalette::Highlight).rgb();
             const int selected = ReadableSelectedInk(editor->grab().toImage(), highlight);
-            QVERIFY2(selected >= enough, qPrintable(QStringLiteral("%1 selected: %2 readable pixels").arg(name).arg(selected)));
+            QVERIFY2(selected >= enough,
+                     qPrintable(QStringLiteral("%1 selected: %2 readable pixels").arg(name).arg(selected)));
         }
         QVERIFY(checked >= 2);
     }
@@ -420,6 +437,7 @@ private Q_SLOTS:
 
     void textBoxesAreNamedByTheirFrames_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
@@ -435,6 +453,7 @@ private Q_SLOTS:
         QTest::newRow("select list") << WindowName::SelectWindow << "File1" << "Recipe files";
         QTest::newRow("delete box") << WindowName::DeleteWindow << "Text1" << "Recipe file name";
         QTest::newRow("delete list") << WindowName::DeleteWindow << "File1" << "Recipe files";
+        // clang-format on
     }
     void textBoxesAreNamedByTheirFrames()
     {
@@ -456,6 +475,7 @@ private Q_SLOTS:
 
     void windowsAreAnnouncedByRoleAndTitle_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QAccessible::Role>("role");
         QTest::addColumn<QString>("name");
@@ -471,6 +491,7 @@ private Q_SLOTS:
         // The whole message, though the label shortens the long name in it.
         QTest::newRow("failure notice") << WindowName::FailureNotice << QAccessible::AlertMessage
                                         << LongNameFailure;
+        // clang-format on
     }
     void windowsAreAnnouncedByRoleAndTitle()
     {
@@ -490,6 +511,7 @@ private Q_SLOTS:
     // design's tab order within each window or frame.
     void childrenComeInTabOrder_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("menu") << WindowName::MenuWindow
@@ -505,6 +527,7 @@ private Q_SLOTS:
         QTest::newRow("delete") << WindowName::DeleteWindow
                                 << QStringList{"Text1", "File1", "Command1", "Command2"};
         QTest::newRow("dish type notice") << WindowName::DishTypeNotice << QStringList{"Label1", "Command1"};
+        // clang-format on
     }
     void childrenComeInTabOrder()
     {
@@ -538,7 +561,7 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         fixture.Start();
-        const QByteArray applePie = "Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n";
+        const QByteArray& applePie = ApplePieBytes;
 
         // Menu: Tab to the dish types, choose Dessert with the arrows, back to Add.
         QVERIFY(Active(fixture, WindowName::MenuWindow));
@@ -591,8 +614,7 @@ private Q_SLOTS:
         Key(Qt::Key_Return);
         QCOMPARE(fixture.ReadFile("Apple Pie.des"), "Apple Pie\r\nPears\r\nBake for an hour\r\nDessert\r\n");
         for (const char* next : {"Text3", "Command1", "Command2", "Command3", "Combo1", "Text1", "Text2",
-                                 "Text3", "Command1", "Command2"})
-        {
+                                 "Text3", "Command1", "Command2"}) {
             Key(Qt::Key_Tab);
             QCOMPARE(Focused()->objectName(), next);
         }

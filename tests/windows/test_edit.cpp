@@ -30,10 +30,10 @@ namespace {
 
 const QByteArray& ApplePie = ApplePieBytes;
 
-const QStringList EightDishTypes{
-    QStringLiteral("Appetizer"), QStringLiteral("Breads"), QStringLiteral("Dessert"),
-    QStringLiteral("Drinks"),    QStringLiteral("Entrees"), QStringLiteral("Ethnic"),
-    QStringLiteral("Side Dish"), QStringLiteral("Vegetable")};
+const QStringList EightDishTypes{QStringLiteral("Appetizer"), QStringLiteral("Breads"),
+                                 QStringLiteral("Dessert"),   QStringLiteral("Drinks"),
+                                 QStringLiteral("Entrees"),   QStringLiteral("Ethnic"),
+                                 QStringLiteral("Side Dish"), QStringLiteral("Vegetable")};
 
 struct EditControls {
     QComboBox* Combo1;
@@ -151,42 +151,120 @@ void TestEdit::design_data()
 {
     AddDesignColumn();
     const DesignFlags frame = DesignFlag::WindowsFont | DesignFlag::OnWhite;
-    AddDesignRow({.Name = "Frame2", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 480, 4455, 855},
-                  .Caption = "Recipe Name", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 0, .Flags = frame});
-    AddDesignRow({.Name = "Frame4", .Kind = ControlKind::Frame, .Parent = "", .Twips = {4680, 480, 3255, 855},
-                  .Caption = "Type of Dish", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 1, .Flags = frame});
-    AddDesignRow({.Name = "Combo1", .Kind = ControlKind::ComboBox, .Parent = "Frame4", .Twips = {120, 240, 3015, 465},
-                  .Caption = "Dessert", .Family = "Liberation Mono", .Points = 15.75, .FontWeight = Weight::Bold,
+    AddDesignRow({.Name = "Frame2",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 480, 4455, 855},
+                  .Caption = "Recipe Name",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 0,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Frame4",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {4680, 480, 3255, 855},
+                  .Caption = "Type of Dish",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 1,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Combo1",
+                  .Kind = ControlKind::ComboBox,
+                  .Parent = "Frame4",
+                  .Twips = {120, 240, 3015, 465},
+                  .Caption = "Dessert",
+                  .Family = "Liberation Mono",
+                  .Points = 15.75,
+                  .FontWeight = Weight::Bold,
                   .TabIndex = 2});
-    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {240, 720, 4215, 450},
-                  .Caption = "Apple Pie", .Family = "Liberation Mono", .Points = 14.25, .FontWeight = Weight::Bold,
+    AddDesignRow({.Name = "Text1",
+                  .Kind = ControlKind::TextBox,
+                  .Parent = "",
+                  .Twips = {240, 720, 4215, 450},
+                  .Caption = "Apple Pie",
+                  .Family = "Liberation Mono",
+                  .Points = 14.25,
+                  .FontWeight = Weight::Bold,
                   .TabIndex = 3});
-    AddDesignRow({.Name = "Frame1", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 1320, 7815, 1695},
-                  .Caption = "Ingredients", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 4, .Flags = frame});
-    AddDesignRow({.Name = "Text2", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame1",
-                  .Twips = {120, 240, 7575, 1335}, .Caption = "Apples and sugar", .Family = "Liberation Mono",
-                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 5});
-    AddDesignRow({.Name = "Frame3", .Kind = ControlKind::Frame, .Parent = "", .Twips = {120, 3000, 7815, 3735},
-                  .Caption = "Directions", .Family = "Liberation Sans", .Points = 8, .FontWeight = Weight::Regular,
-                  .TabIndex = 6, .Flags = frame});
-    AddDesignRow({.Name = "Text3", .Kind = ControlKind::MultiLineTextBox, .Parent = "Frame3",
-                  .Twips = {120, 240, 7575, 3375}, .Caption = "Bake for an hour", .Family = "Liberation Mono",
-                  .Points = 9.75, .FontWeight = Weight::Bold, .TabIndex = 7});
-    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {120, 6840, 2535, 375},
-                  .Caption = "Save Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
-                  .TabIndex = 8, .Flags = DesignFlag::Default});
-    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2760, 6840, 2535, 375},
-                  .Caption = "Close", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+    AddDesignRow({.Name = "Frame1",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 1320, 7815, 1695},
+                  .Caption = "Ingredients",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 4,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Text2",
+                  .Kind = ControlKind::MultiLineTextBox,
+                  .Parent = "Frame1",
+                  .Twips = {120, 240, 7575, 1335},
+                  .Caption = "Apples and sugar",
+                  .Family = "Liberation Mono",
+                  .Points = 9.75,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 5});
+    AddDesignRow({.Name = "Frame3",
+                  .Kind = ControlKind::Frame,
+                  .Parent = "",
+                  .Twips = {120, 3000, 7815, 3735},
+                  .Caption = "Directions",
+                  .Family = "Liberation Sans",
+                  .Points = 8,
+                  .FontWeight = Weight::Regular,
+                  .TabIndex = 6,
+                  .Flags = frame});
+    AddDesignRow({.Name = "Text3",
+                  .Kind = ControlKind::MultiLineTextBox,
+                  .Parent = "Frame3",
+                  .Twips = {120, 240, 7575, 3375},
+                  .Caption = "Bake for an hour",
+                  .Family = "Liberation Mono",
+                  .Points = 9.75,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 7});
+    AddDesignRow({.Name = "Command1",
+                  .Kind = ControlKind::CommandButton,
+                  .Parent = "",
+                  .Twips = {120, 6840, 2535, 375},
+                  .Caption = "Save Recipe",
+                  .Family = "Liberation Sans",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 8,
+                  .Flags = DesignFlag::Default});
+    AddDesignRow({.Name = "Command2",
+                  .Kind = ControlKind::CommandButton,
+                  .Parent = "",
+                  .Twips = {2760, 6840, 2535, 375},
+                  .Caption = "Close",
+                  .Family = "Liberation Sans",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
                   .TabIndex = 9});
-    AddDesignRow({.Name = "Command3", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {5400, 6840, 2535, 375},
-                  .Caption = "Print Recipe", .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold,
+    AddDesignRow({.Name = "Command3",
+                  .Kind = ControlKind::CommandButton,
+                  .Parent = "",
+                  .Twips = {5400, 6840, 2535, 375},
+                  .Caption = "Print Recipe",
+                  .Family = "Liberation Sans",
+                  .Points = 12,
+                  .FontWeight = Weight::Bold,
                   .TabIndex = 10});
-    AddDesignRow({.Name = "Label1", .Kind = ControlKind::Label, .Parent = "", .Twips = {240, 120, 7695, 375},
-                  .Caption = "Ada's Recipes", .Family = "Liberation Sans", .Points = 15.75, .FontWeight = Weight::Bold,
-                  .TabIndex = 11, .Flags = DesignFlag::Centred | DesignFlag::OnWhite});
+    AddDesignRow({.Name = "Label1",
+                  .Kind = ControlKind::Label,
+                  .Parent = "",
+                  .Twips = {240, 120, 7695, 375},
+                  .Caption = "Ada's Recipes",
+                  .Family = "Liberation Sans",
+                  .Points = 15.75,
+                  .FontWeight = Weight::Bold,
+                  .TabIndex = 11,
+                  .Flags = DesignFlag::Centred | DesignFlag::OnWhite});
 }
 
 void TestEdit::design()
@@ -196,7 +274,8 @@ void TestEdit::design()
     ShellFixture fixture(QStringLiteral("Ada"));
     fixture.WriteFile(QStringLiteral("Apple Pie.des"), ApplePie);
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
-    CheckFixedWindow(fixture.Window(WindowName::EditWindow), QStringLiteral("Edit A Recipe"), QRect(125, 61, 538, 490), true);
+    CheckFixedWindow(fixture.Window(WindowName::EditWindow), QStringLiteral("Edit A Recipe"),
+                     QRect(125, 61, 538, 490), true);
     if (QTest::currentTestFailed())
         return;
     CheckDesign(fixture, WindowName::EditWindow, design);
@@ -204,11 +283,13 @@ void TestEdit::design()
 
 void TestEdit::heading_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("heading");
     QTest::newRow("owner name") << "Ada Lovelace" << "Ada Lovelace's Recipes";
     QTest::newRow("no owner name") << "" << "'s Recipes";
     QTest::newRow("kept as given") << " Jo " << " Jo 's Recipes";
+    // clang-format on
 }
 
 void TestEdit::heading()
@@ -226,6 +307,7 @@ void TestEdit::heading()
 // reading, to the heading.
 void TestEdit::headingFromSettingsFile_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("heading");
     QTest::newRow("comma") << QByteArray("OwnerName=Smith, John") << "Smith, John's Recipes";
@@ -234,6 +316,7 @@ void TestEdit::headingFromSettingsFile_data()
     QTest::newRow("backslash and equals") << QByteArray("OwnerName=Meg\\Bob = us") << "Meg\\Bob = us's Recipes";
     QTest::newRow("non-ASCII") << QByteArray("OwnerName=Zo\xc3\xab M\xc3\xbcller") << "Zoë Müller's Recipes";
     QTest::newRow("quoted") << QByteArray("OwnerName=\" Smith, \\\"J\\\" \"") << " Smith, \"J\" 's Recipes";
+    // clang-format on
 }
 
 void TestEdit::headingFromSettingsFile()
@@ -264,7 +347,8 @@ void TestEdit::focusAndTabOrder()
     toolkit::Form* form = fixture.Window(WindowName::EditWindow);
     const EditControls edit = Controls(fixture);
     QCOMPARE(form->focusWidget(), edit.Combo1);
-    const QList<QWidget*> order{edit.Text1, edit.Text2, edit.Text3, edit.Command1, edit.Command2, edit.Command3, edit.Combo1};
+    const QList<QWidget*> order{edit.Text1,    edit.Text2,    edit.Text3, edit.Command1,
+                                edit.Command2, edit.Command3, edit.Combo1};
     for (QWidget* next : order) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
         QCOMPARE(form->focusWidget(), next);
@@ -273,6 +357,7 @@ void TestEdit::focusAndTabOrder()
 
 void TestEdit::load_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("shown");
 
@@ -294,6 +379,7 @@ void TestEdit::load_data()
     QTest::newRow("empty items and another dish type") << QByteArray("Apple Pie\r\n\r\n\r\nBreads\r\n")
                                                        << QStringList{QStringLiteral("Apple Pie"), QString(), QString(),
                                                                       QStringLiteral("Breads")};
+    // clang-format on
 }
 
 void TestEdit::load()
@@ -315,6 +401,7 @@ void TestEdit::load()
 
 void TestEdit::blankLinesAfterTheFour_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<std::optional<QStringList>>("shown");  // none: the window does not open
     QTest::addColumn<std::optional<QByteArray>>("saved");   // after "Save Recipe" unchanged; none: not saved
@@ -335,6 +422,7 @@ void TestEdit::blankLinesAfterTheFour_data()
                                          << "\"Apple Pie.des\" holds 5 lines";
     QTest::newRow("three lines, then blank ones") << QByteArray("Apple Pie\r\nApples\r\n\r\n") << Shown()
                                                   << Saved() << "\"Apple Pie.des\" holds 3 lines";
+    // clang-format on
 }
 
 void TestEdit::blankLinesAfterTheFour()
@@ -355,7 +443,8 @@ void TestEdit::blankLinesAfterTheFour()
 
     if (!shown) {
         // Refused with its reason, the file as it was, the list still open.
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
         const QString notice = NoticeText(fixture);
         QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be opened.")), qPrintable(notice));
         QVERIFY2(notice.contains(reason), qPrintable(notice));
@@ -377,11 +466,13 @@ void TestEdit::blankLinesAfterTheFour()
 
 void TestEdit::comboList_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::newRow("a dish type") << "Vegetable";
     QTest::newRow("other letter case") << "dessert";
     QTest::newRow("no dish type") << "Pudding";
     QTest::newRow("empty") << "";
+    // clang-format on
 }
 
 void TestEdit::comboList()
@@ -389,7 +480,8 @@ void TestEdit::comboList()
     QFETCH(QString, dishType);
 
     ShellFixture fixture;
-    fixture.WriteFile(QStringLiteral("Apple Pie.des"), "Apple Pie\r\nA\r\nB\r\n" + dishType.toLatin1() + "\r\n");
+    fixture.WriteFile(QStringLiteral("Apple Pie.des"),
+                      "Apple Pie\r\nA\r\nB\r\n" + dishType.toLatin1() + "\r\n");
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     QComboBox* combo = Controls(fixture).Combo1;
     QCOMPARE(combo->currentText(), dishType);
@@ -401,12 +493,14 @@ void TestEdit::comboList()
 
 void TestEdit::saveUnchanged_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("apple pie") << ApplePie;
     QTest::newRow("Windows-1252 and an unassigned byte")
         << QByteArray("Cr\xe8me br\xfbl\xe9" "e\r\nCream \x80" "2\r\nBurn \x81 it\r\nDessert\r\n");
     QTest::newRow("empty items") << QByteArray("Apple Pie\r\n\r\n\r\nDessert\r\n");
     QTest::newRow("line breaks inside items") << QByteArray("Apple Pie\r\nApples\nSugar\r\nPeel\n\nBake\r\nDessert\r\n");
+    // clang-format on
 }
 
 void TestEdit::saveUnchanged()
@@ -422,7 +516,7 @@ void TestEdit::saveUnchanged()
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), fileName));
     const EditControls edit = Controls(fixture);
     PressSave(edit);
-    PressSave(edit);  // saving twice writes the same file again
+    PressSave(edit); // saving twice writes the same file again
 
     QCOMPARE(Contents(fixture), before);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
@@ -432,6 +526,7 @@ void TestEdit::saveUnchanged()
 
 void TestEdit::saveUnderNewNameOrType_data()
 {
+    // clang-format off
     QTest::addColumn<std::optional<QString>>("name");      // typed over Text1, if any
     QTest::addColumn<std::optional<QString>>("dishType");  // the dish type given, if any
     QTest::addColumn<bool>("picked");                      // picked from the list, else typed
@@ -445,6 +540,7 @@ void TestEdit::saveUnderNewNameOrType_data()
                                                     << false;
     QTest::newRow("dish type typed") << Text() << Text(u"Side Dish"_s) << false << "Apple Pie.sid" << "sid" << false;
     QTest::newRow("both") << Text(u"Apple Tart"_s) << Text(u"Ethnic"_s) << true << "Apple Tart.eth" << "eth" << false;
+    // clang-format on
 }
 
 void TestEdit::saveUnderNewNameOrType()
@@ -475,7 +571,8 @@ void TestEdit::saveUnderNewNameOrType()
     QCOMPARE(fixture.Files(), expectedFiles);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePie);
     QCOMPARE(fixture.ReadFile(fileName),
-             newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1() + "\r\n");
+             newName.toLatin1() + "\r\nApples and sugar\r\nBake for an hour\r\n" + newType.toLatin1()
+                 + "\r\n");
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishPattern, extension);
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
@@ -485,7 +582,8 @@ void TestEdit::saveUnderNewNameOrType()
     // The Select window then lists the old and the new file of a dish type.
     Click(edit.Command2);
     QVERIFY(ChooseOnMenu(fixture, newType, "Command2"));
-    const QStringList listed = fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1")->FileNames();
+    const QStringList listed =
+        fixture.Find<toolkit::FileListBox>(WindowName::SelectWindow, "File1")->FileNames();
     QVERIFY(listed.contains(fileName));
     QCOMPARE(listed.contains(QStringLiteral("Apple Pie.des")), besideTheOld);
 }
@@ -502,8 +600,9 @@ void TestEdit::laterSaveUsesLaterName()
     QVERIFY(PickFromList(edit.Combo1, QStringLiteral("Breads")));
     PressSave(edit);
 
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Flan.bre"), QStringLiteral("Apple Pie.des"),
-                                           QStringLiteral("Apple Tart.des")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Apple Flan.bre"), QStringLiteral("Apple Pie.des"),
+                          QStringLiteral("Apple Tart.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Flan.bre")),
              QByteArray("Apple Flan\r\nApples and sugar\r\nBake for an hour\r\nBreads\r\n"));
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Apple Flan.bre"));
@@ -512,12 +611,14 @@ void TestEdit::laterSaveUsesLaterName()
 
 void TestEdit::enterSaves_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("key");
     QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return);
     QTest::newRow("Return in Text2") << "Text2" << int(Qt::Key_Return);
     QTest::newRow("Return in Text3") << "Text3" << int(Qt::Key_Return);
     QTest::newRow("keypad Enter in Text3") << "Text3" << int(Qt::Key_Enter);
+    // clang-format on
 }
 
 void TestEdit::enterSaves()
@@ -543,10 +644,12 @@ void TestEdit::enterSaves()
 
 void TestEdit::ctrlEnterTypesNewLine_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("expected");
     QTest::newRow("Text2") << "Text2" << "Apples and sugar\nCinnamon";
     QTest::newRow("Text3") << "Text3" << "Bake for an hour\nCinnamon";
+    // clang-format on
 }
 
 void TestEdit::ctrlEnterTypesNewLine()
@@ -569,9 +672,11 @@ void TestEdit::ctrlEnterTypesNewLine()
 
 void TestEdit::closeDropsChanges_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("closeBox");
     QTest::newRow("Close") << false;
     QTest::newRow("close box does what Close does") << true;
+    // clang-format on
 }
 
 void TestEdit::closeDropsChanges()
@@ -610,7 +715,8 @@ void TestEdit::escapeDoesNothing()
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
     const EditControls edit = Controls(fixture);
     TypeOver(edit.Text1, QStringLiteral("Apple Tart"));
-    for (QWidget* box : std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{edit.Combo1, edit.Text1, edit.Text2, edit.Text3, edit.Command3})
         QTest::keyClick(box, Qt::Key_Escape);
     ShellFixture::Settle();
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
@@ -627,6 +733,7 @@ Q_DECLARE_METATYPE(Obstacle)
 
 void TestEdit::refusedSave_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");                         // of Apple Pie.des, opened
     QTest::addColumn<bool>("savedBefore");                         // a good save first, in the same window
     QTest::addColumn<std::optional<QString>>("name");              // typed over Text1, if any
@@ -666,6 +773,7 @@ void TestEdit::refusedSave_data()
                                          << Obstacle::FolderOfThatName << "is a folder" << false;
     QTest::newRow("file not flushed to disk") << pie << false << keep << keep << keep << Obstacle::FileNotFlushed
                                               << "\"Apple Pie.des\" cannot be saved: Input/output error." << false;
+    // clang-format on
 }
 
 void TestEdit::refusedSave()
@@ -745,10 +853,12 @@ Q_DECLARE_METATYPE(LineBreaks)
 
 void TestEdit::lineBreaksRoundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<LineBreaks>("how");
     QTest::newRow("typed with Ctrl+Enter") << LineBreaks::TypedWithCtrlEnter;
     QTest::newRow("pasted with CR LF") << LineBreaks::PastedWithCrLf;
     QTest::newRow("pasted with LF") << LineBreaks::PastedWithLf;
+    // clang-format on
 }
 
 void TestEdit::lineBreaksRoundTrip()
@@ -763,7 +873,8 @@ void TestEdit::lineBreaksRoundTrip()
     const QStringList ingredientLines{QStringLiteral("4 apples"), QStringLiteral("1 cup sugar"), QString(),
                                       QStringLiteral("pastry")};
     const QStringList directionLines{QStringLiteral("Peel"), QStringLiteral("Bake for an hour")};
-    for (const auto& [box, lines] : {std::pair{ingredients, ingredientLines}, std::pair{directions, directionLines}}) {
+    for (const auto& [box, lines] :
+         {std::pair{ingredients, ingredientLines}, std::pair{directions, directionLines}}) {
         switch (how) {
         case LineBreaks::TypedWithCtrlEnter:
             for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -781,7 +892,8 @@ void TestEdit::lineBreaksRoundTrip()
         }
     }
     Click(fixture.Find<QPushButton>(WindowName::AddWindow, "Command1"));
-    const QByteArray added = "Apple Pie\r\n4 apples\n1 cup sugar\n\npastry\r\nPeel\nBake for an hour\r\nDessert\r\n";
+    const QByteArray added =
+        "Apple Pie\r\n4 apples\n1 cup sugar\n\npastry\r\nPeel\nBake for an hour\r\nDessert\r\n";
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), added);
 
     QVERIFY(OpenEdit(fixture, QStringLiteral("Dessert"), QStringLiteral("Apple Pie.des")));
@@ -796,6 +908,7 @@ void TestEdit::lineBreaksRoundTrip()
 
 void TestEdit::sizeLimit_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("sparse");  // the Apple Pie recipe, then a hole up to `size`
     QTest::addColumn<std::optional<QString>>("reason");  // why it is not opened, if it is not
@@ -807,6 +920,7 @@ void TestEdit::sizeLimit_data()
     QTest::newRow("one byte over") << limit + 1 << false << Reason(u"\"Big.des\" is 1.0 MiB (1048577 bytes)"_s + tail);
     QTest::newRow("sparse, 6 GiB") << (qint64(6) << 30) << true
                                    << Reason(u"\"Big.des\" is 6.0 GiB (6442450944 bytes)"_s + tail);
+    // clang-format on
 }
 
 void TestEdit::sizeLimit()
@@ -832,9 +946,12 @@ void TestEdit::sizeLimit()
     if (reason) {
         // Refused unread, with the file's name, its size and the limit; the
         // file as it was and the list still open.
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
-        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
-                                                     "from the list.").arg(*reason));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
+        QCOMPARE(NoticeText(fixture),
+                 QStringLiteral("The recipe could not be opened. %1 Choose another recipe "
+                                "from the list.")
+                     .arg(*reason));
         QCOMPARE(QFileInfo(path).size(), size);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -857,8 +974,9 @@ void TestEdit::sizeLimit()
     PressSave(edit);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     const QString notice = NoticeText(fixture);
-    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Big.des\" would be 1.0 MiB "
-                                              "(1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes).")),
+    QVERIFY2(notice.startsWith(
+                 QStringLiteral("The recipe could not be saved. \"Big.des\" would be 1.0 MiB "
+                                "(1048577 bytes); a recipe file may hold at most 1 MiB (1048576 bytes).")),
              qPrintable(notice));
     QCOMPARE(edit.Text3->toPlainText(), QStringLiteral("Bake!"));
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{name, bytes}}));
@@ -876,15 +994,17 @@ void TestEdit::pasteTooLongForAFileIsRefused()
     edit.Text3->setFocus();
     Paste(edit.Text3, QString(1048577, u'x'));
 
-    QCOMPARE(NoticeText(fixture), QStringLiteral("The text is 1.0 MiB (1048577 characters); a recipe file may hold at "
-                                                 "most 1 MiB (1048576 bytes), so the text was not put into the box. "
-                                                 "The box is as it was."));
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The text is 1.0 MiB (1048577 characters); a recipe file may hold at "
+                            "most 1 MiB (1048576 bytes), so the text was not put into the box. "
+                            "The box is as it was."));
     QCOMPARE(edit.Text3->toPlainText(), directions);
     QCOMPARE(Contents(fixture), (QMap<QString, QByteArray>{{QStringLiteral("Apple Pie.des"), ApplePie}}));
 }
 
 void TestEdit::savedButFolderNotFlushed_data()
 {
+    // clang-format off
     QTest::addColumn<std::optional<QString>>("name");      // typed over Text1, if any
     QTest::addColumn<std::optional<QString>>("dishType");  // picked from the list, if any
     QTest::addColumn<QString>("fileName");
@@ -895,6 +1015,7 @@ void TestEdit::savedButFolderNotFlushed_data()
     QTest::newRow("same name") << Text() << Text() << "Apple Pie.des" << "des" << 1;
     QTest::newRow("new name and dish type") << Text(u"Apple Loaf"_s) << Text(u"Breads"_s) << "Apple Loaf.bre" << "bre"
                                             << 2;
+    // clang-format on
 }
 
 void TestEdit::savedButFolderNotFlushed()
@@ -923,17 +1044,21 @@ void TestEdit::savedButFolderNotFlushed()
     // Saved: the window stays as after any save, with the notice beside it.
     const QString typeOfDish = dishType.value_or(QStringLiteral("Dessert"));
     const QString recipeName = name.value_or(QStringLiteral("Apple Pie"));
-    QCOMPARE(fixture.ReadFile(fileName), (recipeName + QStringLiteral("\r\nApples and sugar and cinnamon\r\n"
-                                                                      "Bake for an hour\r\n")
-                                          + typeOfDish + QStringLiteral("\r\n")).toLatin1());
+    QCOMPARE(fixture.ReadFile(fileName),
+             (recipeName
+              + QStringLiteral("\r\nApples and sugar and cinnamon\r\n"
+                               "Bake for an hour\r\n")
+              + typeOfDish + QStringLiteral("\r\n"))
+                 .toLatin1());
     QCOMPARE(fixture.Files().size(), filesAfter);
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
     QCOMPARE(fixture.State().RecipePath, fileName);
     QCOMPARE(fixture.State().DishPattern, extension);
-    QCOMPARE(NoticeText(fixture),
-             QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
-                            "to disk (Input/output error), so the save may not survive a power cut.")
-                 .arg(fileName));
+    QCOMPARE(
+        NoticeText(fixture),
+        QStringLiteral("The recipe was saved. \"%1\" is in place, but the recipe folder could not be flushed "
+                       "to disk (Input/output error), so the save may not survive a power cut.")
+            .arg(fileName));
     QCOMPARE(edit.Text2->toPlainText(), QStringLiteral("Apples and sugar and cinnamon"));
 
     // The window goes on; the next save, with the folder flushed, says nothing.
@@ -957,8 +1082,8 @@ void TestEdit::everyByteSurvivesAnUnchangedSave()
 
     ShellFixture fixture;
     const QByteArray name = "Row" + (FitsAFileName(c) ? b : QByteArray()) + "x";
-    const QByteArray bytes = name + "\r\n" + b + "1 cup" + b + "flour" + b + "\r\n" + b + "Mix" + b + "bake" + b
-                             + "\r\nDessert\r\n";
+    const QByteArray bytes = name + "\r\n" + b + "1 cup" + b + "flour" + b + "\r\n" + b + "Mix" + b + "bake"
+        + b + "\r\nDessert\r\n";
     const QString fileName = Cp1252(name) + QStringLiteral(".des");
     fixture.WriteFile(fileName, bytes);
     fixture.State().DishPattern = QStringLiteral("*.des");
@@ -991,7 +1116,8 @@ void TestEdit::comboBoxKeepsEveryByte()
     PressSave(edit);
     // The notice shortens a name this long in its middle.
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::EditWindow, WindowName::FailureNotice}));
-    QVERIFY2(NoticeText(fixture).contains(QStringLiteral("is not one of the dish types")), qPrintable(NoticeText(fixture)));
+    QVERIFY2(NoticeText(fixture).contains(QStringLiteral("is not one of the dish types")),
+             qPrintable(NoticeText(fixture)));
     QCOMPARE(edit.Combo1->currentText(), Cp1252(dishType));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Odd.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Odd.des")), bytes);
@@ -1002,6 +1128,7 @@ void TestEdit::comboBoxKeepsEveryByte()
 // the two line breaks the box then shows.
 void TestEdit::loneCarriageReturnAndEdits_data()
 {
+    // clang-format off
     QTest::addColumn<int>("at");             // cursor position before the edit
     QTest::addColumn<QString>("edit");       // typed; "\n" is Ctrl+Enter, "\b" Backspace
     QTest::addColumn<QByteArray>("saved");   // the ingredients saved
@@ -1012,6 +1139,7 @@ void TestEdit::loneCarriageReturnAndEdits_data()
     QTest::newRow("line break typed elsewhere") << 14 << "\nsalt" << QByteArray("4 apples\rsugar\nsalt");
     QTest::newRow("line break typed right after it") << 9 << "\n" << QByteArray("4 apples\n\nsugar");
     QTest::newRow("deleted with Backspace") << 9 << "\b" << QByteArray("4 applessugar");
+    // clang-format on
 }
 
 void TestEdit::loneCarriageReturnAndEdits()
@@ -1041,7 +1169,8 @@ void TestEdit::loneCarriageReturnAndEdits()
             QTest::keyClicks(box, QString(c));
     }
     PressSave(window);
-    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), "Apple Pie\r\n" + saved + "\r\nBake\r\nDessert\r\n");
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+             "Apple Pie\r\n" + saved + "\r\nBake\r\nDessert\r\n");
 }
 
 QTEST_MAIN(TestEdit)

@@ -42,6 +42,24 @@ QStringList SelectedOptions(ShellFixture& fixture)
     return selected;
 }
 
+// Starts the program and opens a window as a user does: a notice by a task
+// chosen without a dish type, or by Delete with no file named.
+void Open(ShellFixture& fixture, WindowName window)
+{
+    fixture.Start();
+    if (window == WindowName::DishTypeNotice) {
+        Click(fixture, WindowName::MenuWindow, "Command1");
+    } else if (window == WindowName::NoFileNotice) {
+        Click(fixture, WindowName::MenuWindow, "Option1");
+        Click(fixture, WindowName::MenuWindow, "Command3");
+        Click(fixture, WindowName::DeleteWindow, "Command1");
+    }
+    QVERIFY(fixture.Window(window));
+}
+
+// How a notice is answered.
+enum class Answer { Okay, Enter, Space, Esc, CloseBox };
+
 // A menu as it stands after loading: nothing chosen, no pattern.
 void VerifyFreshMenu(ShellFixture& fixture)
 {
@@ -51,6 +69,8 @@ void VerifyFreshMenu(ShellFixture& fixture)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class MenuTest : public QObject {
     Q_OBJECT
@@ -68,6 +88,7 @@ private Q_SLOTS:
 
     void eachOptionButtonSetsItsPatternAndName_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("name");
@@ -80,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("Option6") << "Option6" << "*.eth" << "Ethnic" << "Option1";
         QTest::newRow("Option7") << "Option7" << "*.bre" << "Breads" << "Option1";
         QTest::newRow("Option8") << "Option8" << "*.veg" << "Vegetable" << "Option1";
+        // clang-format on
     }
     void eachOptionButtonSetsItsPatternAndName()
     {
@@ -111,13 +133,16 @@ private Q_SLOTS:
         for (int step = 0; step < 7; ++step) {
             QTest::keyClick(fixture.Window(WindowName::MenuWindow)->focusWidget(), Qt::Key_Down);
             seen << fixture.State().DishTypeName;
-            QCOMPARE(fixture.State().DishPattern, QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
+            QCOMPARE(fixture.State().DishPattern,
+                     QStringLiteral("*.") + fixture.State().DishTypeName.left(3).toLower());
         }
-        QCOMPARE(seen, (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
+        QCOMPARE(seen,
+                 (QStringList{"Breads", "Dessert", "Drinks", "Entrees", "Ethnic", "Side Dish", "Vegetable"}));
     }
 
     void taskButtonsOpenTheirWindowOrTheNotice_data()
     {
+        // clang-format off
         QTest::addColumn<std::optional<QString>>("option");  // chosen first, if any
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("opened");
@@ -130,6 +155,7 @@ private Q_SLOTS:
         QTest::newRow("Add, Side Dish") << sideDish << "Command1" << WindowName::AddWindow << "*.sid";
         QTest::newRow("View/Edit, Side Dish") << sideDish << "Command2" << WindowName::SelectWindow << "*.sid";
         QTest::newRow("Delete, Side Dish") << sideDish << "Command3" << WindowName::DeleteWindow << "*.sid";
+        // clang-format on
     }
     void taskButtonsOpenTheirWindowOrTheNotice()
     {
@@ -149,10 +175,12 @@ private Q_SLOTS:
 
     void listWindowsListTheLastChosenDishType_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<WindowName>("window");
         QTest::newRow("View/Edit") << "Command2" << WindowName::SelectWindow;
         QTest::newRow("Delete") << "Command3" << WindowName::DeleteWindow;
+        // clang-format on
     }
     void listWindowsListTheLastChosenDishType()
     {
@@ -173,10 +201,12 @@ private Q_SLOTS:
 
     void noticeOkayAlwaysLeadsToAFreshMenu_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::newRow("Add") << "Command1";
         QTest::newRow("View/Edit") << "Command2";
         QTest::newRow("Delete") << "Command3";
+        // clang-format on
     }
     void noticeOkayAlwaysLeadsToAFreshMenu()
     {
@@ -192,6 +222,7 @@ private Q_SLOTS:
     // outlives it, its pattern does not.
     void everyWayBackGivesAFreshMenu_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("task");
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("back");
@@ -199,6 +230,7 @@ private Q_SLOTS:
         QTest::newRow("Add, Save Recipe") << "Command1" << WindowName::AddWindow << "Command1";
         QTest::newRow("Select, Close") << "Command2" << WindowName::SelectWindow << "Command2";
         QTest::newRow("Delete, Close") << "Command3" << WindowName::DeleteWindow << "Command2";
+        // clang-format on
     }
     void everyWayBackGivesAFreshMenu()
     {
@@ -237,7 +269,8 @@ private Q_SLOTS:
         Click(fixture, WindowName::MenuWindow, "Command3");
         Click(fixture, WindowName::DeleteWindow, "Command1");
         Click(fixture, WindowName::DeleteWindow, "Command2");
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::MenuWindow, WindowName::NoFileNotice}));
         Click(fixture, WindowName::MenuWindow, "Command4");
         QVERIFY(fixture.Shell().HasEnded());
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
@@ -257,11 +290,13 @@ private Q_SLOTS:
         int notices = 0;
         for (const QWidget* widget : QApplication::topLevelWidgets())
             notices += widget->isVisible() && widget->objectName() == QStringLiteral("Form9")
-                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))
-                       && widget->findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
-                           QStringLiteral("You must choose a file"));
+                && widget->findChild<QLabel*>(QStringLiteral("Label1"))
+                && widget->findChild<QLabel*>(QStringLiteral("Label1"))
+                       ->text()
+                       .startsWith(QStringLiteral("You must choose a file"));
         QCOMPARE(notices, 1);
-        QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
+        QCOMPARE(fixture.OpenWindows(),
+                 (QList<WindowName>{WindowName::DeleteWindow, WindowName::NoFileNotice}));
     }
 
     void fileNoticeOkayClosesOnlyTheNotice()
@@ -277,7 +312,8 @@ private Q_SLOTS:
         Click(fixture, WindowName::NoFileNotice, "Command1");
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
         QCOMPARE(text->Text(), QStringLiteral("typed"));
-        QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(), QStringList{"Tart.des"});
+        QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(),
+                 QStringList{"Tart.des"});
 
         // After the delete window is gone, the notice still closes alone.
         text->clear();
@@ -290,22 +326,12 @@ private Q_SLOTS:
         QCOMPARE(SelectedOptions(fixture), QStringList{"Option1"});
     }
 
-    void closeBoxIsEachWindowsOwnWayOut()
+    void menuCloseBoxEndsTheProgram()
     {
         ShellFixture fixture;
         fixture.Start();
-        Click(fixture, WindowName::MenuWindow, "Command1");
-        QVERIFY(!fixture.Window(WindowName::DishTypeNotice)->close());
-        ShellFixture::Settle();
-        VerifyFreshMenu(fixture);
-
         Click(fixture, WindowName::MenuWindow, "Option2");
         Click(fixture, WindowName::MenuWindow, "Command3");
-        Click(fixture, WindowName::DeleteWindow, "Command1");
-        QVERIFY(!fixture.Window(WindowName::NoFileNotice)->close());
-        ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::DeleteWindow});
-
         Click(fixture, WindowName::DeleteWindow, "Command2");
         QVERIFY(!fixture.Window(WindowName::MenuWindow)->close());
         ShellFixture::Settle();
@@ -313,37 +339,78 @@ private Q_SLOTS:
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>());
     }
 
-    void noticesAreAnsweredByEnterOrSpaceButNotEsc_data()
+    // Each notice is answered by Okay!, Enter or Space on it, or its close
+    // box, and not by Esc: the one for a dish type leads to a fresh menu,
+    // the one for a file leaves the delete window as it was.
+    void noticesAreAnswered_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
-        QTest::newRow("Space") << int(Qt::Key_Space) << true;
-        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+        QTest::addColumn<WindowName>("notice");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QList<WindowName>>("after");
+        // clang-format off
+        const struct { const char* Tag; WindowName Notice; QList<WindowName> Closed; } notices[] = {
+            {"Form7", WindowName::DishTypeNotice, {WindowName::MenuWindow}},
+            {"Form9", WindowName::NoFileNotice, {WindowName::DeleteWindow}},
+        };
+        const struct { const char* Tag; Answer Way; bool Closes; } answers[] = {
+            {"Okay!", Answer::Okay, true},
+            {"Enter", Answer::Enter, true},
+            {"Space", Answer::Space, true},
+            {"Esc", Answer::Esc, false},
+            {"close box", Answer::CloseBox, true},
+        };
+        // clang-format on
+        for (const auto& notice : notices) {
+            for (const auto& answer : answers) {
+                QList<WindowName> after = notice.Closed;
+                if (!answer.Closes)
+                    after = notice.Notice == WindowName::DishTypeNotice ? QList<WindowName>{notice.Notice}
+                                                                        : after << notice.Notice;
+                QTest::addRow("%s, %s", notice.Tag, answer.Tag) << notice.Notice << answer.Way << after;
+            }
+        }
     }
-    void noticesAreAnsweredByEnterOrSpaceButNotEsc()
+    void noticesAreAnswered()
     {
-        QFETCH(int, key);
-        QFETCH(bool, closes);
+        QFETCH(WindowName, notice);
+        QFETCH(Answer, answer);
+        QFETCH(QList<WindowName>, after);
         ShellFixture fixture;
-        fixture.Start();
-        Click(fixture, WindowName::MenuWindow, "Command2");
-        QWidget* okay = fixture.Find<QWidget>(WindowName::DishTypeNotice, "Command1");
-        QCOMPARE(fixture.Window(WindowName::DishTypeNotice)->focusWidget(), okay);
-        QTest::keyClick(okay, Qt::Key(key));
+        fixture.WriteFile(QStringLiteral("Tart.app"), "Tart\r\n\r\n\r\nAppetizer\r\n");
+        Open(fixture, notice);
+        if (notice == WindowName::NoFileNotice)
+            QTest::keyClicks(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1"),
+                             QStringLiteral("typed"));
+        QWidget* okay = fixture.Find<QWidget>(notice, "Command1");
+        QCOMPARE(fixture.Window(notice)->focusWidget(), okay);
+        switch (answer) {
+        case Answer::Okay:
+            QTest::mouseClick(okay, Qt::LeftButton);
+            break;
+        case Answer::Enter:
+            QTest::keyClick(okay, Qt::Key_Return);
+            break;
+        case Answer::Space:
+            QTest::keyClick(okay, Qt::Key_Space);
+            break;
+        case Answer::Esc:
+            QTest::keyClick(okay, Qt::Key_Escape);
+            break;
+        case Answer::CloseBox:
+            // Refused, and answered as Okay! is.
+            QVERIFY(!fixture.Window(notice)->close());
+            break;
+        }
         ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{closes ? WindowName::MenuWindow : WindowName::DishTypeNotice});
-        if (!closes)
-            Click(fixture, WindowName::DishTypeNotice, "Command1");
-
-        Click(fixture, WindowName::MenuWindow, "Option2");
-        Click(fixture, WindowName::MenuWindow, "Command3");
-        Click(fixture, WindowName::DeleteWindow, "Command1");
-        okay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
-        QCOMPARE(fixture.Window(WindowName::NoFileNotice)->focusWidget(), okay);
-        QTest::keyClick(okay, Qt::Key(key));
-        ShellFixture::Settle();
-        QCOMPARE(bool(fixture.Window(WindowName::NoFileNotice)), !closes);
+        QCOMPARE(fixture.OpenWindows(), after);
+        if (after == QList<WindowName>{WindowName::MenuWindow})
+            VerifyFreshMenu(fixture);
+        if (notice == WindowName::NoFileNotice) {
+            QCOMPARE(fixture.Find<TextBox>(WindowName::DeleteWindow, "Text1")->Text(),
+                     QStringLiteral("typed"));
+            QCOMPARE(fixture.Find<FileListBox>(WindowName::DeleteWindow, "File1")->FileNames(),
+                     QStringList{"Tart.app"});
+        }
     }
 };
 
@@ -352,29 +419,17 @@ private Q_SLOTS:
 class MenuDesignTest : public QObject {
     Q_OBJECT
 
-private:
-    static void Open(ShellFixture& fixture, WindowName window)
-    {
-        fixture.Start();
-        if (window == WindowName::DishTypeNotice) {
-            Click(fixture, WindowName::MenuWindow, "Command1");
-        } else if (window == WindowName::NoFileNotice) {
-            Click(fixture, WindowName::MenuWindow, "Option1");
-            Click(fixture, WindowName::MenuWindow, "Command3");
-            Click(fixture, WindowName::DeleteWindow, "Command1");
-        }
-        QVERIFY(fixture.Window(window));
-    }
-
 private Q_SLOTS:
     void windowsStandWhereTheirDesignPutsThem_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         QTest::addColumn<QRect>("client");
         QTest::addColumn<QString>("caption");
         QTest::newRow("Form2") << WindowName::MenuWindow << QRect(141, 215, 473, 302) << "Larderwick Recipe File Menu";
         QTest::newRow("Form7") << WindowName::DishTypeNotice << QRect(141, 237, 446, 183) << QString();
         QTest::newRow("Form9") << WindowName::NoFileNotice << QRect(156, 261, 449, 189) << QString();
+        // clang-format on
     }
     void windowsStandWhereTheirDesignPutsThem()
     {
@@ -397,6 +452,7 @@ private Q_SLOTS:
 
     void controlsMatchTheirDesign_data()
     {
+        // clang-format off
         QTest::addColumn<WindowName>("window");
         AddDesignColumn();
         QTest::newRow("Frame1") << WindowName::MenuWindow
@@ -475,6 +531,7 @@ private Q_SLOTS:
                             << ControlDesign{.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {2160, 2160, 2415, 615},
                                              .Caption = "Okay!", .Family = "Liberation Sans", .Points = 12,
                                              .FontWeight = Weight::Bold, .TabIndex = 1, .Flags = DesignFlag::None};
+        // clang-format on
     }
     void controlsMatchTheirDesign()
     {
@@ -489,8 +546,9 @@ private Q_SLOTS:
     {
         ShellFixture fixture;
         Open(fixture, WindowName::MenuWindow);
-        for (const char* name : {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1",
-                                 "Option2", "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
+        for (const char* name :
+             {"Frame1", "Command1", "Command2", "Command3", "Command4", "Frame2", "Option1", "Option2",
+              "Option3", "Option4", "Option5", "Label1", "Option6", "Option7", "Option8"}) {
             const QWidget* control = fixture.Find<QWidget>(WindowName::MenuWindow, name);
             QVERIFY2(control, name);
             QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Mono"));
@@ -503,27 +561,34 @@ private Q_SLOTS:
         QVERIFY(label->alignment() & Qt::AlignLeft);
     }
 
+    // The two notices are one form: red, centred, wrapped Courier New on
+    // white; their message's slant and their button's colour set them apart.
+    void noticesDifferInTheirDetails_data()
+    {
+        // clang-format off
+        QTest::addColumn<WindowName>("notice");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QColor>("button");
+        QTest::newRow("Form7") << WindowName::DishTypeNotice << true << QColor(0xFF, 0xFF, 0xFF);
+        QTest::newRow("Form9") << WindowName::NoFileNotice << false << QApplication::palette().color(QPalette::Button);
+        // clang-format on
+    }
     void noticesDifferInTheirDetails()
     {
+        QFETCH(WindowName, notice);
+        QFETCH(bool, italic);
+        QFETCH(QColor, button);
         ShellFixture fixture;
-        Open(fixture, WindowName::NoFileNotice);
-        const QLabel* fileLabel = fixture.Find<QLabel>(WindowName::NoFileNotice, "Label1");
-        QCOMPARE(fileLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
-        QVERIFY(fileLabel->alignment() & Qt::AlignHCenter);
-        QVERIFY(fileLabel->wordWrap());
-        QVERIFY(!fileLabel->font().italic());
-        QCOMPARE(QFontInfo(fileLabel->font()).family(), QStringLiteral("Liberation Mono"));
-        const QWidget* fileOkay = fixture.Find<QWidget>(WindowName::NoFileNotice, "Command1");
-        QCOMPARE(fileOkay->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
-        QCOMPARE(QFontInfo(fileOkay->font()).family(), QStringLiteral("Liberation Sans"));
-
-        ShellFixture other;
-        Open(other, WindowName::DishTypeNotice);
-        const QLabel* dishLabel = other.Find<QLabel>(WindowName::DishTypeNotice, "Label1");
-        QVERIFY(dishLabel->font().italic());
-        QCOMPARE(dishLabel->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
-        QCOMPARE(other.Find<QWidget>(WindowName::DishTypeNotice, "Command1")->palette().color(QPalette::Button),
-                 QColor(0xFF, 0xFF, 0xFF));
+        Open(fixture, notice);
+        const QLabel* label = fixture.Find<QLabel>(notice, "Label1");
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0x00));
+        QVERIFY(label->alignment() & Qt::AlignHCenter);
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->font().italic(), italic);
+        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Mono"));
+        const QWidget* okay = fixture.Find<QWidget>(notice, "Command1");
+        QCOMPARE(okay->palette().color(QPalette::Button), button);
+        QCOMPARE(QFontInfo(okay->font()).family(), QStringLiteral("Liberation Sans"));
     }
 };
 

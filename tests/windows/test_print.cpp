@@ -2,6 +2,7 @@
 // services make it the default printer and name the folder it writes into.
 
 #include "PrintTests.h"
+#include "RecipeFixtures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,8 +119,7 @@ void TestPrint::printsTheWindow()
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("/Height\\s+490\\b"))));
     }
     QCOMPARE(TakePicture(fixture), before);
-    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
-             QByteArray("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n"));
+    QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), ApplePieBytes);
 }
 
 QTEST_MAIN(TestPrint)

@@ -1,18 +1,14 @@
 // The Select A Recipe window, driven through the real shell and controls.
 
-#include "DesignCheck.h"
 #include "WorkingWindowTests.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +24,6 @@ struct SelectControls {
     QPushButton* Command1;
     QPushButton* Command2;
 };
-
-bool PutFile(const QString& path, const QByteArray& bytes)
-{
-    return PutFileAt(QFile::encodeName(path), bytes);
-}
 
 SelectControls Controls(const ShellFixture& fixture)
 {
@@ -72,8 +63,6 @@ class TestSelect : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void design_data();
-    void design();
     void opening();
     void listByDishType_data();
     void listByDishType();
@@ -88,45 +77,11 @@ private Q_SLOTS:
     void reopenedFresh();
     void unreadableChoice_data();
     void unreadableChoice();
-    void oddNames_data();
-    void oddNames();
-    void lookAlikes();
     void extensionInAnyLetterCase();
     void choiceAndBoxAgree_data();
     void choiceAndBoxAgree();
-    void folderUnreadable_data();
-    void folderUnreadable();
-    void folderHeldWhenRenamed();
-    void busyWhileReading_data();
-    void busyWhileReading();
     void startedInAFolderOfAnyName();
 };
-
-void TestSelect::design_data()
-{
-    // All on the window itself, 12 pt bold; no button is the default one.
-    AddDesignColumn();
-    AddDesignRow({.Name = "Text1", .Kind = ControlKind::TextBox, .Parent = "", .Twips = {120, 120, 4215, 390}, .Caption = "",
-                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 0});
-    AddDesignRow({.Name = "File1", .Kind = ControlKind::FileListBox, .Parent = "", .Twips = {120, 600, 4215, 4920}, .Caption = "",
-                  .Family = "Liberation Mono", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 1});
-    AddDesignRow({.Name = "Command1", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 120, 1335, 975}, .Caption = "Select",
-                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 2});
-    AddDesignRow({.Name = "Command2", .Kind = ControlKind::CommandButton, .Parent = "", .Twips = {4560, 1200, 1335, 975}, .Caption = "Close",
-                  .Family = "Liberation Sans", .Points = 12, .FontWeight = Weight::Bold, .TabIndex = 3});
-}
-
-void TestSelect::design()
-{
-    QFETCH(ControlDesign, design);
-
-    ShellFixture fixture;
-    QVERIFY(OpenSelect(fixture));
-    CheckFixedWindow(fixture.Window(WindowName::SelectWindow), QStringLiteral("Select A Recipe"), QRect(162, 151, 399, 388), false);
-    if (QTest::currentTestFailed())
-        return;
-    CheckDesign(fixture, WindowName::SelectWindow, design);
-}
 
 void TestSelect::opening()
 {
@@ -140,7 +95,8 @@ void TestSelect::opening()
     QCOMPARE(fixture.Window(WindowName::SelectWindow)->focusWidget(), select.Text1);
     // Tab order: Text1, File1, Command1, Command2, and round again.
     toolkit::Form* form = fixture.Window(WindowName::SelectWindow);
-    for (QWidget* next : std::initializer_list<QWidget*>{select.File1, select.Command1, select.Command2, select.Text1}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{select.File1, select.Command1, select.Command2, select.Text1}) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
         QCOMPARE(form->focusWidget(), next);
     }
@@ -150,6 +106,7 @@ void TestSelect::opening()
 
 void TestSelect::listByDishType_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("Dessert") << "Dessert"
@@ -157,6 +114,7 @@ void TestSelect::listByDishType_data()
                                             QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")};
     QTest::newRow("Breads") << "Breads" << QStringList{QStringLiteral("Soda Bread.bre")};
     QTest::newRow("no files of the type") << "Drinks" << QStringList();
+    // clang-format on
 }
 
 void TestSelect::listByDishType()
@@ -231,9 +189,11 @@ void TestSelect::keyboardChoice()
 
 void TestSelect::selectWithNothingChosen_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dishType");
     QTest::newRow("no entry chosen") << "Dessert";
     QTest::newRow("empty list") << "Ethnic";
+    // clang-format on
 }
 
 void TestSelect::selectWithNothingChosen()
@@ -270,7 +230,8 @@ void TestSelect::selectOpensEdit()
     QCOMPARE(fixture.State().RecipePath, QStringLiteral("Banana Split.des"));
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
     QVERIFY(selectWindow.isNull());
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Banana Split"));
+    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(),
+             QStringLiteral("Banana Split"));
 }
 
 void TestSelect::enterPressesNothing()
@@ -297,12 +258,14 @@ Q_DECLARE_METATYPE(Leaving)
 
 void TestSelect::close_data()
 {
+    // clang-format off
     QTest::addColumn<Leaving>("how");
     QTest::newRow("Close") << Leaving::CloseButton;
     QTest::newRow("Esc in Text1") << Leaving::EscInText1;
     QTest::newRow("Esc in File1") << Leaving::EscInFile1;
     QTest::newRow("Esc on Select") << Leaving::EscOnSelect;
     QTest::newRow("close box does what Close does") << Leaving::CloseBox;
+    // clang-format on
 }
 
 void TestSelect::close()
@@ -337,7 +300,7 @@ void TestSelect::close()
 
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
     QCOMPARE(fixture.State().RecipePath, stateBefore[2]);
-    QCOMPARE(fixture.State().DishPattern, QString());  // a fresh menu
+    QCOMPARE(fixture.State().DishPattern, QString()); // a fresh menu
     for (QRadioButton* option : fixture.Window(WindowName::MenuWindow)->findChildren<QRadioButton*>())
         QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
@@ -368,6 +331,7 @@ Q_DECLARE_METATYPE(Change)
 
 void TestSelect::unreadableChoice_data()
 {
+    // clang-format off
     QTest::addColumn<Change>("change");
     QTest::addColumn<QByteArray>("bytes");  // what it is rewritten with
     QTest::addColumn<QString>("reason");
@@ -381,6 +345,7 @@ void TestSelect::unreadableChoice_data()
     QTest::newRow("three items") << Change::Rewritten << QByteArray("Cherry Pie\r\nCherries\r\nDessert\r\n")
                                  << "holds 3 lines" << true;
     QTest::newRow("empty file") << Change::Rewritten << QByteArray() << "is empty" << true;
+    // clang-format on
 }
 
 void TestSelect::unreadableChoice()
@@ -435,87 +400,6 @@ void TestSelect::unreadableChoice()
     QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
 }
 
-void TestSelect::oddNames_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("recipeName");
-    for (const OddName& odd : OddNames())
-        QTest::newRow(odd.Tag) << odd.Bytes << odd.Shown << odd.RecipeName;
-}
-
-void TestSelect::oddNames()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, shown);
-    QFETCH(QString, recipeName);
-
-    ShellFixture fixture;
-    PutOddNames(fixture);
-    const QList<QByteArray> before = fixture.ByteNames();
-    QVERIFY(OpenSelect(fixture));
-    const SelectControls select = Controls(fixture);
-    QCOMPARE(select.File1->Entries().size(), OddNames().size());
-    const int row = RowOf(select.File1, shown);
-    QVERIFY2(row >= 0, qPrintable(select.File1->Texts().join(u'|')));
-    ClickRow(select.File1, row);
-    QCOMPARE(select.Text1->text(), shown);
-    const QString chosenName = select.File1->CurrentFileName();
-
-    // It opens the very file it stands for.
-    Click(select.Command1);
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
-    QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), recipeName);
-    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2")->toPlainText(), QStringLiteral("Cream"));
-
-    // Saving unchanged lands on the name item's file. A Windows-1252 name
-    // that reads as that name is that file, and keeps its bytes; otherwise
-    // the name item's file is a new one, in UTF-8, and the old file stays.
-    const bool sameFile = QTest::currentDataTag() == QByteArrayView("Windows-1252");
-    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
-    QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::EditWindow});
-    QList<QByteArray> after = before;
-    if (!sameFile)
-        after.append(recipeName.toUtf8() + ".des");
-    std::sort(after.begin(), after.end());
-    QCOMPARE(fixture.ByteNames(), after);
-    QCOMPARE(fixture.State().RecipePath, sameFile ? chosenName : recipeName + QStringLiteral(".des"));
-    // By its bytes: QFile cannot spell a name that is not UTF-8.
-    const QByteArray path =
-        QFile::encodeName(fixture.Directory()) + '/' + (sameFile ? bytes : recipeName.toUtf8() + ".des");
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    QByteArray saved(4096, '\0');
-    const ssize_t got = ::read(fd, saved.data(), std::size_t(saved.size()));
-    ::close(fd);
-    QVERIFY(got >= 0);
-    saved.truncate(got);
-    QCOMPARE(saved, OddRecipe(recipeName));
-    QCOMPARE(QDir(fixture.Trash().Files()).isEmpty(), true);
-}
-
-void TestSelect::lookAlikes()
-{
-    // Both show as "Crème.des"; each row opens its own file.
-    ShellFixture fixture;
-    fixture.WriteFileNamed("Cr\xE8me.des", "First\r\nA\r\nB\r\nDessert\r\n");
-    fixture.WriteFileNamed("Cr\xC3\xA8me.des", "Second\r\nA\r\nB\r\nDessert\r\n");
-    QStringList opened;
-    fixture.Start();
-    for (int row = 0; row < 2; ++row) {
-        QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-        const SelectControls select = Controls(fixture);
-        QCOMPARE(select.File1->Texts(), (QStringList{QStringLiteral("Crème.des"), QStringLiteral("Crème.des")}));
-        ClickRow(select.File1, row);
-        QCOMPARE(select.Text1->text(), QStringLiteral("Crème.des"));
-        Click(select.Command1);
-        opened.append(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text());
-        Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command2"));
-    }
-    opened.sort();
-    QCOMPARE(opened, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
-}
-
 void TestSelect::extensionInAnyLetterCase()
 {
     ShellFixture fixture;
@@ -532,9 +416,9 @@ void TestSelect::extensionInAnyLetterCase()
     QCOMPARE(fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1")->text(), QStringLiteral("Apple Pie"));
     // Saved under the name item and the lower-case extension, beside it.
     Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
-                                           QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"),
-                                           QStringLiteral("X.de")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("APPLE PIE.DES"), QStringLiteral("Apple Pie.des"),
+                          QStringLiteral("Rolls.BRE"), QStringLiteral("X.DESS"), QStringLiteral("X.de")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), Recipe("Apple Pie", "Dessert"));
 }
 
@@ -557,6 +441,7 @@ Q_DECLARE_METATYPE(ListAction)
 
 void TestSelect::choiceAndBoxAgree_data()
 {
+    // clang-format off
     QTest::addColumn<ListAction>("action");
     QTest::addColumn<std::optional<QString>>("textAfter");  // the entry chosen then, if any
     using Name = std::optional<QString>;
@@ -569,6 +454,7 @@ void TestSelect::choiceAndBoxAgree_data()
     QTest::newRow("Ctrl+Down") << ListAction::CtrlDown << Name(u"Cherry Pie.DES"_s);
     QTest::newRow("Ctrl+Down, then Ctrl+Space") << ListAction::CtrlDownCtrlSpace << Name();
     QTest::newRow("typing a name's first letter") << ListAction::Letter << Name(u"Cherry Pie.DES"_s);
+    // clang-format on
 }
 
 void TestSelect::choiceAndBoxAgree()
@@ -629,83 +515,6 @@ void TestSelect::choiceAndBoxAgree()
     }
 }
 
-void TestSelect::folderUnreadable_data()
-{
-    QTest::addColumn<bool>("removed");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("removed after start-up") << true << "The recipe folder \"%1\" has been deleted.";
-    QTest::newRow("unreadable") << false << "The recipe folder \"%1\" cannot be read: Permission denied.";
-}
-
-void TestSelect::folderUnreadable()
-{
-    QFETCH(bool, removed);
-    QFETCH(QString, reason);
-
-    const QString folder = QTemporaryDir().path();
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(PutFile(folder + QStringLiteral("/Apple Pie.des"), Recipe("Apple Pie", "Dessert")));
-    ShellFixture fixture{RecipeStore(folder)};
-    // Root reads whatever the folder's mode: the list reads it as another
-    // user then.
-    std::optional<ListingsAsAnotherUser> asAnotherUser;
-    if (removed) {
-        QVERIFY(QDir(folder).removeRecursively());
-    } else {
-        if (const QString cannot = AsAnotherUserWhenRoot([] {}); !cannot.isEmpty()) {
-            QDir(folder).removeRecursively();
-            QSKIP(qPrintable(u"An unreadable folder is not tested: "_s + cannot));
-        }
-        QVERIFY(QFile::setPermissions(folder, {}));
-        asAnotherUser.emplace();
-    }
-    QVERIFY(OpenSelect(fixture));
-    if (!removed) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(folder).removeRecursively();
-    }
-
-    // The notice says why, in front of the window; the list stays empty.
-    QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::SelectWindow, WindowName::FailureNotice}));
-    QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + reason.arg(folder));
-    QCOMPARE(ActiveWindow(), fixture.Window(WindowName::FailureNotice));
-    const SelectControls select = Controls(fixture);
-    QCOMPARE(select.File1->Entries().size(), 0);
-    QCOMPARE(select.Text1->text(), QString());
-    Click(select.Command1);
-    QVERIFY(!fixture.Window(WindowName::EditWindow));
-    QVERIFY(fixture.Window(WindowName::SelectWindow)->isVisible());
-}
-
-void TestSelect::folderHeldWhenRenamed()
-{
-    QTemporaryDir top;
-    QDir topDir(top.path());
-    QVERIFY(topDir.mkdir(QStringLiteral("Recipes")) && topDir.mkdir(QStringLiteral("Elsewhere")));
-    QVERIFY(PutFile(top.filePath(QStringLiteral("Recipes/Apple Pie.des")), Recipe("Apple Pie", "Dessert")));
-    QVERIFY(PutFile(top.filePath(QStringLiteral("Elsewhere/Decoy.des")), Recipe("Decoy", "Dessert")));
-    ShellFixture fixture{RecipeStore(top.filePath(QStringLiteral("Recipes")))};
-    fixture.Start();
-
-    // Renamed while the program runs, and another folder put at its old path.
-    QVERIFY(topDir.rename(QStringLiteral("Recipes"), QStringLiteral("Renamed")));
-    QVERIFY(QFile::link(top.filePath(QStringLiteral("Elsewhere")), top.filePath(QStringLiteral("Recipes"))));
-
-    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2"));
-    const SelectControls select = Controls(fixture);
-    QCOMPARE(select.File1->FileNames(), QStringList{QStringLiteral("Apple Pie.des")});
-    QVERIFY(ClickEntry(select.File1, QStringLiteral("Apple Pie.des")));
-    Click(select.Command1);
-    auto* name = fixture.Find<QLineEdit>(WindowName::EditWindow, "Text1");
-    QCOMPARE(name->text(), QStringLiteral("Apple Pie"));
-    name->setText(QStringLiteral("Apple Tart"));
-    Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
-    QCOMPARE(QDir(top.filePath(QStringLiteral("Renamed"))).entryList(QDir::Files),
-             (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Apple Tart.des")}));
-    QCOMPARE(QDir(top.filePath(QStringLiteral("Elsewhere"))).entryList(QDir::Files),
-             QStringList{QStringLiteral("Decoy.des")});
-}
-
 void TestSelect::startedInAFolderOfAnyName()
 {
     // Started in "Rezepte\xE9" (Windows-1252), beside a folder whose name is
@@ -734,66 +543,6 @@ void TestSelect::startedInAFolderOfAnyName()
     Click(fixture.Find<QPushButton>(WindowName::EditWindow, "Command1"));
     QCOMPARE(NamesAt(folder), (QList<QByteArray>{"Apple Pie.des", "Apple Tart.des"}));
     QCOMPARE(NamesAt(lookAlike), QList<QByteArray>{"Decoy.des"});
-}
-
-namespace {
-// How a held read of the list ends.
-enum class HeldRead { Listed, Failed, ClosedFirst };
-} // namespace
-
-Q_DECLARE_METATYPE(HeldRead)
-
-void TestSelect::busyWhileReading_data()
-{
-    QTest::addColumn<HeldRead>("outcome");
-    QTest::newRow("the list comes in") << HeldRead::Listed;
-    QTest::newRow("the read fails") << HeldRead::Failed;
-    QTest::newRow("the window is closed first") << HeldRead::ClosedFirst;
-}
-
-void TestSelect::busyWhileReading()
-{
-    QFETCH(HeldRead, outcome);
-    const QString failure = QStringLiteral("The recipe folder \"Recipes\" cannot be read: Input/output error.");
-    ShellFixture fixture;
-    FillDirectory(fixture);
-    HeldListings held(outcome == HeldRead::Failed ? failure : QString());
-    fixture.Start();
-    QVERIFY(ChooseOnMenu(fixture, QStringLiteral("Dessert"), "Command2", false));
-    const SelectControls select = Controls(fixture);
-    QVERIFY(select.File1);
-    QWidget* list = select.File1->viewport();
-    // Not at once, so a read that is soon done shows nothing; then over the
-    // list alone, and the list shows no text of its own meanwhile.
-    QCOMPARE(CursorOver(list), Qt::ArrowCursor);
-    QTRY_COMPARE(CursorOver(list), Qt::BusyCursor);
-    QVERIFY(select.File1->IsReading());
-    QCOMPARE(select.File1->Count(), 0);
-    QCOMPARE(CursorOver(fixture.Window(WindowName::SelectWindow)), Qt::ArrowCursor);
-    QCOMPARE(CursorOver(select.Command2), Qt::ArrowCursor);
-    QVERIFY(!QGuiApplication::overrideCursor());
-
-    if (outcome == HeldRead::ClosedFirst) {
-        QTest::mouseClick(select.Command2, Qt::LeftButton);
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
-        held.Open();
-        ShellFixture::Settle();
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::MenuWindow});
-        QVERIFY(!QGuiApplication::overrideCursor());
-        return;
-    }
-    held.Open();
-    QTRY_COMPARE(CursorOver(list), Qt::ArrowCursor);
-    ShellFixture::Settle();
-    if (outcome == HeldRead::Listed) {
-        QCOMPARE(select.File1->FileNames(), (QStringList{QStringLiteral("apple pie.des"), QStringLiteral("Banana Split.des"),
-                                                         QStringLiteral("Cherry Pie.DES"), QStringLiteral("Cherry Pie.des")}));
-        QCOMPARE(fixture.OpenWindows(), QList<WindowName>{WindowName::SelectWindow});
-    } else {
-        QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe files could not be listed. ") + failure);
-        QCOMPARE(select.File1->Count(), 0);
-    }
-    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestSelect)

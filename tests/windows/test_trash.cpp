@@ -25,7 +25,8 @@ const QByteArray AppleTart("Apple Tart\r\nApples\r\nBake\r\nDessert\r\n");
 
 QStringList Entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 QByteArray Read(const QString& path)
@@ -40,7 +41,8 @@ void CheckOldApplePieInTrash(const ShellFixture& fixture)
     QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(Read(fixture.Trash().Files() + QStringLiteral("/Apple Pie.des")), OldApplePie);
     const QByteArray info = Read(fixture.Trash().Info() + QStringLiteral("/Apple Pie.des.trashinfo"));
-    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(fixture.Directory()) + "/Apple%20Pie.des\n"),
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(fixture.Directory())
+                             + "/Apple%20Pie.des\n"),
              info.constData());
 }
 
@@ -103,6 +105,7 @@ Q_DECLARE_METATYPE(Way)
 
 void TestTrash::earlierFileGoesToTrash_data()
 {
+    // clang-format off
     QTest::addColumn<Way>("way");
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QList<WindowName>>("windowsAfter");
@@ -111,6 +114,7 @@ void TestTrash::earlierFileGoesToTrash_data()
         << Way::Add << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::MenuWindow};
     QTest::newRow("Edit saved under the name of another recipe")
         << Way::Edit << QStringList{"Apple Pie.des", "Apple Tart.des"} << QList<WindowName>{WindowName::EditWindow};
+    // clang-format on
 }
 
 void TestTrash::earlierFileGoesToTrash()
@@ -149,7 +153,8 @@ void TestTrash::earlierFileGoesToTrash()
     QCOMPARE(fixture.OpenWindows(), windowsAfter);
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Tart.des")), AppleTart);
     if (way == Way::Add || way == Way::Edit)
-        QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
+        QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
+                 QByteArray("Apple Pie\r\nApples\r\nBake\r\nDessert\r\n"));
     CheckOldApplePieInTrash(fixture);
 }
 
@@ -175,7 +180,8 @@ void TestTrash::editSavesOverItsOwnFile()
     Type(ingredients, QStringLiteral(" and more"));
     Click(save);
 
-    QCOMPARE(fixture.Files(), (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Plum Stew.des")}));
+    QCOMPARE(fixture.Files(),
+             (QStringList{QStringLiteral("Apple Pie.des"), QStringLiteral("Plum Stew.des")}));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Plum Stew.des")),
              QByteArray("Plum Stew\r\nPears and plums and more\r\nStew\r\nDessert\r\n"));
     QCOMPARE(Entries(fixture.Trash().Trash() + QStringLiteral("/files")), QStringList());
@@ -200,9 +206,11 @@ void TestTrash::failedMoveIsReported()
     const QStringList files = fixture.Files();
     QVERIFY(SetImmutable(path, false));
 
-    QCOMPARE(notice, QStringLiteral("The recipe file could not be deleted. \"Apple Pie.des\" could not be moved to the "
-                                    "trash (Operation not permitted), so it is still in the recipe folder. Choose the "
-                                    "file from the list, or type its name exactly, and press Delete again."));
+    QCOMPARE(
+        notice,
+        QStringLiteral("The recipe file could not be deleted. \"Apple Pie.des\" could not be moved to the "
+                       "trash (Operation not permitted), so it is still in the recipe folder. Choose the "
+                       "file from the list, or type its name exactly, and press Delete again."));
     QCOMPARE(files, QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
     QCOMPARE(Entries(fixture.Trash().Files()), QStringList());
@@ -228,6 +236,7 @@ void TestTrash::deleteKeepsNoCopyByDefault()
 // replaces that file under its own name bytes and writes no twin beside it.
 void TestTrash::saveLandsOnTheSameRecipeFile_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("present");
     QTest::addColumn<QString>("recipeName");
     QTest::addColumn<bool>("edit");
@@ -235,6 +244,7 @@ void TestTrash::saveLandsOnTheSameRecipeFile_data()
     QTest::newRow("Edit a Windows-1252 name saved unchanged")
         << QByteArray("Cr\xE8me.des") << QStringLiteral("Crème") << true;
     QTest::newRow("Add SHOUT under Dessert") << QByteArray("SHOUT.DES") << QStringLiteral("SHOUT") << false;
+    // clang-format on
 }
 
 void TestTrash::saveLandsOnTheSameRecipeFile()
@@ -273,7 +283,8 @@ void TestTrash::saveLandsOnTheSameRecipeFile()
     QCOMPARE(RecipeStore(fixture.Directory()).ReadRecipe(fileName).Value().RecipeName, recipeName);
     QByteArray bytes;
     {
-        const int fd = ::open((QFile::encodeName(fixture.Directory()) + '/' + present).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open((QFile::encodeName(fixture.Directory()) + '/' + present).constData(),
+                              O_RDONLY | O_CLOEXEC);
         QVERIFY(fd >= 0);
         bytes.resize(4096);
         bytes.truncate(::read(fd, bytes.data(), 4096));
@@ -282,7 +293,8 @@ void TestTrash::saveLandsOnTheSameRecipeFile()
     QCOMPARE(bytes, now);
     // Replacing another recipe keeps it in the trash; the file the window
     // opened is its own.
-    QCOMPARE(QDir(fixture.Trash().Files()).exists() ? Entries(fixture.Trash().Files()).size() : 0, edit ? 0 : 1);
+    QCOMPARE(QDir(fixture.Trash().Files()).exists() ? Entries(fixture.Trash().Files()).size() : 0,
+             edit ? 0 : 1);
 }
 
 // Another program changes the file after the Edit window read it: the save
@@ -296,7 +308,8 @@ void TestTrash::anotherProgramsVersionGoesToTrash()
     const QByteArray theirs("Apple Pie\r\nQuinces\r\nStew\r\nDessert\r\n");
     const QString path = fixture.Directory() + QStringLiteral("/Apple Pie.des");
     fixture.WriteFile(QStringLiteral("Apple Pie.des.new"), theirs);
-    QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData())
+    QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                     QFile::encodeName(path).constData())
             == 0);
     auto* ingredients = fixture.Find<QPlainTextEdit>(WindowName::EditWindow, "Text2");
     auto* save = fixture.Find<QPushButton>(WindowName::EditWindow, "Command1");
@@ -305,8 +318,9 @@ void TestTrash::anotherProgramsVersionGoesToTrash()
 
     Click(save);
     ShellFixture::Settle();
-    QCOMPARE(NoticeText(fixture), QStringLiteral("The recipe was saved. \"Apple Pie.des\" had been changed by another "
-                                                 "program since it was opened; that version is in the trash."));
+    QCOMPARE(NoticeText(fixture),
+             QStringLiteral("The recipe was saved. \"Apple Pie.des\" had been changed by another "
+                            "program since it was opened; that version is in the trash."));
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")),
              QByteArray("Apple Pie\r\nPears and plums\r\nStew\r\nDessert\r\n"));
     QCOMPARE(Entries(fixture.Trash().Files()), QStringList{QStringLiteral("Apple Pie.des")});
@@ -341,12 +355,15 @@ void TestTrash::trashThatRefusesStopsTheSave()
     ShellFixture::Settle();
 
     const QString notice = NoticeText(fixture);
-    QVERIFY2(notice.startsWith(QStringLiteral("The recipe could not be saved. \"Apple Pie.des\" could not be kept in "
-                                              "the trash (there is no trash that can take it: ")),
+    QVERIFY2(notice.startsWith(
+                 QStringLiteral("The recipe could not be saved. \"Apple Pie.des\" could not be kept in "
+                                "the trash (there is no trash that can take it: ")),
              qPrintable(notice));
-    QVERIFY2(notice.contains(QStringLiteral("so it was not replaced. Nothing was saved")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("so it was not replaced. Nothing was saved")),
+             qPrintable(notice));
     QCOMPARE(fixture.OpenWindows(), (QList<WindowName>{WindowName::AddWindow, WindowName::FailureNotice}));
-    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2")->toPlainText(), QStringLiteral("Apples"));
+    QCOMPARE(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2")->toPlainText(),
+             QStringLiteral("Apples"));
     QCOMPARE(fixture.Files(), QStringList{QStringLiteral("Apple Pie.des")});
     QCOMPARE(fixture.ReadFile(QStringLiteral("Apple Pie.des")), OldApplePie);
     QVERIFY(!QDir(fixture.Trash().Files()).exists() || Entries(fixture.Trash().Files()).isEmpty());

@@ -24,8 +24,8 @@ std::string SmallRecipe(int number = 0)
 {
     const std::string n = std::to_string(number);
     return "{" + Context + R"(,"@type":"Recipe","name":"Plum Jam )" + n
-           + R"(","recipeIngredient":["2 lb plums","1 c sugar"],"recipeInstructions":[{"@type":"HowToStep","text":"Boil )"
-           + n + R"(."}],"recipeCategory":"Dessert"})";
+        + R"(","recipeIngredient":["2 lb plums","1 c sugar"],"recipeInstructions":[{"@type":"HowToStep","text":"Boil )"
+        + n + R"(."}],"recipeCategory":"Dessert"})";
 }
 
 Shapes JsonShapes()
@@ -34,16 +34,17 @@ Shapes JsonShapes()
     // A chain of steps, each naming the next: #n0 -> #n1 -> ... -> the last.
     const int chain = 8000;
     const std::string chainNodes = Join(chain, [&](int i) {
-        return R"({"@id":"#n)" + std::to_string(i) + R"(","@type":"HowToSection","name":"S","itemListElement":[)"
-               + (i + 1 < chain ? R"({"@id":"#n)" + std::to_string(i + 1) + R"("})" : std::string(R"("Done.")"))
-               + "]}";
+        return R"({"@id":"#n)" + std::to_string(i)
+            + R"(","@type":"HowToSection","name":"S","itemListElement":[)"
+            + (i + 1 < chain ? R"({"@id":"#n)" + std::to_string(i + 1) + R"("})" : std::string(R"("Done.")"))
+            + "]}";
     });
     // Each level names the one below twice: 2^40 steps from a few KB.
     const int levels = 40;
     const std::string doubling = Join(levels, [](int i) {
         const std::string below = i == 0 ? std::string(R"("text":"Stir.")")
-                                         : R"("itemListElement":[{"@id":"#d)" + std::to_string(i - 1) + R"("},{"@id":"#d)"
-                                               + std::to_string(i - 1) + R"("}])";
+                                         : R"("itemListElement":[{"@id":"#d)" + std::to_string(i - 1)
+                + R"("},{"@id":"#d)" + std::to_string(i - 1) + R"("}])";
         return R"({"@id":"#d)" + std::to_string(i) + R"(","@type":"HowToSection",)" + below + "}";
     });
     return {
@@ -51,11 +52,13 @@ Shapes JsonShapes()
         {"graph-shared-big-node.json",
          "{" + Context + R"(,"@graph":[{"@type":"Recipe","@id":"#r","name":"Stew","recipeIngredient":[)"
              + Join(10000, [](int) { return std::string(R"({"@id":"#big"})"); })
-             + R"(],"recipeInstructions":[)" + Join(2000, [](int) { return std::string(R"({"@id":"#big"})"); })
+             + R"(],"recipeInstructions":[)"
+             + Join(2000, [](int) { return std::string(R"({"@id":"#big"})"); })
              + R"(],"author":{"@id":"#big"}},{"@id":"#big","@type":"HowToStep","name":)" + Quoted(bigText)
              + R"(,"text":)" + Quoted(bigText) + "}]}"},
         {"graph-reference-chain.json",
-         "{" + Context + R"(,"@graph":[{"@type":"Recipe","name":"Chain","recipeInstructions":[{"@id":"#n0"}]},)"
+         "{" + Context
+             + R"(,"@graph":[{"@type":"Recipe","name":"Chain","recipeInstructions":[{"@id":"#n0"}]},)"
              + chainNodes + "]}"},
         {"graph-doubling-references.json",
          "{" + Context + R"(,"@graph":[{"@type":"Recipe","name":"Doubling","recipeInstructions":[{"@id":"#d)"
@@ -65,8 +68,9 @@ Shapes JsonShapes()
              + R"(,"@graph":[{"@type":"Recipe","@id":"#r","name":"Cycle","author":{"@id":"#r"},"recipeInstructions":[{"@id":"#a"}],"recipeIngredient":[{"@id":"#b"}]},)"
                R"({"@id":"#a","@type":"HowToSection","itemListElement":[{"@id":"#b"},{"@id":"#a"}]},)"
                R"({"@id":"#b","@type":"HowToSection","itemListElement":[{"@id":"#a"},{"@id":"#r"}]}]})"},
-        {"deep-arrays.json", "{" + Context + R"(,"@type":"Recipe","name":"Deep","recipeIngredient":)"
-                                 + Repeat("[", 100000) + Repeat("]", 100000) + "}"},
+        {"deep-arrays.json",
+         "{" + Context + R"(,"@type":"Recipe","name":"Deep","recipeIngredient":)" + Repeat("[", 100000)
+             + Repeat("]", 100000) + "}"},
         {"deep-objects.json", Repeat(R"({"mainEntity":)", 40000) + SmallRecipe() + Repeat("}", 40000)},
         // Just inside and just past a parser's usual nesting limits.
         {"deep-sections-1000.json",
@@ -83,19 +87,24 @@ Shapes JsonShapes()
              + R"(],"recipeInstructions":[)"
              + Join(4000, [](int) { return std::string(R"({"@type":"HowToStep","text":"Stir."})"); }) + "]}"},
         {"long-escaped-strings.json",
-         "{" + Context + R"(,"@type":"Recipe","name":)" + Quoted(Repeat(R"(\u00e9\ud83e\udd67\ud83e\"\\)", 4000))
-             + R"(,"recipeIngredient":[)" + Quoted(Repeat(R"(1 \u2153 cup\r\n\u0000)", 8000))
-             + R"(],"recipeInstructions":)" + Quoted(Repeat("Stir &amp; <b>boil</b><br><p>x</p>", 4000)) + "}"},
+         "{" + Context + R"(,"@type":"Recipe","name":)"
+             + Quoted(Repeat(R"(\u00e9\ud83e\udd67\ud83e\"\\)", 4000)) + R"(,"recipeIngredient":[)"
+             + Quoted(Repeat(R"(1 \u2153 cup\r\n\u0000)", 8000)) + R"(],"recipeInstructions":)"
+             + Quoted(Repeat("Stir &amp; <b>boil</b><br><p>x</p>", 4000)) + "}"},
         {"many-recipes.json", "[" + Join(300, SmallRecipe) + "]"},
         {"many-recipes-graph.json", "{" + Context + R"(,"@graph":[)" + Join(300, SmallRecipe) + "]}"},
         {"own-export-many.json",
-         "[" + Join(300, [](int i) {
-             const std::string n = std::to_string(i);
-             return "{" + Context + R"(,"@type":"Recipe","name":"Toast )" + n
-                    + R"(","larderwick:record":{"name":"Toast )" + n
-                    + R"(","ingredients":"1 slice bread\n","directions":"Toast it.\r","typeOfDish":"Breads","fileName":"Toast )"
-                    + n + R"(.bre"}})";
-         }) + "]"},
+         "["
+             + Join(
+                 300,
+                 [](int i) {
+                     const std::string n = std::to_string(i);
+                     return "{" + Context + R"(,"@type":"Recipe","name":"Toast )" + n
+                         + R"(","larderwick:record":{"name":"Toast )" + n
+                         + R"(","ingredients":"1 slice bread\n","directions":"Toast it.\r","typeOfDish":"Breads","fileName":"Toast )"
+                         + n + R"(.bre"}})";
+                 })
+             + "]"},
         {"wide-types-and-keywords.json",
          "{" + Context + R"(,"@type":[)" + Join(10000, [](int) { return std::string(R"("Thing")"); })
              + R"(,"Recipe"],"name":"Types","keywords":)" + Quoted(Repeat("dessert, ", 20000))
@@ -106,7 +115,8 @@ Shapes JsonShapes()
 
 std::string Page(const std::string& head, const std::string& body)
 {
-    return "<!doctype html><html><head><meta charset=\"utf-8\">" + head + "</head><body>" + body + "</body></html>";
+    return "<!doctype html><html><head><meta charset=\"utf-8\">" + head + "</head><body>" + body
+        + "</body></html>";
 }
 
 std::string Script(const std::string& json)
@@ -131,19 +141,35 @@ Shapes HtmlShapes()
         {"end-tags-against-a-depth-count.html", Page("", Repeat("<div><br></p>", 50000) + recipe)},
         {"comment-openers.html", Page(recipe, Repeat("<!-->", 100000) + Repeat("<div>", 20000))},
         {"comment-open-to-the-end.html", Page(recipe, "<!--" + Repeat("<div>", 100000))},
-        {"many-attributes.html", Page(recipe, "<div" + Join(100000, [](int i) { return " a" + std::to_string(i); }, "") + ">x</div>")},
+        {"many-attributes.html",
+         Page(recipe,
+              "<div"
+                  + Join(
+                      100000, [](int i) { return " a" + std::to_string(i); }, "")
+                  + ">x</div>")},
         {"repeated-attribute.html", Page(recipe, "<p" + Repeat(" x", 100000) + ">x</p>")},
         {"attributes-on-many-tags.html",
-         Page(recipe, Repeat("<i" + Join(200, [](int i) { return " b" + std::to_string(i) + "=\"v\""; }, "") + ">", 150))},
-        {"many-scripts.html", Page(Join(300, [](int i) { return Script(SmallRecipe(i)); }, "\n"), "")},
+         Page(recipe,
+              Repeat("<i"
+                         + Join(
+                             200, [](int i) { return " b" + std::to_string(i) + "=\"v\""; }, "")
+                         + ">",
+                     150))},
+        {"many-scripts.html",
+         Page(Join(
+                  300, [](int i) { return Script(SmallRecipe(i)); }, "\n"),
+              "")},
         {"big-script.html",
          Page("<link rel=\"canonical\" href=\"https://x.example/jam\">"
-                  + Script("{" + Context + R"(,"@type":"Recipe","name":"Jam","recipeIngredient":[)"
-                           + Join(10000, [](int i) { return Quoted(std::to_string(i) + " plums &amp; sugar"); })
-                           + "]}"),
+                  + Script(
+                      "{" + Context + R"(,"@type":"Recipe","name":"Jam","recipeIngredient":[)"
+                      + Join(10000, [](int i) { return Quoted(std::to_string(i) + " plums &amp; sugar"); })
+                      + "]}"),
               "")},
         {"script-in-cdata-and-comments.html",
-         Page(Script("//<![CDATA[\n<!--" + SmallRecipe() + "-->\n//]]>") + Repeat("<script>//<![CDATA[\n", 20000), "")},
+         Page(Script("//<![CDATA[\n<!--" + SmallRecipe() + "-->\n//]]>")
+                  + Repeat("<script>//<![CDATA[\n", 20000),
+              "")},
         {"entities.html",
          Page(Script(R"({"@type":"Recipe","name":")" + Repeat("&amp;&#x1F967;&nbsp;&notanentity;&#0;", 5000)
                      + R"(","recipeInstructions":")" + Repeat("<p>Boil &lt;b&gt;</p>", 5000) + R"("})"),
@@ -152,34 +178,55 @@ Shapes HtmlShapes()
     };
 }
 
-std::string MealMaster(const std::string& title, const std::string& ingredients, const std::string& directions,
-                       bool ended = true)
+std::string MealMaster(const std::string& title, const std::string& ingredients,
+                       const std::string& directions, bool ended = true)
 {
     return "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: " + title
-           + "\r\n Categories: Desserts\r\n      Yield: 2 jars\r\n\r\n" + ingredients + "\r\n" + directions + "\r\n"
-           + (ended ? "MMMMM\r\n\r\n" : "");
+        + "\r\n Categories: Desserts\r\n      Yield: 2 jars\r\n\r\n" + ingredients + "\r\n" + directions
+        + "\r\n" + (ended ? "MMMMM\r\n\r\n" : "");
 }
 
-const std::string Ingredients = "      2 lb Plums                              1 c  Sugar\r\n           -ripe\r\n";
+const std::string Ingredients =
+    "      2 lb Plums                              1 c  Sugar\r\n           -ripe\r\n";
 
 Shapes MealMasterShapes()
 {
     return {
-        {"many-recipes.mmf", Join(300, [](int i) { return MealMaster("Jam " + std::to_string(i), Ingredients, "  Boil."); }, "")},
-        {"long-recipe.mmf", MealMaster("Jam", Repeat(Ingredients, 3000), Repeat("  Boil the plums.\r\n", 3000))},
-        {"many-sections.mmf", MealMaster("Jam", Repeat("MMMMM-----FRUIT-----\r\n" + Ingredients, 4000), "  Boil.")},
+        {"many-recipes.mmf",
+         Join(
+             300, [](int i) { return MealMaster("Jam " + std::to_string(i), Ingredients, "  Boil."); }, "")},
+        {"long-recipe.mmf",
+         MealMaster("Jam", Repeat(Ingredients, 3000), Repeat("  Boil the plums.\r\n", 3000))},
+        {"many-sections.mmf",
+         MealMaster("Jam", Repeat("MMMMM-----FRUIT-----\r\n" + Ingredients, 4000), "  Boil.")},
         {"long-line.mmf", MealMaster(Repeat("Jam ", 50000), Ingredients, Repeat("Boil the plums. ", 30000))},
-        {"start-lines-without-ends.mmf", Repeat("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Jam\r\n", 8000)},
-        {"one-without-its-end.mmf", MealMaster("Jam", Ingredients, "  Boil.") + MealMaster("Open", Ingredients, "  Boil.", false)
-                                        + Join(300, [](int i) { return MealMaster("After " + std::to_string(i), Ingredients, "  Boil."); }, "")},
+        {"start-lines-without-ends.mmf",
+         Repeat("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Jam\r\n", 8000)},
+        {"one-without-its-end.mmf",
+         MealMaster("Jam", Ingredients, "  Boil.") + MealMaster("Open", Ingredients, "  Boil.", false)
+             + Join(
+                 300, [](int i) { return MealMaster("After " + std::to_string(i), Ingredients, "  Boil."); },
+                 "")},
         {"line-feeds.mmf", MealMaster("Jam", Ingredients, Repeat("\n", 600000))},
         {"dashes-framing.mmf",
-         Join(300, [](int i) {
-             return "---------- Recipe via Meal-Master (tm) v8.02\n      Title: Jam " + std::to_string(i)
-                    + "\n Categories: Desserts\n   Servings: 4\n\n-----FRUIT-----\n" + Repeat("    1/2 ts Salt\n", 5)
-                    + "\n  Boil.\n-----\n";
-         }, "")},
-        {"eight-bit-text.mmf", MealMaster("Cr\xE8" "me br\xFB" "l\xE9" "e \x80\x81\x8D\x9D", Repeat("      1 c  Cr\xE8" "me\x1A\r\n", 10000), "  \x93" "Boil\x94.")},
+         Join(
+             300,
+             [](int i) {
+                 return "---------- Recipe via Meal-Master (tm) v8.02\n      Title: Jam " + std::to_string(i)
+                     + "\n Categories: Desserts\n   Servings: 4\n\n-----FRUIT-----\n"
+                     + Repeat("    1/2 ts Salt\n", 5) + "\n  Boil.\n-----\n";
+             },
+             "")},
+        {"eight-bit-text.mmf",
+         MealMaster("Cr\xE8"
+                    "me br\xFB"
+                    "l\xE9"
+                    "e \x80\x81\x8D\x9D",
+                    Repeat("      1 c  Cr\xE8"
+                           "me\x1A\r\n",
+                           10000),
+                    "  \x93"
+                    "Boil\x94.")},
     };
 }
 
@@ -187,5 +234,6 @@ Shapes MealMasterShapes()
 
 int main(int argc, char** argv)
 {
-    return WriteSeeds(argc, argv, {{"json", JsonShapes}, {"html", HtmlShapes}, {"mealmaster", MealMasterShapes}});
+    return WriteSeeds(argc, argv,
+                      {{"json", JsonShapes}, {"html", HtmlShapes}, {"mealmaster", MealMasterShapes}});
 }
