@@ -424,8 +424,9 @@ void SubcommandsTest::exportOfThousands()
         }
     }
     Put(files);
-    const QByteArray broken = "larderwick: \"Pie 01200 of Side Dish.sid\" holds 1 line; a recipe file has four: "
-                              "name, ingredients, directions and type of dish.\n";
+    const QByteArray broken =
+        "larderwick: \"Pie 01200 of Side Dish.sid\" holds 1 line; a recipe file has four: "
+        "name, ingredients, directions and type of dish.\n";
 
     const Run toOutput = Start({"export", "--format", format});
     QCOMPARE(toOutput.ExitCode, 1);
@@ -449,7 +450,8 @@ void SubcommandsTest::exportOfThousands()
             found.append(recipe.toObject().value("name").toString().toUtf8());
     } else {
         // Every recipe name starts "Pie", and no other heading does.
-        const QByteArray start = format == "markdown" ? "# Pie " : "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n";
+        const QByteArray start =
+            format == "markdown" ? "# Pie " : "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n";
         const QByteArray before = format == "markdown" ? "\n\n" : "MMMMM\r\n\r\n";
         const QByteArray title = format == "markdown" ? "# " : "\r\n      Title: ";
         for (qsizetype at = 0; (at = bytes.indexOf(start, at)) >= 0; at += start.size()) {
