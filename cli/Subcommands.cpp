@@ -623,8 +623,9 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             return 1;
         }
     }
+    // An empty part may have no bytes at all to point to, which fwrite may not be given.
     const PartWriter write = [&](QByteArrayView part) {
-        return std::fwrite(part.data(), 1, size_t(part.size()), out) == size_t(part.size());
+        return part.isEmpty() || std::fwrite(part.data(), 1, size_t(part.size()), out) == size_t(part.size());
     };
     const Outcome<void> exported = pass.Run(&write);
     const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
