@@ -298,14 +298,8 @@ Outcome<void> WriteNewSettingsFile(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         return Outcome<void>::Failure(ErrorText(error));
     };
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t put = ::write(file.Get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return fail(errno);
-        written += put;
-    }
+    if (!WriteAll(file.Get(), bytes))
+        return fail(errno);
     if (::fsync(file.Get()) != 0 || file.Close() != 0)
         return fail(errno);
     const QByteArray target = QFile::encodeName(path);
