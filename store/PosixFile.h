@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,30 @@ public:
 
 private:
     int fd_;
+};
+
+// Owns one folder stream and closes it when it goes.
+class FolderStream {
+public:
+    explicit FolderStream(DIR* stream = nullptr) : stream_(stream) {}
+    FolderStream(FolderStream&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+    FolderStream& operator=(FolderStream&& other) noexcept
+    {
+        std::swap(stream_, other.stream_);
+        return *this;
+    }
+    FolderStream(const FolderStream&) = delete;
+    FolderStream& operator=(const FolderStream&) = delete;
+    ~FolderStream()
+    {
+        if (stream_)
+            ::closedir(stream_);
+    }
+
+    DIR* Get() const { return stream_; }
+
+private:
+    DIR* stream_;
 };
 
 // An errno value as words for a message: "Permission denied".

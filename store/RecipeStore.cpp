@@ -76,16 +76,7 @@ private:
 namespace detail {
 
 struct RecipeFolder {
-    RecipeFolder() = default;
-    RecipeFolder(const RecipeFolder&) = delete;
-    RecipeFolder& operator=(const RecipeFolder&) = delete;
-    ~RecipeFolder()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    int fd = -1;
+    FileDescriptor fd;
     QString path;
     QString failure;
 };
@@ -96,15 +87,15 @@ namespace {
 
 Outcome<HeldFolder> OpenDirectory(const detail::RecipeFolder& folder)
 {
-    if (folder.fd < 0)
+    if (!folder.fd.Valid())
         return Outcome<HeldFolder>::Failure(folder.failure);
     // A folder removed while held still answers, but holds nothing and takes
     // nothing; saying so beats every operation's own puzzling error.
     struct stat status {};
-    if (::fstat(folder.fd, &status) == 0 && status.st_nlink == 0)
+    if (::fstat(folder.fd.Get(), &status) == 0 && status.st_nlink == 0)
         return Outcome<HeldFolder>::Failure(
             u"The recipe folder %1 has been deleted."_s.arg(Quoted(folder.path)));
-    return HeldFolder(folder.fd);
+    return HeldFolder(folder.fd.Get());
 }
 
 QString FolderUnreadable(const detail::RecipeFolder& folder, int error)
@@ -114,18 +105,18 @@ QString FolderUnreadable(const detail::RecipeFolder& folder, int error)
 
 // A stream of its own over the held folder, not a dup: a dup shares the read
 // position, and two listings may run at once (a newer one supersedes one
-// still going). The caller closes it with closedir.
-Outcome<DIR*> OpenFolderStream(const detail::RecipeFolder& folder)
+// still going).
+Outcome<FolderStream> OpenFolderStream(const detail::RecipeFolder& folder)
 {
     Outcome<HeldFolder> opened = OpenDirectory(folder);
     if (!opened)
-        return Outcome<DIR*>::Failure(opened.Reason());
+        return Outcome<FolderStream>::Failure(opened.Reason());
     FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* stream = directory.Get() >= 0 ? ::fdopendir(directory.Get()) : nullptr;
     if (!stream)
-        return Outcome<DIR*>::Failure(FolderUnreadable(folder, errno));
+        return Outcome<FolderStream>::Failure(FolderUnreadable(folder, errno));
     directory.Release();
-    return stream;
+    return FolderStream(stream);
 }
 
 // Gives each entry of a folder stream to `take` in turn, until the folder
@@ -203,8 +194,8 @@ RecipeStore::RecipeStore(const QString& directory)
     // the program keeps its recipes.
     const QByteArray path = directory.isEmpty() ? QByteArray(".") : FileNames::ToBytes(directory);
     folder->path = directory.isEmpty() ? WorkingDirectoryText() : DisplayName(directory);
-    folder->fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder->fd < 0)
+    folder->fd = FileDescriptor(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder->fd.Valid())
         folder->failure =
             u"The recipe folder %1 cannot be opened: %2."_s.arg(Quoted(folder->path), ErrorText(errno));
     folder_ = std::move(folder);
@@ -656,10 +647,11 @@ Outcome<OpenedRecipe> RecipeStore::OpenRecipe(const QString& fileName) const
 Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
 {
     using Result = Outcome<int>;
-    Outcome<DIR*> opened = OpenFolderStream(*folder_);
+    Outcome<FolderStream> opened = OpenFolderStream(*folder_);
     if (!opened)
         return opened;
-    DIR* const stream = opened.Value();
+    const FolderStream folder = std::move(opened).Value();
+    DIR* const stream = folder.Get();
     const int directoryFd = ::dirfd(stream);
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
@@ -687,7 +679,6 @@ Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
         else if (errno != ENOENT && removeError == 0)
             removeError = errno;
     }
-    ::closedir(stream);
     if (readError != 0)
         return unreadable(readError);
     if (removeError != 0)
@@ -1033,10 +1024,11 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
         return RecipeFileList();
-    Outcome<DIR*> opened = OpenFolderStream(*folder_);
+    Outcome<FolderStream> opened = OpenFolderStream(*folder_);
     if (!opened)
         return opened;
-    DIR* const stream = opened.Value();
+    const FolderStream folder = std::move(opened).Value();
+    DIR* const stream = folder.Get();
     const int directoryFd = ::dirfd(stream);
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
@@ -1092,7 +1084,6 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         ++count;
         return 0;
     });
-    ::closedir(stream);
     if (readError != 0)
         return unreadable(readError);
     names.Shrink(names.Size());
@@ -1154,14 +1145,14 @@ Outcome<RecipeItemBytes> RecipeFileReader::ReadItems(const RecipeFileList& list,
     const auto fileName = [&] { return list.Name(row); };
     const std::weak_ptr<const detail::RecipeFolder>& from = list.names_->folder;
     const bool ownListing = !from.owner_before(store_.folder_) && !store_.folder_.owner_before(from)
-        && folder.fd >= 0 && IsListedName(listed);
+        && folder.fd.Valid() && IsListedName(listed);
 
     Outcome<QByteArrayView> bytes = QByteArrayView();
     if (ownListing) {
         char name[FileNames::MaxBytes + 1];
         std::memcpy(name, listed.data(), size_t(listed.size()));
         name[listed.size()] = '\0';
-        bytes = ReadFileBytes(folder.fd, name, Look::AfterOpeningOnly, buffer_, fileName);
+        bytes = ReadFileBytes(folder.fd.Get(), name, Look::AfterOpeningOnly, buffer_, fileName);
         // What ReadRecipe says first, once a file of the folder is missing.
         if (!bytes) {
             if (Outcome<HeldFolder> opened = OpenDirectory(folder); !opened)
