@@ -1,5 +1,6 @@
 #include "RecipeFormat.h"
 
+#include "CappedRead.h"
 #include "Windows1252.h"
 
 #include <QLocale>
@@ -38,14 +39,6 @@ QString ItemsAFileHas()
         names += RecipeItems[std::size_t(i)].Name;
     }
     return u"a recipe file has %1: %2"_s.arg(numbers[RecipeItems.size()], names);
-}
-
-// "6.0 GiB (6442450944 bytes)": readable, and exact where it is near the limit.
-QString SizeText(qint64 bytes, int precision)
-{
-    return u"%1 (%2 bytes)"_s
-        .arg(QLocale::c().formattedDataSize(bytes, precision, QLocale::DataSizeIecFormat))
-        .arg(bytes);
 }
 
 // A line break inside a field is stored as a bare LF. Any CR right before an
@@ -89,8 +82,7 @@ Outcome<void> CheckRecipeFileSize(qint64 size, const QString& shownAs)
     // could exhaust memory.
     if (size > MaxRecipeFileBytes)
         return Outcome<void>::Failure(
-            u"%1 is %2; a recipe file may hold at most %3, so it was left unread."_s.arg(
-                shownAs, SizeText(size, 1), MaxRecipeFileText()));
+            TooLargeText(shownAs, size, u"a recipe file may hold", MaxRecipeFileBytes) + u'.');
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "RecipeStore.h"
 
+#include "CappedRead.h"
 #include "PosixFile.h"
 
 #include "FileNames.h"
@@ -280,35 +281,13 @@ Outcome<QByteArrayView> ReadFileBytes(int directory, const char* name, Look look
     if (status.st_size > MaxRecipeFileBytes)
         return Result::Failure(CheckRecipeFileSize(status.st_size, Quoted(fileName())).Reason());
 
-    // Never more than one byte past the limit, so a file that grows while it
-    // is read is caught as well.
-    constexpr qsizetype limit = qsizetype(MaxRecipeFileBytes) + 1;
-    const qsizetype expected = qsizetype(status.st_size);
-    if (buffer.size() < expected + 1)
-        buffer.resize(expected + 1);
-    qsizetype have = 0;
-    for (;;) {
-        if (have == buffer.size())
-            buffer.resize(std::min(limit, have * 2));
-        const qsizetype room = std::min(buffer.size(), limit) - have;
-        const ssize_t got = ::read(file.Get(), buffer.data() + have, size_t(room));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return failure(errno);
-        }
-        if (got == 0)
-            break;
-        have += got;
-        if (have > MaxRecipeFileBytes)
-            return Result::Failure(
-                u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
-                "not opened."_s.arg(Quoted(fileName()), MaxRecipeFileText()));
-        // A read that stops short where fstat put the end is at the end;
-        // asking again would only give nothing.
-        if (got < room && have == expected)
-            break;
-    }
+    const qsizetype have =
+        ReadCapped(file.Get(), qsizetype(MaxRecipeFileBytes), buffer, qsizetype(status.st_size));
+    if (have < 0)
+        return failure(errno);
+    if (have > MaxRecipeFileBytes)
+        return Result::Failure(u"%1 grew while it was read, past the %2 a recipe file may hold, so it was "
+                               "not opened."_s.arg(Quoted(fileName()), MaxRecipeFileText()));
     if (opened)
         *opened = status;
     return QByteArrayView(buffer.constData(), have);
