@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "CappedRead.h"
 #include "Outcome.h"
 #include "PosixFile.h"
 #include "Windows1252.h"
@@ -67,25 +68,20 @@ Outcome<std::optional<QByteArray>> ReadSettingsFile(const QByteArray& path)
                        .arg(KindOf(opened.st_mode))
                  : QStringLiteral("it is %1, not a regular file").arg(KindOf(opened.st_mode)));
 
-    const QString tooLarge =
-        QStringLiteral("it is larger than %1 bytes, too large for a settings file").arg(LargestSettingsFile);
+    const auto tooLarge = [](qint64 size) {
+        return Outcome<std::optional<QByteArray>>::Failure(
+            TooLargeText(QStringLiteral("it"), size, u"a settings file may hold", LargestSettingsFile));
+    };
     if (opened.st_size > LargestSettingsFile)
-        return Outcome<std::optional<QByteArray>>::Failure(tooLarge);
+        return tooLarge(opened.st_size);
     QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Outcome<std::optional<QByteArray>>::Failure(ErrorText(errno));
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-        // The file may grow while it is read.
-        if (bytes.size() > LargestSettingsFile)
-            return Outcome<std::optional<QByteArray>>::Failure(tooLarge);
-    }
+    const qsizetype got = ReadCapped(file.Get(), LargestSettingsFile, bytes, qsizetype(opened.st_size));
+    if (got < 0)
+        return Outcome<std::optional<QByteArray>>::Failure(ErrorText(errno));
+    // The file may grow while it is read.
+    if (got > LargestSettingsFile)
+        return tooLarge(got);
+    bytes.truncate(got);
     return std::optional<QByteArray>(std::move(bytes));
 }
 

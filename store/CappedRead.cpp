@@ -49,7 +49,7 @@ QString SizeText(qint64 bytes, int precision)
 QString TooLargeText(const QString& shownAs, qint64 size, QStringView reader, qint64 limit)
 {
     return u"%1 is %2; %3 at most %4, so it was left unread"_s.arg(shownAs, SizeText(size, 1), reader,
-                                                                     SizeText(limit, 0));
+                                                                   SizeText(limit, 0));
 }
 
 } // namespace larderwick

@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::newRow("symbolic link to nothing") << Unusable::DanglingLink << "a symbolic link to nothing";
         QTest::newRow("symbolic link loop") << Unusable::LinkLoop << "Too many levels of symbolic links";
         QTest::newRow("unreadable, mode 000") << Unusable::Mode000 << "Permission denied";
-        QTest::newRow("larger than a settings file") << Unusable::Huge << "too large";
+        QTest::newRow("larger than a settings file") << Unusable::Huge << "; a settings file may hold at most 1 MiB (1048576 bytes), so it was left unread.";
         // clang-format on
     }
     void unusableFileIsLeftAlone()
