@@ -1,6 +1,8 @@
 #include "RecipeDrop.h"
 
+#include "CappedRead.h"
 #include "Formats.h"
+#include "PosixFile.h"
 #include "RecipeSaving.h"
 
 #include <QAbstractScrollArea>
@@ -14,7 +16,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,27 +51,44 @@ bool HasRecipeFile(const QMimeData& data)
     return FirstRecipeFile(data).has_value();
 }
 
+// The bytes of a dropped file, up to one byte past what an import reads.
+// What stat shows to be no regular file is never opened; O_NONBLOCK keeps
+// a pipe put there since from blocking the read, and fstat decides.
 Outcome<QByteArray> ReadFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return Outcome<QByteArray>::Failure(u"It is a folder, not a file."_s);
-    if (!info.exists())
-        return Outcome<QByteArray>::Failure(u"The file is no longer there."_s);
-    if (!info.isFile())
-        return Outcome<QByteArray>::Failure(u"It is not a regular file, so it was left unread."_s);
-    if (info.size() > formats::MaxImportBytes)
-        return Outcome<QByteArray>::Failure(
-            u"The file is %1 MiB; at most %2 MiB is read, so it was left unread."_s
-                .arg(QString::number(double(info.size()) / (1 << 20), 'f', 1))
-                .arg(formats::MaxImportBytes >> 20));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome<QByteArray>::Failure(u"It cannot be read: %1."_s.arg(file.errorString()));
+    using Result = Outcome<QByteArray>;
+    const auto unreadable = [](int error) {
+        if (error == ENOENT)
+            return Result::Failure(u"The file is no longer there."_s);
+        return Result::Failure(u"It cannot be read: %1."_s.arg(ErrorText(error)));
+    };
+    const auto refused = [](const struct stat& status) {
+        if (S_ISDIR(status.st_mode))
+            return Result::Failure(u"It is a folder, not a file."_s);
+        return Result::Failure(u"It is not a regular file, so it was left unread."_s);
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0)
+        return unreadable(errno);
+    if (!S_ISREG(status.st_mode))
+        return refused(status);
+    FileDescriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid())
+        return unreadable(errno);
+    if (::fstat(file.Get(), &status) != 0)
+        return unreadable(errno);
+    if (!S_ISREG(status.st_mode))
+        return refused(status);
+    if (status.st_size > formats::MaxImportBytes)
+        return Result::Failure(
+            TooLargeText(u"The file"_s, status.st_size, u"an import reads", formats::MaxImportBytes) + u'.');
     // One byte past the limit, so a file that grew since is caught too.
-    QByteArray bytes = file.read(formats::MaxImportBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Outcome<QByteArray>::Failure(u"It cannot be read: %1."_s.arg(file.errorString()));
+    QByteArray bytes;
+    const qsizetype got = ReadCapped(file.Get(), formats::MaxImportBytes, bytes, qsizetype(status.st_size));
+    if (got < 0)
+        return unreadable(errno);
+    bytes.truncate(got);
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "WorkingWindowTests.h"
 #include "toolkit/Controls.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,9 +13,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -42,6 +46,28 @@ std::unique_ptr<QMimeData> Dropped(const QString& what)
         data->setHtml(QString::fromUtf8(Fixture(rest)));
     else if (kind == "ld+json")
         data->setData("application/ld+json", Fixture(rest));
+    return data;
+}
+
+// A file made for the drop in `folder` by its name: "big.json" one byte past
+// what an import reads (sparse), "folder.json" a folder, "pipe.json" a
+// named pipe. Its URL, dropped.
+std::unique_ptr<QMimeData> Made(const QTemporaryDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    bool made = false;
+    if (name == "big.json") {
+        QFile file(path);
+        made = file.open(QIODevice::WriteOnly) && file.resize(16 * 1024 * 1024 + 1);
+    } else if (name == "folder.json") {
+        made = QDir().mkdir(path);
+    } else if (name == "pipe.json") {
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    if (!made)
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
     return data;
 }
 
@@ -242,6 +268,17 @@ void TestAddDrop::refused_data()
     QTest::newRow("a file no longer there")
         << "file:gone.json" << "Text3"
         << "No recipe could be taken from \"gone.json\". The file is no longer there. The window is as it was.";
+    QTest::newRow("a file past what an import reads")
+        << "made:big.json" << "window"
+        << "No recipe could be taken from \"big.json\". The file is 16.0 MiB (16777217 bytes); an import reads at "
+           "most 16 MiB (16777216 bytes), so it was left unread. The window is as it was.";
+    QTest::newRow("a folder named as a recipe file")
+        << "made:folder.json" << "Text2"
+        << "No recipe could be taken from \"folder.json\". It is a folder, not a file. The window is as it was.";
+    QTest::newRow("a named pipe named as a recipe file")
+        << "made:pipe.json" << "window"
+        << "No recipe could be taken from \"pipe.json\". It is not a regular file, so it was left unread. The "
+           "window is as it was.";
     QTest::newRow("text that is no recipe onto the window")
         << "text:eggs, milk" << "window"
         << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
@@ -265,7 +302,10 @@ void TestAddDrop::refused()
     QVERIFY(OpenFromMenu(fixture, "Dessert", "Command1", WindowName::AddWindow));
     Type(fixture.Find<QLineEdit>(WindowName::AddWindow, "Text1"), "Mine");
     Type(fixture.Find<QPlainTextEdit>(WindowName::AddWindow, "Text2"), "Flour");
-    const std::unique_ptr<QMimeData> data = Dropped(dropped);
+    const QTemporaryDir folder;
+    const std::unique_ptr<QMimeData> data =
+        dropped.startsWith("made:") ? Made(folder, dropped.section(u':', 1)) : Dropped(dropped);
+    QVERIFY(data);
     QVERIFY(Drop(DropTarget(fixture, onto), *data));
 
     QCOMPARE(NoticeText(fixture), notice);
