@@ -1,5 +1,6 @@
 #include "Foreign.h"
 
+#include "CappedRead.h"
 #include "Html.h"
 #include "Windows1252.h"
 
@@ -716,9 +717,7 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
 std::optional<QString> RefuseSource(QByteArrayView bytes)
 {
     if (bytes.size() > MaxImportBytes)
-        return u"The file is %1 MiB; an import reads at most %2 MiB."_s
-            .arg(QString::number(double(bytes.size()) / (1 << 20), 'f', 1))
-            .arg(MaxImportBytes >> 20);
+        return TooLargeText(u"The file"_s, bytes.size(), u"an import reads", MaxImportBytes) + u'.';
     if (bytes.isEmpty())
         return u"The file is empty; it holds no recipe."_s;
     if (bytes.contains('\0'))

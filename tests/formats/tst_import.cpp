@@ -291,7 +291,8 @@ void ImportTest::refuses_data()
             << u"The file holds NUL bytes, so it is binary data, not text; no recipe can be read from it."_s;
     for (const QString& importer : {u"json"_s, u"html"_s, u"mm"_s, u"huge.mmf"_s})
         QTest::addRow("too large, %s", qPrintable(importer)) << QByteArray(MaxImportBytes + 1, ' ') << importer
-            << u"The file is 16.0 MiB; an import reads at most 16 MiB."_s;
+            << u"The file is 16.0 MiB (16777217 bytes); an import reads at most 16 MiB (16777216 bytes), so it was "
+               "left unread."_s;
     QTest::newRow("empty") << QByteArray() << u"recipe.json"_s << u"The file is empty; it holds no recipe."_s;
     QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
         << u"\"recipes.csv\" is in no format the import reads: schema.org recipe data (.json), a saved web page "
