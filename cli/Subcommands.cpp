@@ -767,7 +767,7 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 continue;
             }
             const QString& fileName = candidate.FileName;
-            const QStringList& notes = candidate.Notes;
+            const QStringList notes = NoteTexts(candidate.Notes);
             // An existing file of the recipe keeps its own name.
             const Outcome<QString> existing = store.ExistingFileFor(fileName);
             if (!existing) {

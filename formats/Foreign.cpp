@@ -370,17 +370,20 @@ void Notes::Dropped(QStringView item, const QString& what)
     Changed(item, what, QString());
 }
 
-QStringList Notes::Take() const
+QList<Note> Notes::Take() const
 {
-    QStringList notes;
+    QList<Note> notes;
     for (const Change& change : changes_) {
         const QString times = change.Count > 1 ? u" (%1 times)"_s.arg(change.Count) : QString();
         if (change.To.isEmpty())
-            notes.append(u"%1: %2 (%3) was dropped%4; Windows-1252 has no form for it."_s.arg(
-                change.Item, Quoted(change.From), CodePoints(change.From), times));
+            notes.append({NoteKind::Change,
+                          u"%1: %2 (%3) was dropped%4; Windows-1252 has no form for it."_s.arg(
+                              change.Item, Quoted(change.From), CodePoints(change.From), times)});
         else
-            notes.append(u"%1: %2 (%3) became %4%5."_s.arg(
-                change.Item, Quoted(change.From), CodePoints(change.From), Quoted(change.To), times));
+            notes.append(
+                {NoteKind::Change,
+                 u"%1: %2 (%3) became %4%5."_s.arg(change.Item, Quoted(change.From), CodePoints(change.From),
+                                                   Quoted(change.To), times)});
     }
     return notes + extra_;
 }
@@ -651,7 +654,8 @@ Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options)
         candidate.Type = DishTypeFromTerms(settler.Terms(recipe.Categories), settler.Terms(recipe.Keywords),
                                            settler.Terms(recipe.Cuisines), &why);
         if (candidate.Type)
-            notes.Add(u"The dish type %1 comes from %2."_s.arg(QString(candidate.Type->DisplayName), why));
+            notes.Add(u"The dish type %1 comes from %2."_s.arg(QString(candidate.Type->DisplayName), why),
+                      NoteKind::DishType);
     }
     if (candidate.Type) {
         candidate.Record.TypeOfDish = candidate.Type->DisplayName;
@@ -681,7 +685,8 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
         candidate.Type = FindDishType(record.TypeOfDish);
     if (options.Type && record.TypeOfDish != options.Type->DisplayName) {
         notes.Add(u"The type of dish %1 became %2, as asked."_s.arg(Quoted(record.TypeOfDish),
-                                                                    Quoted(options.Type->DisplayName)));
+                                                                    Quoted(options.Type->DisplayName)),
+                  NoteKind::DishType);
         record.TypeOfDish = options.Type->DisplayName;
     }
 
@@ -712,6 +717,15 @@ Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType
     candidate.Record = std::move(record);
     candidate.Notes = notes.Take();
     return candidate;
+}
+
+QStringList NoteTexts(const QList<Note>& notes)
+{
+    QStringList texts;
+    texts.reserve(notes.size());
+    for (const Note& note : notes)
+        texts.append(note.Text);
+    return texts;
 }
 
 std::optional<QString> RefuseSource(QByteArrayView bytes)

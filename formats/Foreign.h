@@ -35,8 +35,8 @@ class Notes {
 public:
     void Changed(QStringView item, const QString& from, const QString& to);
     void Dropped(QStringView item, const QString& what);
-    void Add(QString note) { extra_.append(std::move(note)); }
-    QStringList Take() const;
+    void Add(QString note, NoteKind kind = NoteKind::Change) { extra_.append({kind, std::move(note)}); }
+    QList<Note> Take() const;
 
 private:
     struct Change {
@@ -46,7 +46,7 @@ private:
         int Count = 0;
     };
     QList<Change> changes_;
-    QStringList extra_;
+    QList<Note> extra_;
 };
 
 // Characters Windows-1252 cannot store become their nearest plain form

@@ -26,6 +26,20 @@ struct ExportItem {
     QString FileName;
 };
 
+// What a note tells of: a change made to the recipe, or where its dish type
+// came from (or what it became), which a window showing the type in a box of
+// its own need not repeat.
+enum class NoteKind { Change, DishType };
+
+struct Note {
+    NoteKind Kind = NoteKind::Change;
+    QString Text;
+    friend bool operator==(const Note&, const Note&) = default;
+};
+
+// The notes' texts, in order.
+QStringList NoteTexts(const QList<Note>& notes);
+
 // One recipe found in a source, ready to be saved. Record.TypeOfDish is the
 // display name of Type; both are empty/null when no dish type could be told,
 // and FileName is then empty too (the caller asks for one of the eight).
@@ -40,7 +54,7 @@ struct Candidate {
     // FileName is a name as the folder listed it, which an export of this
     // program's kept: it is saved back exactly (WriteRecipeAsListed).
     bool ExactName = false;
-    QStringList Notes;
+    QList<Note> Notes;
     QString Refusal;
 };
 

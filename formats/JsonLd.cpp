@@ -227,7 +227,7 @@ qsizetype TextBudget(qsizetype sourceBytes)
 }
 
 std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOptions& options,
-                                   QStringList& damaged)
+                                   QList<Note>& damaged)
 {
     if (!recipe.contains(RecordKey))
         return std::nullopt;
@@ -236,8 +236,9 @@ std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOption
     for (const QString& key : keys)
         if (!own.value(key).isString()) {
             damaged.append(
-                u"Its \"%1\" entry lacks its text \"%2\", so the recipe was read from its schema.org "
-                "fields instead."_s.arg(RecordKey, key));
+                {NoteKind::Change,
+                 u"Its \"%1\" entry lacks its text \"%2\", so the recipe was read from its schema.org "
+                 "fields instead."_s.arg(RecordKey, key)});
             return std::nullopt;
         }
     RecipeRecord record{own.value("name"_L1).toString(), own.value("ingredients"_L1).toString(),
@@ -298,7 +299,7 @@ Outcome<QList<Candidate>> Candidates(const QJsonDocument& json, qsizetype source
                       TextBudget(sourceBytes));
     QList<Candidate> candidates;
     for (const QJsonObject& recipe : document.Recipes()) {
-        QStringList damaged;
+        QList<Note> damaged;
         if (std::optional<Candidate> own = OwnRecord(recipe, options, damaged)) {
             candidates.append(std::move(*own));
             continue;
@@ -503,7 +504,8 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
     }
     for (Candidate& candidate : candidates)
         for (const QString& reason : broken)
-            candidate.Notes.append(u"The page holds more data that was skipped: %1."_s.arg(reason));
+            candidate.Notes.append(
+                {NoteKind::Change, u"The page holds more data that was skipped: %1."_s.arg(reason)});
     return candidates;
 }
 

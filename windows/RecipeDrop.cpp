@@ -97,9 +97,9 @@ Outcome<QByteArray> ReadFile(const QString& path)
 QStringList ChangeNotes(const formats::Candidate& candidate)
 {
     QStringList notes;
-    for (const QString& note : candidate.Notes)
-        if (!note.startsWith("The dish type "_L1) && !note.startsWith("The type of dish "_L1))
-            notes.append(note);
+    for (const formats::Note& note : candidate.Notes)
+        if (note.Kind != formats::NoteKind::DishType)
+            notes.append(note.Text);
     return notes;
 }
 

@@ -136,7 +136,7 @@ void ExportTest::ownJsonRoundTrip()
     QCOMPARE(imported.Value().size(), items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Candidate& candidate = imported.Value()[i];
-        QCOMPARE(candidate.Notes, QStringList());
+        QCOMPARE(candidate.Notes, QList<Note>());
         QCOMPARE(candidate.Record, items[i].Record);
         QCOMPARE(candidate.FileName, items[i].FileName);
         QCOMPARE(candidate.Type, items[i].Type);
@@ -208,7 +208,7 @@ void ExportTest::damagedOwnRecordFallsBack()
                            .Directions = u"Boil.\nBeat."_s,
                            .TypeOfDish = u"Dessert"_s}));
     QCOMPARE(
-        candidate.Notes,
+        NoteTexts(candidate.Notes),
         (QStringList{
             u"Its \"larderwick:record\" entry lacks its text \"directions\", so the recipe was read from "
             "its schema.org fields instead."_s,

@@ -208,7 +208,7 @@ void ImportTest::importsFixture()
         QVERIFY(candidate.Type != nullptr);
         QCOMPARE(QString(candidate.Type->DisplayName), record.TypeOfDish);
         QCOMPARE(candidate.FileName, fileName);
-        QCOMPARE(candidate.Notes, notes);
+        QCOMPARE(NoteTexts(candidate.Notes), notes);
         QVERIFY(RecipeStore::CheckFileName(candidate.FileName).Ok());
     }
 }
@@ -240,8 +240,8 @@ void ImportTest::givenTypeWins()
     QCOMPARE(candidate.Type, options.Type);
     QCOMPARE(candidate.Record.TypeOfDish, type);
     QCOMPARE(candidate.FileName, fileName);
-    for (const QString& note : candidate.Notes)
-        QVERIFY2(!note.startsWith("The dish type"_L1), qPrintable(note));
+    for (const Note& note : candidate.Notes)
+        QVERIFY2(!note.Text.startsWith("The dish type"_L1), qPrintable(note.Text));
 }
 
 void ImportTest::refuses_data()
@@ -431,7 +431,7 @@ void ImportTest::mealMasterRecipeCutShort()
             QCOMPARE(candidate.FileName, QString());
             QCOMPARE(candidate.Record.Ingredients, QString());
             QCOMPARE(candidate.Record.Directions, QString());
-            QCOMPARE(candidate.Notes, QStringList());
+            QCOMPARE(candidate.Notes, QList<Note>());
         }
     }
 }

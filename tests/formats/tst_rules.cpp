@@ -76,7 +76,7 @@ void RulesTest::plainForm()
 
     Notes collected;
     QCOMPARE(PlainForWindows1252(text, u"Ingredients", collected), plain);
-    QCOMPARE(collected.Take(), notes);
+    QCOMPARE(NoteTexts(collected.Take()), notes);
 }
 
 void RulesTest::tidiesBlanks_data()
@@ -133,7 +133,7 @@ void RulesTest::mendsNames()
 
     Notes collected;
     QCOMPARE(MendRecipeName(name, collected), mended);
-    QCOMPARE(collected.Take(), notes);
+    QCOMPARE(NoteTexts(collected.Take()), notes);
 }
 
 void RulesTest::mendedNamesMakeFileNames()

@@ -192,6 +192,14 @@ void TestAddDrop::fills_data()
                              "became \"->\". Directions: \"\u2009\" (U+2009) became \" \". Directions: "
                              "\"\U0001F9C0\" (U+1F9C0) was dropped; Windows-1252 has no form for it. Nothing is "
                              "saved until \"Save Recipe\".");
+    QTest::newRow("an export of ours of another dish type: the type's change is not said")
+        << "text:[{\"@type\": \"Recipe\", \"larderwick:record\": {\"name\": \"Fudge\", \"ingredients\": "
+           "\"⅓ cup butter\", \"directions\": \"Boil.\", \"typeOfDish\": \"Dessert\", \"fileName\": "
+           "\"Fudge.des\"}}]"
+        << "window" << "Fudge" << "1/3 cup butter" << "Boil."
+        << QString::fromUtf8("The recipe from the dropped text is filled in, with these changes: Ingredients: "
+                             "\"⅓\" (U+2153) became \"1/3\". The file name \"Fudge.des\" became \"Fudge.sid\". "
+                             "Nothing is saved until \"Save Recipe\".");
     QTest::newRow("the first of two Meal-Master recipes")
         << "file:classic.mmf" << "Text1" << "Chicken Pot Pie"
         << "FILLING\n3 tb Butter\n1 Onion, chopped\n1/3 c Flour\n2 c Chicken broth\n3 c Cooked chicken, cut into "
