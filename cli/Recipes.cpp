@@ -3,9 +3,7 @@
 #include "Pieces.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace larderwick::cli {
@@ -75,29 +73,12 @@ void InParallel(qsizetype count, const std::function<std::function<void(qsizetyp
     // Reading is mostly waiting on the kernel for small files, so a few
     // threads take turns well even on two cores; more gain little.
     constexpr qsizetype Batch = 64;
-    const unsigned threads = formats::WorkerThreads();
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        const std::function<void(qsizetype)> one = start();
-        for (;;) {
-            const qsizetype first = next.fetch_add(Batch);
-            if (first >= count)
-                return;
-            const qsizetype last = std::min(first + Batch, count);
-            for (qsizetype i = first; i < last; ++i)
+    formats::ForEachBatch((count + Batch - 1) / Batch, [&] {
+        return [&, one = start()](qsizetype b) {
+            for (qsizetype i = b * Batch; i < std::min((b + 1) * Batch, count); ++i)
                 one(i);
-        }
-    };
-    if (count <= Batch || threads == 1) {
-        work();
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-        thread.join();
+        };
+    });
 }
 
 Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file)

@@ -32,6 +32,28 @@ inline unsigned WorkerThreads()
     return std::clamp(unsigned(std::max(count, 0)), 1u, 8u);
 }
 
+// Runs the work of batches 0 to `batches` - 1, on up to WorkerThreads()
+// threads at once, this one among them; a single batch runs on this thread
+// alone. `start()` is called once on each thread and gives what does one
+// batch there, `work(b)`, so each thread may keep state of its own.
+template <typename Start>
+void ForEachBatch(qsizetype batches, const Start& start)
+{
+    std::atomic<qsizetype> next{0};
+    const auto run = [&] {
+        auto work = start();
+        for (qsizetype b; (b = next.fetch_add(1)) < batches;)
+            work(b);
+    };
+    const unsigned threads = WorkerThreads();
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads && qsizetype(i) < batches; ++i)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& thread : pool)
+        thread.join();
+}
+
 // An export of a whole folder is a hundred thousand small documents made
 // one from each recipe, each alone: made on several threads at once, then
 // joined in the items' order with `separator` between two, after `head`
@@ -43,9 +65,8 @@ QByteArray JoinedPieces(QByteArrayView head, qsizetype count, QByteArrayView sep
 {
     constexpr qsizetype Batch = 256;
     std::vector<QByteArray> batches(std::size_t((count + Batch - 1) / Batch));
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype b; (b = next.fetch_add(1)) < qsizetype(batches.size());) {
+    ForEachBatch(qsizetype(batches.size()), [&] {
+        return [&](qsizetype b) {
             QByteArray& out = batches[std::size_t(b)];
             const qsizetype first = b * Batch;
             for (qsizetype i = first; i < std::min(count, first + Batch); ++i) {
@@ -53,15 +74,8 @@ QByteArray JoinedPieces(QByteArrayView head, qsizetype count, QByteArrayView sep
                     out += separator;
                 out += piece(i);
             }
-        }
-    };
-    const unsigned threads = WorkerThreads();
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads && i < batches.size(); ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-        thread.join();
+        };
+    });
 
     qsizetype size = head.size() + tail.size();
     for (const QByteArray& batch : batches)
