@@ -31,15 +31,14 @@ const char* const Options = "size=64k,mode=0755";
 // Fills the file system: whole pages first, then single bytes into the last one.
 bool FillUp(const QString& path)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const larderwick::FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Valid())
         return false;
     const QByteArray page(4096, 'x');
-    while (::write(fd, page.constData(), size_t(page.size())) > 0) {}
+    while (::write(fd.Get(), page.constData(), size_t(page.size())) > 0) {}
     const bool full = errno == ENOSPC;
-    while (::write(fd, "x", 1) > 0) {}
-    ::close(fd);
+    while (::write(fd.Get(), "x", 1) > 0) {}
     return full && errno == ENOSPC;
 }
 

@@ -290,12 +290,11 @@ void SavingTest::anotherProgramWroteMeanwhile()
         // A second copy of this program, or an editor that writes in place;
         // a new modification time even on a coarse clock.
         trashed = sameSize;
-        const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, sameSize.constData(), std::size_t(sameSize.size())), ssize_t(sameSize.size()));
+        const larderwick::FileDescriptor file(::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        QVERIFY(file.Valid());
+        QVERIFY(larderwick::WriteAll(file.Get(), sameSize));
         const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-        QCOMPARE(::futimens(fd, times), 0);
-        ::close(fd);
+        QCOMPARE(::futimens(file.Get(), times), 0);
         break;
     }
     case 2:
@@ -685,15 +684,16 @@ void SavingTest::fullTrashKeepsEverything()
     QVERIFY(QDir().mkpath(trash + u"/info"_s));
     // Fill the disk to the last page, then free one: room for the new
     // recipe's temporary file and nothing more.
-    const int filler =
-        ::open(QFile::encodeName(top + u"/filler"_s).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    QVERIFY(filler >= 0);
-    const QByteArray page(4096, 'f');
-    off_t size = 0;
-    while (::write(filler, page.constData(), std::size_t(page.size())) == page.size())
-        size += page.size();
-    QCOMPARE(::ftruncate(filler, size - page.size()), 0);
-    ::close(filler);
+    {
+        const larderwick::FileDescriptor filler(
+            ::open(QFile::encodeName(top + u"/filler"_s).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        QVERIFY(filler.Valid());
+        const QByteArray page(4096, 'f');
+        off_t size = 0;
+        while (::write(filler.Get(), page.constData(), std::size_t(page.size())) == page.size())
+            size += page.size();
+        QCOMPARE(::ftruncate(filler.Get(), size - page.size()), 0);
+    }
     const QStringList before = AllEntries(top);
 
     const auto written = RecipeStore(top).WriteRecipe(u"Apple Pie.des"_s, Pears());

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "PosixFile.h"
 #include "RecipeStore.h"
 #include "WindowRegistry.h"
 #include "toolkit/FileListBox.h"
@@ -114,39 +115,37 @@ QStringList ShellFixture::Files() const
 
 bool PutFileAt(const QByteArray& path, const QByteArray& bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    larderwick::FileDescriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.Valid())
         return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
-    return ::close(fd) == 0 && written;
+    const bool written = larderwick::WriteAll(file.Get(), bytes);
+    return file.Close() == 0 && written;
 }
 
 QByteArray FileAt(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const larderwick::FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
         return "<cannot open " + path + '>';
     QByteArray bytes;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+    while ((got = ::read(file.Get(), buffer, sizeof buffer)) > 0)
         bytes.append(buffer, got);
-    ::close(fd);
     return bytes;
 }
 
 QList<QByteArray> NamesAt(const QByteArray& directory)
 {
     QList<QByteArray> names;
-    DIR* stream = ::opendir(directory.constData());
-    if (!stream)
+    const larderwick::FolderStream stream(::opendir(directory.constData()));
+    if (!stream.Get())
         return {"<cannot list " + directory + '>'};
-    while (const dirent* entry = ::readdir(stream)) {
+    while (const dirent* entry = ::readdir(stream.Get())) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names.append(name);
     }
-    ::closedir(stream);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,5 +1,6 @@
 // The owner's name in the settings file.
 #include "OtherUser.h"
+#include "PosixFile.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -359,12 +360,10 @@ private Q_SLOTS:
         if (setUp == Unusable::Mode000) {
             bool refused = false;
             const QString cannot = larderwick::testing::AsAnotherUserWhenRoot([&] {
-                const int probe = ::open(bytes.constData(), O_RDONLY);
-                refused = probe < 0;
+                const larderwick::FileDescriptor probe(::open(bytes.constData(), O_RDONLY));
+                refused = !probe.Valid();
                 if (refused)
                     setting = larderwick::LoadOwnerName(path, account.Source());
-                else
-                    ::close(probe);
             });
             if (!cannot.isEmpty())
                 QSKIP(qPrintable(cannot));
@@ -415,12 +414,11 @@ private Q_SLOTS:
             bool refused = false;
             const QString cannot = larderwick::testing::AsAnotherUserWhenRoot([&] {
                 const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));
-                const int made = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-                refused = made < 0;
-                if (!refused) {
-                    ::close(made);
+                const larderwick::FileDescriptor made(
+                    ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+                refused = !made.Valid();
+                if (!refused)
                     ::unlink(probe.constData());
-                }
                 if (refused)
                     setting = larderwick::LoadOwnerName(path, account.Source());
             });

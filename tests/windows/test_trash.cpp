@@ -3,6 +3,7 @@
 // file the Edit window has open is saved over in place.
 #include "WorkingWindowTests.h"
 
+#include "PosixFile.h"
 #include "RecipeStore.h"
 #include "Windows1252.h"
 
@@ -66,17 +67,14 @@ void TypeOver(QWidget* box, const QString& text)
 
 bool SetImmutable(const QString& path, bool immutable)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const larderwick::FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
         return false;
     int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
+    if (::ioctl(file.Get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ::ioctl(file.Get(), FS_IOC_SETFLAGS, &flags) == 0;
 }
 
 } // namespace
@@ -283,12 +281,11 @@ void TestTrash::saveLandsOnTheSameRecipeFile()
     QCOMPARE(RecipeStore(fixture.Directory()).ReadRecipe(fileName).Value().RecipeName, recipeName);
     QByteArray bytes;
     {
-        const int fd = ::open((QFile::encodeName(fixture.Directory()) + '/' + present).constData(),
-                              O_RDONLY | O_CLOEXEC);
-        QVERIFY(fd >= 0);
+        const FileDescriptor file(::open((QFile::encodeName(fixture.Directory()) + '/' + present).constData(),
+                                         O_RDONLY | O_CLOEXEC));
+        QVERIFY(file.Valid());
         bytes.resize(4096);
-        bytes.truncate(::read(fd, bytes.data(), 4096));
-        ::close(fd);
+        bytes.truncate(::read(file.Get(), bytes.data(), 4096));
     }
     QCOMPARE(bytes, now);
     // Replacing another recipe keeps it in the trash; the file the window
