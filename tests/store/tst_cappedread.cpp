@@ -77,7 +77,8 @@ void CappedReadTest::bufferUsedAgainGivesOnlyTheNewBytes()
     QVERIFY(PutBytesAt(small, "short"));
 
     QByteArray buffer;
-    for (const auto& [path, want] : {std::pair{large, QByteArray(10000, 'L')}, std::pair{small, QByteArray("short")}}) {
+    for (const auto& [path, want] :
+         {std::pair{large, QByteArray(10000, 'L')}, std::pair{small, QByteArray("short")}}) {
         const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
         QVERIFY(file.Valid());
         const qsizetype got = ReadCapped(file.Get(), 1 << 20, buffer, want.size());
