@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -57,8 +58,10 @@ constexpr std::array<Option, 2> Options{{
 void PrintUsage(std::FILE* stream)
 {
     std::fprintf(stream, "Usage: %s [--help | --version]\n", Program.data());
-    if (!Known.empty())
+    if (!Known.empty()) {
         std::fprintf(stream, "       %s SUBCOMMAND [ARGUMENT...]\n", Program.data());
+        std::fprintf(stream, "       %s help SUBCOMMAND\n", Program.data());
+    }
     std::fprintf(stream,
                  "Opens Larderwick Recipe File on the recipes in the current folder.\n"
                  "\n"
@@ -77,11 +80,65 @@ void PrintUsage(std::FILE* stream)
                      int(subcommand.Summary.size()), subcommand.Summary.data());
 }
 
+// The reason, then where the usage is told: the whole of it would hide the
+// reason.
 int UsageError(std::FILE* err, const char* what, const char* argument)
 {
     std::fprintf(err, "%s: %s \"%s\"\n", Program.data(), what, argument);
-    PrintUsage(err);
+    std::fprintf(err, "Try \"%s --help\" for more information.\n", Program.data());
     return 2;
+}
+
+// Output that could not be written all is a failure; the reason is the
+// last write's. A reader that has gone away ends the program by SIGPIPE
+// before this, unless that is ignored: then it ends quietly all the same.
+int Finished(int exitCode, std::FILE* out, std::FILE* err)
+{
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(out))
+        return exitCode;
+    if (error == EPIPE)
+        return 1;
+    if (flushed || error == 0)
+        std::fprintf(err, "%s: standard output could not be written.\n", Program.data());
+    else
+        std::fprintf(err, "%s: standard output could not be written: %s.\n", Program.data(),
+                     std::strerror(error));
+    return 1;
+}
+
+int Dispatch(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
+             std::span<const Subcommand> subcommands)
+{
+    const char* const argument = argv[1];
+    for (const Subcommand& subcommand : subcommands)
+        if (argument == subcommand.Name)
+            return subcommand.Run(argc - 1, argv + 1, out, err);
+    if (!subcommands.empty() && argument == std::string_view("help")) {
+        if (argc == 2)
+            return PrintHelp(out);
+        if (argc > 3)
+            return UsageError(err, "unexpected argument", argv[3]);
+        for (const Subcommand& subcommand : subcommands) {
+            if (argv[2] == subcommand.Name) {
+                const std::array<const char*, 3> help{argv[2], "--help", nullptr};
+                return subcommand.Run(2, help.data(), out, err);
+            }
+        }
+        return UsageError(err, "unknown subcommand", argv[2]);
+    }
+    for (const Option& option : Options) {
+        if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) {
+            if (argc > 2)
+                return UsageError(err, "unexpected argument", argv[2]);
+            return option.Run(out);
+        }
+    }
+    if (argument[0] == '-' && argument[1] != '\0')
+        return UsageError(err, "unknown option", argument);
+    return UsageError(err, subcommands.empty() ? "unexpected argument" : "unknown subcommand", argument);
 }
 
 // The platform names Qt will try, from QT_QPA_PLATFORM ("xcb", "wayland;xcb",
@@ -144,20 +201,7 @@ std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE*
     Known = subcommands;
     if (argc <= 1)
         return std::nullopt;
-    const char* const argument = argv[1];
-    for (const Subcommand& subcommand : subcommands)
-        if (argument == subcommand.Name)
-            return subcommand.Run(argc - 1, argv + 1, out, err);
-    for (const Option& option : Options) {
-        if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) {
-            if (argc > 2)
-                return UsageError(err, "unexpected argument", argv[2]);
-            return option.Run(out);
-        }
-    }
-    if (argument[0] == '-' && argument[1] != '\0')
-        return UsageError(err, "unknown option", argument);
-    return UsageError(err, subcommands.empty() ? "unexpected argument" : "unknown subcommand", argument);
+    return Finished(Dispatch(argc, argv, out, err, subcommands), out, err);
 }
 
 QString DisplayUnavailable()
