@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -89,9 +90,18 @@ int UsageError(std::FILE* err, const char* what, const char* argument)
     return 2;
 }
 
-// Output that could not be written all is a failure; the reason is the
-// last write's. A reader that has gone away ends the program by SIGPIPE
-// before this, unless that is ignored: then it ends quietly all the same.
+// Whether the reader of `fd` has gone away, as a pipe's does when "| head"
+// has read enough.
+bool ReaderGone(int fd)
+{
+    pollfd status{fd, POLLOUT, 0};
+    return ::poll(&status, 1, 0) == 1 && (status.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+// Output that could not be written all is a failure, told with the reason
+// when the last write gives it. A reader that has gone away ends the
+// program by SIGPIPE before this, unless that is ignored: then it ends
+// quietly all the same.
 int Finished(int exitCode, std::FILE* out, std::FILE* err)
 {
     errno = 0;
@@ -99,7 +109,7 @@ int Finished(int exitCode, std::FILE* out, std::FILE* err)
     const int error = errno;
     if (flushed && !std::ferror(out))
         return exitCode;
-    if (error == EPIPE)
+    if (error == EPIPE || ReaderGone(::fileno(out)))
         return 1;
     if (flushed || error == 0)
         std::fprintf(err, "%s: standard output could not be written.\n", Program.data());

@@ -572,7 +572,7 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return UsageError(err,
                           u"export: \"%1\" is not a format; give json, mealmaster, markdown or pdf"_s.arg(
                               ShownArgument(format)),
-                          usage.c_str());
+                          "export");
     const bool toFile = arguments.Has("--output") && arguments.Value("--output") != "-";
     if (arguments.Has("--force") && !arguments.Has("--output"))
         return UsageError(err, u"export: --force goes with --output"_s, "export");
