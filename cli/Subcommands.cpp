@@ -494,24 +494,38 @@ private:
 const char* const ExportUsage =
     "Usage: larderwick export --format FORMAT [--type TYPE] [--output FILE [--force]]\n"
     "Writes the recipes of the current folder in another format, to standard\n"
-    "output or to FILE (\"-\" is standard output):\n"
-    "  json            schema.org Recipe JSON-LD (UTF-8), which import reads back\n"
-    "                  exactly\n"
-    "  mealmaster      Meal-Master text (Windows-1252)\n"
-    "  markdown        one Markdown document (UTF-8)\n"
-    "  pdf             the pages print would print, as a PDF\n"
-    "\n"
-    "Options:\n"
-    "  -f, --format FORMAT\n"
-    "                  json, mealmaster, markdown or pdf\n"
-    "  -o, --output FILE\n"
-    "                  write to FILE, which must not exist yet\n"
-    "  --force         replace FILE when it is a regular file; it keeps its\n"
-    "                  permissions\n";
+    "output or to FILE (\"-\" is standard output):\n";
+
+const char* const ExportOptions = "  -o, --output FILE\n"
+                                  "                  write to FILE, which must not exist yet\n"
+                                  "  --force         replace FILE when it is a regular file; it keeps its\n"
+                                  "                  permissions\n";
+
+// The formats an export writes, as "json, mealmaster, markdown or pdf".
+std::string ExportedNames()
+{
+    std::vector<std::string_view> names;
+    for (const formats::Format& format : formats::Formats())
+        if (!format.ExportSummary.empty())
+            names.push_back(format.Name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ").append(names[i]);
+    return text;
+}
 
 std::string ExportHelpText()
 {
-    return std::string(ExportUsage) + TypeHelp + HelpHelp;
+    std::string text(ExportUsage);
+    for (const formats::Format& format : formats::Formats()) {
+        if (format.ExportSummary.empty())
+            continue;
+        std::string name(format.Name);
+        name.resize(std::max<std::size_t>(name.size() + 1, 16), ' ');
+        text.append("  ").append(name).append(format.ExportSummary).append("\n");
+    }
+    return text + "\nOptions:\n  -f, --format FORMAT\n                  " + ExportedNames() + "\n"
+        + ExportOptions + TypeHelp + HelpHelp;
 }
 
 // Pages are laid out whole, a page break needing the recipes around it, so
@@ -565,13 +579,14 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return UsageError(
             err, u"export: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
             "export");
-    const QByteArray format = arguments.Value("--format");
+    const QString names = QString::fromStdString(ExportedNames());
     if (!arguments.Has("--format"))
-        return UsageError(err, u"export: give --format json, mealmaster, markdown or pdf"_s, "export");
-    if (format != "json" && format != "mealmaster" && format != "markdown" && format != "pdf")
+        return UsageError(err, u"export: give --format "_s + names, "export");
+    const formats::Format* format = formats::FindFormat(arguments.Value("--format"));
+    if (!format || format->ExportSummary.empty())
         return UsageError(err,
-                          u"export: \"%1\" is not a format; give json, mealmaster, markdown or pdf"_s.arg(
-                              ShownArgument(format)),
+                          u"export: \"%1\" is not a format; give %2"_s.arg(
+                              ShownArgument(arguments.Value("--format")), names),
                           "export");
     const bool toFile = arguments.Has("--output") && arguments.Value("--output") != "-";
     if (arguments.Has("--force") && !arguments.Has("--output"))
@@ -579,9 +594,6 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     if (toFile && arguments.Value("--output").isEmpty())
         return UsageError(err, u"export: --output needs a file name"_s, "export");
 
-    const formats::ExportFormat exportFormat = format == "json" ? formats::ExportFormat::Json
-        : format == "markdown"                                  ? formats::ExportFormat::Markdown
-                                                                : formats::ExportFormat::MealMaster;
     const RecipeStore store = RecipeStore::WorkingDirectory();
     const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
     if (!listed) {
@@ -589,9 +601,11 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
     const RecipeFiles& files = listed.Value();
-    if (format == "pdf")
+    // The one format without a writer of its own: pages, made by printing.
+    if (!format->Writer)
         return ExportPdf(store, files, toFile ? std::optional(arguments.Value("--output")) : std::nullopt,
                          arguments.Has("--force"), out, err);
+    const formats::ExportFormat exportFormat = *format->Writer;
     ExportPass pass(store, files, exportFormat, err);
 
     if (toFile) {

@@ -370,6 +370,9 @@ void SubcommandsTest::answers_data()
     QTest::newRow("export in an unknown format")
         << none << QStringList{"export", "--format", "xml"} << 2 << QByteArray()
         << "larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
+    QTest::newRow("export in a format only read")
+        << none << QStringList{"export", "-f", "html"} << 2 << QByteArray()
+        << "larderwick: export: \"html\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
     QTest::newRow("export --force without --output")
         << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()
         << "larderwick: export: --force goes with --output\n" + HelpPointer("export");
