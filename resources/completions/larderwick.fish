@@ -23,4 +23,4 @@ complete -c larderwick -n '__fish_seen_subcommand_from export' -s o -l output -r
 complete -c larderwick -n '__fish_seen_subcommand_from export' -l force -d 'replace the file'
 complete -c larderwick -n '__fish_seen_subcommand_from import' -l replace -d 'replace a recipe already in the folder'
 complete -c larderwick -n '__fish_seen_subcommand_from import' -F
-complete -c larderwick -n '__fish_seen_subcommand_from show print' -a '(string match -ri -- "\.(app|bre|des|dri|ent|eth|sid|veg)\$" *)' -d recipe
+complete -c larderwick -n '__fish_seen_subcommand_from show print' -a '(string match -rie -- "\.(?:app|bre|des|dri|ent|eth|sid|veg)\$" *)' -d recipe

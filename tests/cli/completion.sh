@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The bash completion, sourced in a real bash and asked as bash asks it,
-# against what the built program itself takes: completion.sh PROGRAM SCRIPT
+# The completions against what the built program itself takes: bash's
+# sourced in a real bash and asked as bash asks it, fish's asked through
+# fish's own "complete -C", zsh's found by compinit (each shell there is).
+#   completion.sh PROGRAM COMPLETIONS_DIR
 set -uo pipefail
 program=$1
-source "$2" || { echo "FAIL: the completion does not source" >&2; exit 1; }
+completions=$(cd "$2" && pwd)
+source "$completions/larderwick.bash" || { echo "FAIL: the completion does not source" >&2; exit 1; }
 
 failures=0
 check() { # what expected actual
@@ -55,6 +58,29 @@ check "print's recipe files" "$(lines "Soup.sid")" "$(offered larderwick print S
 check "import's files" "$(lines "Apple Pie.BRE" "Apple Pie.des" "Apple notes.txt")" "$(offered larderwick import App)"
 check "files for --output" "$(lines "Apple Pie.BRE" "Apple Pie.des" "Apple notes.txt")" "$(offered larderwick export -o App)"
 check "nothing after an unknown subcommand" "" "$(offered larderwick lsit '')"
+
+if command -v fish >/dev/null; then
+  # The words fish offers after the command line given, sorted.
+  fish_offered() {
+    fish --no-config -c "source '$completions/larderwick.fish'; complete -C '$1'" | cut -f1 | sort
+  }
+  check "fish: subcommands" "$(lines $subcommands help)" "$(fish_offered 'larderwick ')"
+  check "fish: dish types after -t" "$(lines $types)" "$(fish_offered 'larderwick search -t ')"
+  check "fish: formats after --format" "$(lines $formats)" "$(fish_offered 'larderwick export --format ')"
+  check "fish: show's recipe files" "$(lines "Apple Pie.BRE" "Apple Pie.des" "Soup.sid")" \
+    "$(fish_offered 'larderwick show ')"
+  check "fish: help's subcommands" "$(lines $subcommands)" "$(fish_offered 'larderwick help ')"
+else
+  echo "skip: fish is not installed"
+fi
+
+if command -v zsh >/dev/null; then
+  check "zsh: the completion parses" "" "$(zsh -n "$completions/_larderwick" 2>&1)"
+  check "zsh: compinit binds it to larderwick" "_larderwick" \
+    "$(zsh -f -c "fpath=('$completions' \$fpath); autoload -U compinit; compinit -u -D; print -r -- \$_comps[larderwick]")"
+else
+  echo "skip: zsh is not installed"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
