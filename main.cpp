@@ -1,6 +1,6 @@
 #include "AppState.h"
 #include "Cli.h"
-#include "CommandLine.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StaleSaves.h"
@@ -11,15 +11,9 @@
 
 #include <cstdio>
 
-#include <vector>
-
 int main(int argc, char* argv[])
 {
-    std::vector<larderwick::Subcommand> subcommands;
-    for (const larderwick::cli::Subcommand& subcommand : larderwick::cli::Subcommands())
-        subcommands.push_back({subcommand.Name, subcommand.Summary, subcommand.Run});
-    if (const std::optional<int> exitCode =
-            larderwick::RunCommandLine(argc, argv, stdout, stderr, subcommands))
+    if (const std::optional<int> exitCode = larderwick::cli::RunCommandLine(argc, argv, stdout, stderr))
         return *exitCode;
     // Qt would abort with a message about its platform plugin instead.
     if (const QString reason = larderwick::ChoosePlatform(); !reason.isEmpty()) {

@@ -23,31 +23,52 @@ Outcome<Arguments> Arguments::Parse(int argc, const char* const argv[],
             optionsEnded = true;
             continue;
         }
-        const qsizetype equals = argument.indexOf('=');
-        const QByteArray name = equals < 0 ? argument : argument.first(equals);
+        const auto view = [](std::string_view text) {
+            return QByteArrayView(text.data(), qsizetype(text.size()));
+        };
         const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs)
-            if (name == QByteArrayView(candidate.Name.data(), qsizetype(candidate.Name.size())))
-                spec = &candidate;
+        QByteArray name;
+        // Where the value joined to the option starts, or -1.
+        qsizetype joined = -1;
+        if (!argument.startsWith("--")) {
+            name = argument.first(2);
+            for (const OptionSpec& candidate : specs)
+                if (!candidate.Short.empty() && name == view(candidate.Short))
+                    spec = &candidate;
+            if (spec && argument.size() > 2) {
+                if (!spec->TakesValue)
+                    return Outcome<Arguments>::Failure(
+                        u"unknown option \"%1\""_s.arg(ArgumentText(argument)));
+                joined = 2;
+            }
+        } else {
+            const qsizetype equals = argument.indexOf('=');
+            name = equals < 0 ? argument : argument.first(equals);
+            for (const OptionSpec& candidate : specs)
+                if (name == view(candidate.Name))
+                    spec = &candidate;
+            joined = equals < 0 ? -1 : equals + 1;
+        }
         if (!spec)
             return Outcome<Arguments>::Failure(u"unknown option \"%1\""_s.arg(ArgumentText(name)));
+        const QByteArray key(spec->Name.data(), qsizetype(spec->Name.size()));
         if (!spec->TakesValue) {
-            if (equals >= 0)
+            if (joined >= 0)
                 return Outcome<Arguments>::Failure(u"%1 takes no value"_s.arg(ArgumentText(name)));
-            parsed.options_.insert(name, QByteArray());
+            parsed.options_.insert(key, QByteArray());
             continue;
         }
         QByteArray value;
-        if (equals >= 0) {
-            value = argument.sliced(equals + 1);
+        if (joined >= 0) {
+            value = argument.sliced(joined);
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
             return Outcome<Arguments>::Failure(u"%1 needs a value"_s.arg(ArgumentText(name)));
         }
-        if (parsed.options_.contains(name))
-            return Outcome<Arguments>::Failure(u"%1 is given twice"_s.arg(ArgumentText(name)));
-        parsed.options_.insert(name, value);
+        if (parsed.options_.contains(key))
+            return Outcome<Arguments>::Failure(u"%1 is given twice"_s.arg(ArgumentText(key)));
+        parsed.options_.insert(key, value);
     }
     return parsed;
 }

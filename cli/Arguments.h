@@ -14,10 +14,12 @@
 namespace larderwick::cli {
 
 // One option a subcommand takes: "--type T" (or "--type=T") when it takes a
-// value, "--force" when not.
+// value, "--force" when not. A short name ("-t T" or "-tT") stands for the
+// long one, under which it is kept.
 struct OptionSpec {
     std::string_view Name;
     bool TakesValue;
+    std::string_view Short = {};
 };
 
 // A subcommand's arguments, split into options and the rest, which keep

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,5 +19,12 @@ struct Subcommand {
 };
 
 std::span<const Subcommand> Subcommands();
+
+// The program's command line, read before any Qt application object exists,
+// so that help, the version, a subcommand and a usage error touch neither the
+// display nor the settings. Gives the exit code when the program is to stop
+// here, or nothing when it is to open its windows. Writes to `out` and `err`;
+// output that could not be written all is a failure.
+std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err);
 
 } // namespace larderwick::cli

@@ -29,6 +29,7 @@ const char* const PrintUsage =
     "\n"
     "Options:\n"
     "  -h, --help      show this help and exit\n";
+const char* const HelpPointer = "Try \"larderwick print --help\" for more information.\n";
 
 void PrintLine(std::FILE* stream, const QString& text)
 {
@@ -178,20 +179,20 @@ QByteArray RecipesPdf(const QList<formats::ExportItem>& items)
 
 int RunPrint(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {
-    Outcome<Arguments> parsed = Arguments::Parse(argc, argv, {{"--help", false}, {"-h", false}});
+    Outcome<Arguments> parsed = Arguments::Parse(argc, argv, {{"--help", false, "-h"}});
     if (!parsed) {
         Error(err, u"print: "_s + parsed.Reason());
-        std::fputs(PrintUsage, err);
+        std::fputs(HelpPointer, err);
         return 2;
     }
     const Arguments& arguments = parsed.Value();
-    if (arguments.Has("--help") || arguments.Has("-h")) {
+    if (arguments.Has("--help")) {
         std::fputs(PrintUsage, out);
         return 0;
     }
     if (arguments.Rest().isEmpty()) {
         Error(err, u"print: give the name of a recipe"_s);
-        std::fputs(PrintUsage, err);
+        std::fputs(HelpPointer, err);
         return 2;
     }
 

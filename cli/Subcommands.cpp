@@ -31,11 +31,10 @@ namespace larderwick::cli {
 
 namespace {
 
-constexpr OptionSpec Help{"--help", false};
-constexpr OptionSpec ShortHelp{"-h", false};
-constexpr OptionSpec Type{"--type", true};
+constexpr OptionSpec Help{"--help", false, "-h"};
+constexpr OptionSpec Type{"--type", true, "-t"};
 
-const char* const TypeHelp = "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+const char* const TypeHelp = "  -t, --type TYPE only recipes of this dish type, by name or extension in any\n"
                              "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n";
 const char* const HelpHelp = "  -h, --help      show this help and exit\n";
 
@@ -55,10 +54,12 @@ void Error(std::FILE* err, const QString& text)
     PrintLine(err, "larderwick: "_L1 + text);
 }
 
-int UsageError(std::FILE* err, const QString& reason, const char* usage)
+// The reason, then where the usage is told: the whole of it would hide the
+// reason.
+int UsageError(std::FILE* err, const QString& reason, const char* subcommand)
 {
     Error(err, reason);
-    std::fputs(usage, err);
+    std::fprintf(err, "Try \"larderwick %s --help\" for more information.\n", subcommand);
     return 2;
 }
 
@@ -69,9 +70,9 @@ std::optional<int> Start(int argc, const char* const argv[], std::initializer_li
 {
     Outcome<Arguments> parsed = Arguments::Parse(argc, argv, specs);
     if (!parsed)
-        return UsageError(err, u"%1: %2"_s.arg(QString::fromUtf8(argv[0]), parsed.Reason()), usage);
+        return UsageError(err, u"%1: %2"_s.arg(QString::fromUtf8(argv[0]), parsed.Reason()), argv[0]);
     arguments = std::move(parsed).Value();
-    if (arguments.Has("--help") || arguments.Has("-h")) {
+    if (arguments.Has("--help")) {
         std::fputs(usage, out);
         return 0;
     }
@@ -139,15 +140,14 @@ int RunList(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {
     static const std::string usage = ListHelpText();
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type}, usage.c_str(), out, err, arguments))
+    if (const auto stop = Start(argc, argv, {Help, Type}, usage.c_str(), out, err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
-        return UsageError(err, u"list: "_s + type.Reason(), usage.c_str());
+        return UsageError(err, u"list: "_s + type.Reason(), "list");
     if (!arguments.Rest().isEmpty())
-        return UsageError(err,
-                          u"list: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
-                          usage.c_str());
+        return UsageError(
+            err, u"list: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())), "list");
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
     const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
@@ -223,14 +223,14 @@ void PrintRecipe(std::FILE* out, const RecipeFile& file, const RecipeRecord& rec
 int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp}, ShowUsage, out, err, arguments))
+    if (const auto stop = Start(argc, argv, {Help}, ShowUsage, out, err, arguments))
         return *stop;
     if (arguments.Rest().size() != 1)
         return UsageError(err,
                           arguments.Rest().isEmpty()
                               ? u"show: give the name of one recipe"_s
                               : u"show: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest()[1])),
-                          ShowUsage);
+                          "show");
     const QString name = ArgumentText(arguments.Rest().first());
 
     const RecipeStore store = RecipeStore::WorkingDirectory();
@@ -303,20 +303,19 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 {
     static const std::string usage = SearchHelpText();
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type}, usage.c_str(), out, err, arguments))
+    if (const auto stop = Start(argc, argv, {Help, Type}, usage.c_str(), out, err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
-        return UsageError(err, u"search: "_s + type.Reason(), usage.c_str());
+        return UsageError(err, u"search: "_s + type.Reason(), "search");
     if (arguments.Rest().isEmpty())
-        return UsageError(err, u"search: give at least one word"_s, usage.c_str());
+        return UsageError(err, u"search: give at least one word"_s, "search");
     QStringList words;
     for (const QByteArray& argument : arguments.Rest()) {
         const QString word = FoldForSearch(ArgumentText(argument));
         if (word.isEmpty())
-            return UsageError(err,
-                              u"search: \"%1\" holds nothing to search for"_s.arg(ShownArgument(argument)),
-                              usage.c_str());
+            return UsageError(
+                err, u"search: \"%1\" holds nothing to search for"_s.arg(ShownArgument(argument)), "search");
         words.append(word);
     }
 
@@ -495,22 +494,38 @@ private:
 const char* const ExportUsage =
     "Usage: larderwick export --format FORMAT [--type TYPE] [--output FILE [--force]]\n"
     "Writes the recipes of the current folder in another format, to standard\n"
-    "output or to FILE:\n"
-    "  json            schema.org Recipe JSON-LD (UTF-8), which import reads back\n"
-    "                  exactly\n"
-    "  mealmaster      Meal-Master text (Windows-1252)\n"
-    "  markdown        one Markdown document (UTF-8)\n"
-    "  pdf             the pages print would print, as a PDF\n"
-    "\n"
-    "Options:\n"
-    "  --format FORMAT json, mealmaster, markdown or pdf\n"
-    "  --output FILE   write to FILE, which must not exist yet\n"
-    "  --force         replace FILE when it is a regular file; it keeps its\n"
-    "                  permissions\n";
+    "output or to FILE (\"-\" is standard output):\n";
+
+const char* const ExportOptions = "  -o, --output FILE\n"
+                                  "                  write to FILE, which must not exist yet\n"
+                                  "  --force         replace FILE when it is a regular file; it keeps its\n"
+                                  "                  permissions\n";
+
+// The formats an export writes, as "json, mealmaster, markdown or pdf".
+std::string ExportedNames()
+{
+    std::vector<std::string_view> names;
+    for (const formats::Format& format : formats::Formats())
+        if (!format.ExportSummary.empty())
+            names.push_back(format.Name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ").append(names[i]);
+    return text;
+}
 
 std::string ExportHelpText()
 {
-    return std::string(ExportUsage) + TypeHelp + HelpHelp;
+    std::string text(ExportUsage);
+    for (const formats::Format& format : formats::Formats()) {
+        if (format.ExportSummary.empty())
+            continue;
+        std::string name(format.Name);
+        name.resize(std::max<std::size_t>(name.size() + 1, 16), ' ');
+        text.append("  ").append(name).append(format.ExportSummary).append("\n");
+    }
+    return text + "\nOptions:\n  -f, --format FORMAT\n                  " + ExportedNames() + "\n"
+        + ExportOptions + TypeHelp + HelpHelp;
 }
 
 // Pages are laid out whole, a page break needing the recipes around it, so
@@ -544,13 +559,8 @@ int ExportPdf(const RecipeStore& store, const RecipeFiles& files, const std::opt
                       .arg(items.size() == 1 ? u"recipe"_s : u"recipes"_s, ShownArgument(*path)));
         return read.AllRead ? 0 : 1;
     }
+    // A write that failed is told when the program ends.
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        Error(err,
-              u"the export could not be written to standard output: %1."_s.arg(
-                  QString::fromLocal8Bit(std::strerror(errno))));
-        return 1;
-    }
     return read.AllRead ? 0 : 1;
 }
 
@@ -559,33 +569,31 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     static const std::string usage = ExportHelpText();
     Arguments arguments;
     if (const auto stop = Start(
-            argc, argv, {Help, ShortHelp, Type, {"--format", true}, {"--output", true}, {"--force", false}},
+            argc, argv, {Help, Type, {"--format", true, "-f"}, {"--output", true, "-o"}, {"--force", false}},
             usage.c_str(), out, err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
-        return UsageError(err, u"export: "_s + type.Reason(), usage.c_str());
+        return UsageError(err, u"export: "_s + type.Reason(), "export");
     if (!arguments.Rest().isEmpty())
         return UsageError(
             err, u"export: unexpected argument \"%1\""_s.arg(ShownArgument(arguments.Rest().first())),
-            usage.c_str());
-    const QByteArray format = arguments.Value("--format");
+            "export");
+    const QString names = QString::fromStdString(ExportedNames());
     if (!arguments.Has("--format"))
-        return UsageError(err, u"export: give --format json, mealmaster, markdown or pdf"_s, usage.c_str());
-    if (format != "json" && format != "mealmaster" && format != "markdown" && format != "pdf")
+        return UsageError(err, u"export: give --format "_s + names, "export");
+    const formats::Format* format = formats::FindFormat(arguments.Value("--format"));
+    if (!format || format->ExportSummary.empty())
         return UsageError(err,
-                          u"export: \"%1\" is not a format; give json, mealmaster, markdown or pdf"_s.arg(
-                              ShownArgument(format)),
-                          usage.c_str());
-    const bool toFile = arguments.Has("--output");
-    if (arguments.Has("--force") && !toFile)
-        return UsageError(err, u"export: --force goes with --output"_s, usage.c_str());
+                          u"export: \"%1\" is not a format; give %2"_s.arg(
+                              ShownArgument(arguments.Value("--format")), names),
+                          "export");
+    const bool toFile = arguments.Has("--output") && arguments.Value("--output") != "-";
+    if (arguments.Has("--force") && !arguments.Has("--output"))
+        return UsageError(err, u"export: --force goes with --output"_s, "export");
     if (toFile && arguments.Value("--output").isEmpty())
-        return UsageError(err, u"export: --output needs a file name"_s, usage.c_str());
+        return UsageError(err, u"export: --output needs a file name"_s, "export");
 
-    const formats::ExportFormat exportFormat = format == "json" ? formats::ExportFormat::Json
-        : format == "markdown"                                  ? formats::ExportFormat::Markdown
-                                                                : formats::ExportFormat::MealMaster;
     const RecipeStore store = RecipeStore::WorkingDirectory();
     const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
     if (!listed) {
@@ -593,9 +601,11 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
     const RecipeFiles& files = listed.Value();
-    if (format == "pdf")
+    // The one format without a writer of its own: pages, made by printing.
+    if (!format->Writer)
         return ExportPdf(store, files, toFile ? std::optional(arguments.Value("--output")) : std::nullopt,
                          arguments.Has("--force"), out, err);
+    const formats::ExportFormat exportFormat = *format->Writer;
     ExportPass pass(store, files, exportFormat, err);
 
     if (toFile) {
@@ -627,15 +637,9 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     const PartWriter write = [&](QByteArrayView part) {
         return part.isEmpty() || std::fwrite(part.data(), 1, size_t(part.size()), out) == size_t(part.size());
     };
+    // A write that failed is told when the program ends.
     const Outcome<void> exported = pass.Run(&write);
-    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
-    if (!flushed) {
-        Error(err,
-              u"the export could not be written to standard output: %1."_s.arg(
-                  QString::fromLocal8Bit(std::strerror(errno))));
-        return 1;
-    }
-    if (!exported) {
+    if (!exported && !std::ferror(out)) {
         // A recipe changed since the check.
         Error(err, exported.Reason() + u" The export stopped before it."_s);
         return 1;
@@ -647,66 +651,80 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
 const char* const ImportUsage =
     "Usage: larderwick import [--type TYPE] [--replace] FILE...\n"
-    "Saves the recipes of each FILE in the current folder, one recipe file each:\n"
+    "Saves the recipes of each FILE (\"-\" is standard input) in the current\n"
+    "folder, one recipe file each:\n"
     "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm) and\n"
     "Meal-Master text (.mmf, .txt). A recipe whose file is already in the folder\n"
     "is left out. Every change a recipe needed on the way is said.\n"
     "\n"
     "Options:\n"
-    "  --type TYPE     save every recipe under this dish type, by name or\n"
+    "  -t, --type TYPE save every recipe under this dish type, by name or\n"
     "                  extension in any letter case; without it the files' own\n"
     "                  categories decide\n"
     "  --replace       a recipe already in the folder is replaced; its old file\n"
     "                  goes to the trash\n"
     "  -h, --help      show this help and exit\n";
 
-// The bytes of a file named on the command line, or why they cannot be had.
-// Only a regular file is read, and none larger than an import takes.
-Outcome<QByteArray> ReadSource(const QByteArray& path)
+Outcome<QByteArray> CannotRead(int error)
 {
-    using Result = Outcome<QByteArray>;
-    const auto failed = [](int error) {
-        return Result::Failure(u"it cannot be read: %1."_s.arg(QString::fromLocal8Bit(std::strerror(error))));
-    };
-    // O_NONBLOCK: a pipe or device named by mistake is not waited on.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return failed(errno);
-    if (S_ISDIR(status.st_mode))
-        return Result::Failure(u"it is a folder; name the files in it instead."_s);
-    if (!S_ISREG(status.st_mode))
-        return Result::Failure(u"it is not a regular file, so it was left unread."_s);
-    const auto tooLarge = [](qint64 size) {
-        return Result::Failure(u"The file is %1 MiB; an import reads at most %2 MiB, so it was left unread."_s
-                                   .arg(QString::number(double(size) / (1 << 20), 'f', 1))
-                                   .arg(formats::MaxImportBytes >> 20));
-    };
-    if (status.st_size > formats::MaxImportBytes)
-        return tooLarge(status.st_size);
+    return Outcome<QByteArray>::Failure(
+        u"it cannot be read: %1."_s.arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+Outcome<QByteArray> TooLarge(qint64 size)
+{
+    return Outcome<QByteArray>::Failure(
+        u"The file is %1 MiB; an import reads at most %2 MiB, so it was left unread."_s
+            .arg(QString::number(double(size) / (1 << 20), 'f', 1))
+            .arg(formats::MaxImportBytes >> 20));
+}
+
+// What is left to read at `fd`, `size` bytes expected, up to what an import
+// takes.
+Outcome<QByteArray> ReadToEnd(int fd, qint64 size)
+{
     QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
+    bytes.reserve(qsizetype(std::min<qint64>(size, formats::MaxImportBytes)));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return failed(errno);
+            return CannotRead(errno);
         }
         if (got == 0)
             break;
         bytes.append(buffer, got);
         if (bytes.size() > formats::MaxImportBytes)
-            return tooLarge(bytes.size());
+            return TooLarge(bytes.size());
     }
     return bytes;
+}
+
+// The bytes of a file named on the command line, or why they cannot be had.
+// Only a regular file is read, and none larger than an import takes.
+Outcome<QByteArray> ReadSource(const QByteArray& path)
+{
+    using Result = Outcome<QByteArray>;
+    // O_NONBLOCK: a pipe or device named by mistake is not waited on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return CannotRead(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return CannotRead(errno);
+    if (S_ISDIR(status.st_mode))
+        return Result::Failure(u"it is a folder; name the files in it instead."_s);
+    if (!S_ISREG(status.st_mode))
+        return Result::Failure(u"it is not a regular file, so it was left unread."_s);
+    if (status.st_size > formats::MaxImportBytes)
+        return TooLarge(status.st_size);
+    return ReadToEnd(fd, status.st_size);
 }
 
 QString Quoted(const QString& fileName)
@@ -717,14 +735,14 @@ QString Quoted(const QString& fileName)
 int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {
     Arguments arguments;
-    if (const auto stop = Start(argc, argv, {Help, ShortHelp, Type, {"--replace", false}}, ImportUsage, out,
-                                err, arguments))
+    if (const auto stop =
+            Start(argc, argv, {Help, Type, {"--replace", false}}, ImportUsage, out, err, arguments))
         return *stop;
     const Outcome<const DishType*> type = TypeOption(arguments);
     if (!type)
-        return UsageError(err, u"import: "_s + type.Reason(), ImportUsage);
+        return UsageError(err, u"import: "_s + type.Reason(), "import");
     if (arguments.Rest().isEmpty())
-        return UsageError(err, u"import: give at least one file to import"_s, ImportUsage);
+        return UsageError(err, u"import: give at least one file to import"_s, "import");
     const bool replace = arguments.Has("--replace");
     formats::ImportOptions options;
     options.Type = type.Value();
@@ -735,12 +753,18 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     QStringList imported;
     QStringList notImported;
 
+    if (arguments.Rest().count("-") > 1)
+        return UsageError(err, u"import: standard input (\"-\") can be read once"_s, "import");
+
     for (const QByteArray& path : arguments.Rest()) {
-        const QString source = ShownArgument(path);
-        const Outcome<QByteArray> bytes = ReadSource(path);
+        // Standard input has no name to tell its format by: its bytes do.
+        const bool standardInput = path == "-";
+        const QString source = standardInput ? u"standard input"_s : ShownArgument(path);
+        const Outcome<QByteArray> bytes = standardInput ? ReadToEnd(STDIN_FILENO, 0) : ReadSource(path);
         const qsizetype slash = path.lastIndexOf('/');
         const Outcome<QList<formats::Candidate>> candidates = bytes
-            ? formats::Import(bytes.Value(), ArgumentText(path.sliced(slash + 1)), options)
+            ? formats::Import(bytes.Value(), standardInput ? QString() : ArgumentText(path.sliced(slash + 1)),
+                              options)
             : Outcome<QList<formats::Candidate>>::Failure(bytes.Reason());
         if (!candidates) {
             Error(err, u"%1: %2"_s.arg(source, candidates.Reason()));

@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+#include <span>
+#include <string_view>
+
 // Other formats a recipe comes from or goes to: schema.org Recipe JSON-LD
 // (also inside saved web pages), Meal-Master text and Markdown. Bytes in,
 // bytes out; nothing here touches the file system. formats/README.md gives
@@ -112,9 +116,30 @@ Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& 
 Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options = {});
 
-// Chooses the importer by the file name's extension (.json .jsonld; .html
-// .htm .xhtml; .mmf .mm .txt), and by the content when the extension says
-// nothing.
+// Every format a recipe comes from or goes to, once: its name on the command
+// line, one line for export's usage (empty when export does not write it),
+// the file name extensions it is known by (in small letters), the reader an
+// import uses and the writer an export uses. A null reader is a format only
+// written; a null writer beside a summary is one the command line makes
+// itself (pdf, through printing).
+struct Format {
+    std::string_view Name;
+    std::string_view ExportSummary;
+    std::span<const std::string_view> Extensions;
+    Outcome<QList<Candidate>> (*Read)(QByteArrayView bytes, const ImportOptions& options);
+    std::optional<ExportFormat> Writer;
+};
+std::span<const Format> Formats();
+
+// The format named so on the command line, or null.
+const Format* FindFormat(QByteArrayView name);
+
+// The format with a reader a file name's extension names, any letter case,
+// or null.
+const Format* ReadableByName(QStringView fileName);
+
+// Chooses the importer by the file name's extension, as ReadableByName
+// does, and by the content when the extension says nothing.
 Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName,
                                  const ImportOptions& options = {});
 

@@ -7,58 +7,79 @@ namespace larderwick::formats {
 
 namespace {
 
-enum class Kind { Json, Html, MealMaster, Unknown };
+constexpr std::string_view JsonExtensions[] = {"json", "jsonld"};
+constexpr std::string_view HtmlExtensions[] = {"html", "htm", "xhtml"};
+constexpr std::string_view MealMasterExtensions[] = {"mmf", "mm", "txt"};
+constexpr std::string_view MarkdownExtensions[] = {"md"};
+constexpr std::string_view PdfExtensions[] = {"pdf"};
 
-Kind ByExtension(QStringView fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    if (dot < 0)
-        return Kind::Unknown;
-    const QString extension = fileName.sliced(dot + 1).toString().toLower();
-    if (extension == "json"_L1 || extension == "jsonld"_L1)
-        return Kind::Json;
-    if (extension == "html"_L1 || extension == "htm"_L1 || extension == "xhtml"_L1)
-        return Kind::Html;
-    if (extension == "mmf"_L1 || extension == "mm"_L1 || extension == "txt"_L1)
-        return Kind::MealMaster;
-    return Kind::Unknown;
-}
+const Format Table[] = {
+    {"json", "schema.org Recipe JSON-LD (UTF-8), which import reads back\n                  exactly",
+     JsonExtensions, &ImportJson, ExportFormat::Json},
+    {"html", "", HtmlExtensions, &ImportHtml, std::nullopt},
+    {"mealmaster", "Meal-Master text (Windows-1252)", MealMasterExtensions, &ImportMealMaster,
+     ExportFormat::MealMaster},
+    {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
+    {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
+};
 
-Kind ByContent(QByteArrayView bytes)
+// The name of the format the bytes are in, by how each begins, or none.
+QByteArrayView ByContent(QByteArrayView bytes)
 {
     QByteArrayView start = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     start = start.trimmed();
     if (start.startsWith('{') || start.startsWith('['))
-        return Kind::Json;
+        return "json";
     const QByteArray head = start.first(std::min<qsizetype>(start.size(), 4096)).toByteArray().toLower();
     for (const char* mark : {"<!doctype html", "<html", "<head", "<script"})
         if (head.contains(mark))
-            return Kind::Html;
+            return "html";
     const QByteArray lower = bytes.toByteArray().toLower();
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
-        return Kind::MealMaster;
-    return Kind::Unknown;
+        return "mealmaster";
+    return {};
 }
 
 } // namespace
+
+std::span<const Format> Formats()
+{
+    return Table;
+}
+
+const Format* FindFormat(QByteArrayView name)
+{
+    for (const Format& format : Table)
+        if (name == QByteArrayView(format.Name.data(), qsizetype(format.Name.size())))
+            return &format;
+    return nullptr;
+}
+
+const Format* ReadableByName(QStringView fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0)
+        return nullptr;
+    const QString extension = fileName.sliced(dot + 1).toString().toLower();
+    for (const Format& format : Table) {
+        if (!format.Read)
+            continue;
+        for (const std::string_view known : format.Extensions)
+            if (extension == QLatin1StringView(known.data(), qsizetype(known.size())))
+                return &format;
+    }
+    return nullptr;
+}
 
 Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, const ImportOptions& options)
 {
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
-    Kind kind = ByExtension(fileName);
-    if (kind == Kind::Unknown)
-        kind = ByContent(bytes);
-    switch (kind) {
-    case Kind::Json:
-        return ImportJson(bytes, options);
-    case Kind::Html:
-        return ImportHtml(bytes, options);
-    case Kind::MealMaster:
-        return ImportMealMaster(bytes, options);
-    case Kind::Unknown:
-        break;
-    }
+    const Format* format = ReadableByName(fileName);
+    if (!format)
+        format = FindFormat(ByContent(bytes));
+    if (format)
+        return format->Read(bytes, options);
     const QString subject = fileName.isEmpty() ? u"The file"_s : u'"' + fileName.toString() + u'"';
     return Outcome<QList<Candidate>>::Failure(u"%1 is in no format the import reads: schema.org recipe data "
                                               u"(.json), a saved web page (.html, .htm) "

@@ -32,9 +32,8 @@ bool IsRecipeFile(const QUrl& url)
 {
     if (!url.isLocalFile())
         return false;
-    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-    return suffix == "json"_L1 || suffix == "html"_L1 || suffix == "htm"_L1 || suffix == "mmf"_L1
-        || suffix == "txt"_L1;
+    // The extensions an import reads.
+    return formats::ReadableByName(QFileInfo(url.toLocalFile()).fileName()) != nullptr;
 }
 
 std::optional<QUrl> FirstRecipeFile(const QMimeData& data)

@@ -30,8 +30,8 @@ struct DroppedRecipe {
 
 // What a drop holds, taken out of its QMimeData while the drop lasts, so
 // that it can be read on another thread: the first recipe file (a local
-// .json .html .htm .mmf .txt, any letter case) among its URLs, else its
-// texts.
+// file whose extension an import reads, any letter case) among its URLs,
+// else its texts.
 struct DropContents {
     QString Path;
     std::optional<QByteArray> LdJson;

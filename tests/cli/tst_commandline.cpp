@@ -15,6 +15,7 @@ namespace {
 
 const QByteArray Usage("Usage: larderwick [--help | --version]\n"
                        "       larderwick SUBCOMMAND [ARGUMENT...]\n"
+                       "       larderwick help SUBCOMMAND\n"
                        "Opens Larderwick Recipe File on the recipes in the current folder.\n"
                        "\n"
                        "Options:\n"
@@ -28,6 +29,7 @@ const QByteArray Usage("Usage: larderwick [--help | --version]\n"
                        "  export          write the recipes as JSON, Meal-Master, Markdown or PDF\n"
                        "  import          save recipes from JSON, web pages or Meal-Master files\n"
                        "  print           print whole recipes on the default printer\n");
+const QByteArray HelpPointer("Try \"larderwick --help\" for more information.\n");
 
 } // namespace
 
@@ -40,6 +42,8 @@ private Q_SLOTS:
 
     void answers_data();
     void answers();
+    void unwritableOutput_data();
+    void unwritableOutput();
     void waylandAloneNeedsQtsWaylandSupport();
     void offscreenNeedsNoDisplay();
 
@@ -109,20 +113,35 @@ void CommandLineTest::answers_data()
     QTest::newRow("--help with an unreachable display")
         << QStringList{"--help"} << QStringList{"DISPLAY=:65000"} << 0 << Usage << QByteArray();
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << none << 2 << QByteArray()
-                                    << "larderwick: unknown option \"--frobnicate\"\n" + Usage;
+                                    << "larderwick: unknown option \"--frobnicate\"\n" + HelpPointer;
     QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << none << 2 << QByteArray()
-                                     << "larderwick: unknown option \"-platform\"\n" + Usage;
+                                     << "larderwick: unknown option \"-platform\"\n" + HelpPointer;
     QTest::newRow("a file name") << QStringList{"Apple Pie.des"} << none << 2 << QByteArray()
-                                 << "larderwick: unknown subcommand \"Apple Pie.des\"\n" + Usage;
+                                 << "larderwick: unknown subcommand \"Apple Pie.des\"\n" + HelpPointer;
     QTest::newRow("an unknown subcommand") << QStringList{"lsit"} << none << 2 << QByteArray()
-                                           << "larderwick: unknown subcommand \"lsit\"\n" + Usage;
+                                           << "larderwick: unknown subcommand \"lsit\"\n" + HelpPointer;
     // Subcommands take no display either; an empty folder lists nothing.
     QTest::newRow("a subcommand") << QStringList{"list"} << none << 0 << QByteArray() << QByteArray();
     QTest::newRow("a subcommand with an unreachable display")
         << QStringList{"search", "pie"} << QStringList{"DISPLAY=:65000"} << 0 << QByteArray() << QByteArray();
     QTest::newRow("something after --version")
         << QStringList{"--version", "now"} << none << 2 << QByteArray()
-        << "larderwick: unexpected argument \"now\"\n" + Usage;
+        << "larderwick: unexpected argument \"now\"\n" + HelpPointer;
+    QTest::newRow("help") << QStringList{"help"} << none << 0 << Usage << QByteArray();
+    QTest::newRow("help for a subcommand")
+        << QStringList{"help", "show"} << none << 0
+        << QByteArray("Usage: larderwick show NAME\n"
+                      "Shows one recipe as text. NAME is a file name (\"Apple Pie.des\") or a\n"
+                      "recipe name (\"Apple Pie\"), letter case and accents ignored when no name\n"
+                      "matches exactly; a recipe name several recipes have lists them instead.\n"
+                      "\n"
+                      "Options:\n"
+                      "  -h, --help      show this help and exit\n")
+        << QByteArray();
+    QTest::newRow("help for an unknown subcommand") << QStringList{"help", "lsit"} << none << 2 << QByteArray()
+                                                    << "larderwick: unknown subcommand \"lsit\"\n" + HelpPointer;
+    QTest::newRow("help for two subcommands") << QStringList{"help", "list", "show"} << none << 2 << QByteArray()
+                                              << "larderwick: unexpected argument \"show\"\n" + HelpPointer;
     QTest::newRow("no display") << QStringList() << none << 1 << QByteArray()
                                 << QByteArray("larderwick: no display: set DISPLAY or start it from the desktop\n");
     QTest::newRow("no display for the X11 platform asked for")
@@ -160,6 +179,41 @@ void CommandLineTest::answers()
     QCOMPARE(program.readAllStandardOutput(), standardOutput);
     QCOMPARE(program.exitCode(), exitCode);
     QCOMPARE(Leftovers(), QStringList());
+}
+
+// Help and the version that cannot be written are a failure, told in one
+// line; a usage error writes only to standard error and stays one.
+void CommandLineTest::unwritableOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardError");
+    const QByteArray full("larderwick: standard output could not be written: No space left on device.\n");
+    QTest::newRow("--help") << QStringList{"--help"} << 1 << full;
+    QTest::newRow("-h") << QStringList{"-h"} << 1 << full;
+    QTest::newRow("--version") << QStringList{"--version"} << 1 << full;
+    QTest::newRow("help") << QStringList{"help"} << 1 << full;
+    QTest::newRow("help for a subcommand") << QStringList{"help", "list"} << 1 << full;
+    QTest::newRow("a usage error") << QStringList{"--frobnicate"} << 2
+                                   << "larderwick: unknown option \"--frobnicate\"\n" + HelpPointer;
+}
+
+void CommandLineTest::unwritableOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardError);
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        QSKIP("/dev/full is not here to be written");
+    QProcess program;
+    program.setWorkingDirectory(recipes_->path());
+    program.setProcessEnvironment(Environment({}));
+    program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(QStringLiteral(LARDERWICK_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(20000), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.readAllStandardError(), standardError);
+    QCOMPARE(program.exitCode(), exitCode);
 }
 
 // Wayland alone, no platform chosen and no Wayland plugin: one line and

@@ -10,8 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,9 +56,14 @@ const QByteArray ListUsage = "Usage: larderwick list [--type TYPE]\n"
                              "and the recipe name, dish type by dish type.\n"
                              "\n"
                              "Options:\n"
-                             "  --type TYPE     only recipes of this dish type, by name or extension in any\n"
+                             "  -t, --type TYPE only recipes of this dish type, by name or extension in any\n"
                              "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n"
                              "  -h, --help      show this help and exit\n";
+
+QByteArray HelpPointer(const QByteArray& subcommand)
+{
+    return "Try \"larderwick " + subcommand + " --help\" for more information.\n";
+}
 
 const QByteArray NotADishType =
     "\"Dinner\" is not a dish type; give one of Appetizer (app), Breads (bre), Dessert (des), Drinks (dri), "
@@ -102,6 +110,12 @@ private Q_SLOTS:
     void exportRemovesStaleTemporaries();
     void manyRecipesAsOnOneCpu_data();
     void manyRecipesAsOnOneCpu();
+    void unwritableOutput_data();
+    void unwritableOutput();
+    void readerGone_data();
+    void readerGone();
+    void importFromStandardInput_data();
+    void importFromStandardInput();
 
 private:
     struct Run {
@@ -121,6 +135,10 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<QTemporaryDir> recipes_;
     std::unique_ptr<QTemporaryDir> sources_;
+    // Where Start sends standard output instead of reading it, and what it
+    // gives on standard input.
+    QString outputFile_;
+    QByteArray input_;
 };
 
 void SubcommandsTest::init()
@@ -130,6 +148,8 @@ void SubcommandsTest::init()
     sources_ = std::make_unique<QTemporaryDir>();
     QVERIFY(home_->isValid() && recipes_->isValid() && sources_->isValid());
     QVERIFY(QDir().mkpath(home_->filePath("data")));
+    outputFile_.clear();
+    input_.clear();
 }
 
 void SubcommandsTest::cleanup()
@@ -155,6 +175,8 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
     program.setProcessEnvironment(environment);
+    if (!outputFile_.isEmpty())
+        program.setStandardOutputFile(outputFile_);
     if (oneCpu) {
         program.setChildProcessModifier([] {
             cpu_set_t cpus;
@@ -180,6 +202,10 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
                           + arguments);
     } else {
         program.start(LARDERWICK_PROGRAM, arguments);
+    }
+    if (program.waitForStarted(60000)) {
+        program.write(input_);
+        program.closeWriteChannel();
     }
     Run run;
     if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
@@ -256,12 +282,24 @@ void SubcommandsTest::answers_data()
         << QByteArray("larderwick: \"Broken.veg\" holds 1 line; a recipe file has four: name, ingredients, "
                       "directions and type of dish.\n");
     QTest::newRow("list of an unknown type") << none << QStringList{"list", "--type", "Dinner"} << 2 << QByteArray()
-                                             << "larderwick: list: " + NotADishType + ListUsage;
+                                             << "larderwick: list: " + NotADishType + HelpPointer("list");
     QTest::newRow("list with an unknown option") << none << QStringList{"list", "--all"} << 2 << QByteArray()
-                                                 << "larderwick: list: unknown option \"--all\"\n" + ListUsage;
+                                                 << "larderwick: list: unknown option \"--all\"\n" + HelpPointer("list");
     QTest::newRow("list with --type lacking its value")
         << none << QStringList{"list", "--type"} << 2 << QByteArray()
-        << "larderwick: list: --type needs a value\n" + ListUsage;
+        << "larderwick: list: --type needs a value\n" + HelpPointer("list");
+    QTest::newRow("list -t") << none << QStringList{"list", "-t", "sid"} << 0
+                             << QByteArray("Pumpkin Soup.sid\tPumpkin Soup\n") << QByteArray();
+    QTest::newRow("list -t with its value joined") << none << QStringList{"list", "-tbre"} << 0
+                                                   << QByteArray("Apple Pie.bre\tApple Pie\n") << QByteArray();
+    QTest::newRow("list with both -t and --type")
+        << none << QStringList{"list", "-t", "sid", "--type", "bre"} << 2 << QByteArray()
+        << "larderwick: list: --type is given twice\n" + HelpPointer("list");
+    QTest::newRow("list -t lacking its value") << none << QStringList{"list", "-t"} << 2 << QByteArray()
+                                               << "larderwick: list: -t needs a value\n" + HelpPointer("list");
+    QTest::newRow("list -h") << none << QStringList{"list", "-h"} << 0 << ListUsage << QByteArray();
+    QTest::newRow("list -h with something joined") << none << QStringList{"list", "-hx"} << 2 << QByteArray()
+                                                   << "larderwick: list: unknown option \"-hx\"\n" + HelpPointer("list");
 
     const QByteArray applePie = "Apple Pie\nDish type: Dessert\nFile: Apple Pie.des\n\nIngredients:\nApples and "
                                 "sugar\n\nDirections:\nBake for an hour\n";
@@ -285,7 +323,7 @@ void SubcommandsTest::answers_data()
         << QByteArray("larderwick: \"Broken.veg\" holds 1 line; a recipe file has four: name, ingredients, "
                       "directions and type of dish.\n");
     QTest::newRow("show without a name") << none << QStringList{"show"} << 2 << QByteArray()
-                                         << QByteArray("larderwick: show: give the name of one recipe\nUsage: larderwick show NAME\n");
+                                         << "larderwick: show: give the name of one recipe\n" + HelpPointer("show");
 
     QTest::newRow("search: accents and case ignored, names first")
         << none << QStringList{"search", "creme"} << 0
@@ -314,8 +352,7 @@ void SubcommandsTest::answers_data()
     QTest::newRow("search: the dish type item is not searched")
         << none << QStringList{"search", "dessert"} << 0 << QByteArray() << QByteArray();
     QTest::newRow("search without a word") << none << QStringList{"search"} << 2 << QByteArray()
-                                           << QByteArray("larderwick: search: give at least one word\n"
-                                                         "Usage: larderwick search WORD... [--type TYPE]\n");
+                                           << "larderwick: search: give at least one word\n" + HelpPointer("search");
 
     QTest::newRow("export as Markdown")
         << none << QStringList{"export", "--format", "markdown", "--type", "sid"} << 0
@@ -329,15 +366,30 @@ void SubcommandsTest::answers_data()
                       "  Simmer; serve with CR\xC8ME fra\xEE" "che\r\n\r\nMMMMM\r\n\r\n")
         << QByteArray();
     QTest::newRow("export with no format") << none << QStringList{"export"} << 2 << QByteArray()
-                                           << QByteArray("larderwick: export: give --format json, mealmaster, markdown or pdf\n"
-                                                         "Usage: larderwick export --format FORMAT");
+                                           << "larderwick: export: give --format json, mealmaster, markdown or pdf\n" + HelpPointer("export");
     QTest::newRow("export in an unknown format")
         << none << QStringList{"export", "--format", "xml"} << 2 << QByteArray()
-        << QByteArray("larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown or pdf\n"
-                      "Usage: larderwick export --format FORMAT");
+        << "larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
+    QTest::newRow("export in a format only read")
+        << none << QStringList{"export", "-f", "html"} << 2 << QByteArray()
+        << "larderwick: export: \"html\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
     QTest::newRow("export --force without --output")
         << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()
-        << QByteArray("larderwick: export: --force goes with --output\nUsage: larderwick export --format FORMAT");
+        << "larderwick: export: --force goes with --output\n" + HelpPointer("export");
+    QTest::newRow("export -f and -t") << none << QStringList{"export", "-f", "markdown", "-t", "sid"} << 0
+        << QByteArray("# Pumpkin Soup\n\nDish type: Side Dish\n\n## Ingredients\n\n- 1 pumpkin\n\n## Directions\n\n"
+                      "1. Simmer; serve with CR\xC3\x88ME fra\xC3\xAE" "che\n")
+        << QByteArray();
+    QTest::newRow("export -o - to standard output")
+        << none << QStringList{"export", "-fmarkdown", "--type=sid", "-o", "-"} << 0
+        << QByteArray("# Pumpkin Soup\n\nDish type: Side Dish\n\n## Ingredients\n\n- 1 pumpkin\n\n## Directions\n\n"
+                      "1. Simmer; serve with CR\xC3\x88ME fra\xC3\xAE" "che\n")
+        << QByteArray();
+    QTest::newRow("export --output=- --force to standard output")
+        << none << QStringList{"export", "-f", "markdown", "-t", "sid", "--output=-", "--force"} << 0
+        << QByteArray("# Pumpkin Soup\n\nDish type: Side Dish\n\n## Ingredients\n\n- 1 pumpkin\n\n## Directions\n\n"
+                      "1. Simmer; serve with CR\xC3\x88ME fra\xC3\xAE" "che\n")
+        << QByteArray();
     // clang-format on
 }
 
@@ -354,12 +406,7 @@ void SubcommandsTest::answers()
     Put(folder);
     const Run run = Start(arguments);
     QCOMPARE(run.Out, standardOutput);
-    // A usage error ends with the subcommand's usage, whose text the
-    // --help rows check in full.
-    if (exitCode == 2)
-        QVERIFY2(run.Err.startsWith(standardError), run.Err.constData());
-    else
-        QCOMPARE(run.Err, standardError);
+    QCOMPARE(run.Err, standardError);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(Recipes(), folder);
 }
@@ -1149,6 +1196,118 @@ void SubcommandsTest::manyRecipesAsOnOneCpu()
         QCOMPARE(alone.Out.count(words), alone.Out.count(expected.first()));
         at = next;
     }
+}
+
+// Output that cannot be written is a failure of every subcommand, told in
+// one line, not a success with nothing said.
+void SubcommandsTest::unwritableOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("show") << QStringList{"show", "Apple Pie.des"};
+    QTest::newRow("search") << QStringList{"search", "apple"};
+    QTest::newRow("export as JSON") << QStringList{"export", "--format", "json"};
+    QTest::newRow("export as Meal-Master") << QStringList{"export", "-f", "mealmaster"};
+    QTest::newRow("export as Markdown to -") << QStringList{"export", "-f", "markdown", "-o", "-"};
+    QTest::newRow("export as PDF") << QStringList{"export", "-f", "pdf"};
+    // The file is made in the test's own source folder.
+    QTest::newRow("import") << QStringList{"import", "Toast.json"};
+    QTest::newRow("a subcommand's help") << QStringList{"export", "--help"};
+    QTest::newRow("help for a subcommand") << QStringList{"help", "import"};
+}
+
+void SubcommandsTest::unwritableOutput()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        QSKIP("/dev/full is not here to be written");
+    Put(Collection());
+    QFile toast(Source("Toast.json"));
+    QVERIFY(toast.open(QIODevice::WriteOnly));
+    toast.write(R"({"@type": "Recipe", "name": "Toast", "recipeCategory": "Breads"})");
+    toast.close();
+    arguments.replaceInStrings(QRegularExpression("^Toast.json$"), Source("Toast.json"));
+    outputFile_ = QStringLiteral("/dev/full");
+    const Run run = Start(arguments);
+    QVERIFY2(run.Err.startsWith("larderwick: standard output could not be written"), run.Err.constData());
+    QVERIFY2(run.Err.endsWith(".\n") && run.Err.count('\n') == 1, run.Err.constData());
+    QCOMPARE(run.ExitCode, 1);
+}
+
+// A reader that goes away before the end, as "| head" does, ends the
+// program without a word, whether SIGPIPE ends it or, ignored, the write
+// fails.
+void SubcommandsTest::readerGone_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("by SIGPIPE") << QString() << 128 + SIGPIPE;
+    QTest::newRow("SIGPIPE ignored") << QStringLiteral("trap '' PIPE; ") << 1;
+}
+
+void SubcommandsTest::readerGone()
+{
+    QFETCH(QString, before);
+    QFETCH(int, exitCode);
+    // More than a pipe holds, so the program still writes when head is gone.
+    Put({{"Long.des", Recipe("Long", "flour", QByteArray(900 << 10, 'x'), "Dessert")}});
+    QProcess shell;
+    shell.setWorkingDirectory(recipes_->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("HOME", home_->path());
+    shell.setProcessEnvironment(environment);
+    shell.start("bash",
+                {"-c", before + R"("$0" show Long.des | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}")",
+                 LARDERWICK_PROGRAM});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), exitCode);
+}
+
+// "import -" reads standard input, its format told by its bytes alone.
+void SubcommandsTest::importFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardOutput");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<Folder>("saved");
+
+    const QByteArray toast = R"({"@context": "https://schema.org", "@type": "Recipe", "name": "Toast",
+        "recipeIngredient": ["bread"], "recipeInstructions": "Toast it"})";
+    QTest::newRow("JSON-LD") << toast << QStringList{"import", "-t", "bre", "-"} << 0
+                             << QByteArray("Imported \"Toast.bre\" from standard input.\n"
+                                           "Imported 1 recipe: \"Toast.bre\".\n")
+                             << QByteArray()
+                             << Folder{{"Toast.bre", Recipe("Toast", "bread", "Toast it", "Breads")}};
+    QTest::newRow("nothing") << QByteArray() << QStringList{"import", "-"} << 1
+                             << QByteArray("No recipe was imported.\nNot imported: standard input.\n")
+                             << QByteArray(
+                                    "larderwick: standard input: The file is empty; it holds no recipe.\n")
+                             << Folder();
+    QTest::newRow("given twice") << toast << QStringList{"import", "-", "-"} << 2 << QByteArray()
+                                 << "larderwick: import: standard input (\"-\") can be read once\n"
+            + HelpPointer("import")
+                                 << Folder();
+}
+
+void SubcommandsTest::importFromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardOutput);
+    QFETCH(QByteArray, standardError);
+    QFETCH(Folder, saved);
+
+    input_ = input;
+    const Run run = Start(arguments);
+    QCOMPARE(run.Err, standardError);
+    QCOMPARE(run.Out, standardOutput);
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(Recipes(), saved);
 }
 
 QTEST_GUILESS_MAIN(SubcommandsTest)

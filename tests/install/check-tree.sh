@@ -21,6 +21,9 @@ expect_regular "$metainfo"
 expect_icons "$root/share" "$@"
 expect_regular "$root/share/man/man1/larderwick.1"
 expect_regular "$root/share/man/man1/larderwick-launcher.1"
+expect_regular "$root/share/bash-completion/completions/larderwick"
+expect_regular "$root/share/zsh/vendor-completions/_larderwick"
+expect_regular "$root/share/fish/vendor_completions.d/larderwick.fish"
 
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Name)" = "Larderwick Recipe File" ] && pass "desktop Name" || fail "desktop Name is '$(key Name)'"

@@ -51,6 +51,8 @@ expected=(/usr/bin/larderwick /usr/bin/larderwick-launcher
           /usr/share/metainfo/$app_id.metainfo.xml
           /usr/share/icons/hicolor/scalable/apps/$app_id.svg
           /usr/share/man/man1/larderwick.1.gz /usr/share/man/man1/larderwick-launcher.1.gz
+          /usr/share/bash-completion/completions/larderwick /usr/share/zsh/vendor-completions/_larderwick
+          /usr/share/fish/vendor_completions.d/larderwick.fish
           /usr/share/doc/larderwick/copyright /usr/share/doc/larderwick/changelog.Debian.gz
           /usr/share/lintian/overrides/larderwick)
 for size in "$@"; do

@@ -38,9 +38,16 @@ std::unique_ptr<QMimeData> Dropped(const QString& what)
     auto data = std::make_unique<QMimeData>();
     const QString kind = what.section(u':', 0, 0);
     const QString rest = what.section(u':', 1);
-    if (kind == "file")
+    if (kind == "file") {
         data->setUrls({QUrl::fromLocalFile(QStringLiteral(LARDERWICK_FORMATS_FIXTURES "/") + rest)});
-    else if (kind == "text")
+    } else if (kind == "copy") {
+        // "copy:FIXTURE=NAME": the fixture under another name.
+        static const QTemporaryDir copies;
+        const QString copy = copies.filePath(rest.section(u'=', 1));
+        QFile::remove(copy);
+        QFile::copy(QStringLiteral(LARDERWICK_FORMATS_FIXTURES "/") + rest.section(u'=', 0, 0), copy);
+        data->setUrls({QUrl::fromLocalFile(copy)});
+    } else if (kind == "text")
         data->setText(rest.startsWith(u'@') ? QString::fromUtf8(Fixture(rest.mid(1))) : rest);
     else if (kind == "html")
         data->setHtml(QString::fromUtf8(Fixture(rest)));
@@ -174,6 +181,14 @@ void TestAddDrop::fills_data()
                                     << BananaDirections << none;
     QTest::newRow("a page as HTML only") << "html:page.html" << "window" << "Banana Bread" << BananaIngredients
                                          << BananaDirections << none;
+    QTest::newRow("a .jsonld file, as import reads it")
+        << "copy:graph.json=Apple Pie.JSONLD" << "window" << "Deep Dish Apple Pie"
+        << "2 1/2 cups flour\n1 cup cold butter, cubed\n6 tart apples\n3/4 cup sugar\n1 tsp cinnamon"
+        << "Crust\nRub the butter into the flour.\nAdd ice water until the dough holds; chill for an hour.\nFilling\n"
+           "Slice the apples and toss with sugar and cinnamon.\nFill the crust, cover, and bake at 375°F for 75 "
+           "minutes.\nServes: 8\nPrep time: 45 min\nCook time: 1 h 15 min\nTotal time: 2 h\nAuthor: Ada Crumb\n"
+           "Source: https://bakery.example/apple-pie/"
+        << QString();
     QTest::newRow("JSON-LD by its media type")
         << "ld+json:graph.json" << "Text3" << "Deep Dish Apple Pie"
         << "2 1/2 cups flour\n1 cup cold butter, cubed\n6 tart apples\n3/4 cup sugar\n1 tsp cinnamon"

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "Platform.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -6,9 +6,7 @@
 #include <QLibraryInfo>
 #include <QStringList>
 
-#include <array>
 #include <cstring>
-#include <string_view>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,69 +18,6 @@ using namespace Qt::StringLiterals;
 namespace larderwick {
 
 namespace {
-
-constexpr std::string_view Program = "larderwick";
-
-// One entry a thing the command line takes; a subcommand joins this table
-// with a handler of its own.
-struct Option {
-    std::string_view Long;
-    std::string_view Short;
-    std::string_view Summary;
-    int (*Run)(std::FILE* out);
-};
-
-// The subcommands of this run, for the usage text.
-std::span<const Subcommand> Known;
-
-void PrintUsage(std::FILE* stream);
-
-int PrintHelp(std::FILE* out)
-{
-    PrintUsage(out);
-    return 0;
-}
-
-int PrintVersion(std::FILE* out)
-{
-    std::fprintf(out, "%s %s\n", Program.data(), LARDERWICK_VERSION);
-    return 0;
-}
-
-constexpr std::array<Option, 2> Options{{
-    {"--help", "-h", "show this help and exit", &PrintHelp},
-    {"--version", "", "show the program's version and exit", &PrintVersion},
-}};
-
-void PrintUsage(std::FILE* stream)
-{
-    std::fprintf(stream, "Usage: %s [--help | --version]\n", Program.data());
-    if (!Known.empty())
-        std::fprintf(stream, "       %s SUBCOMMAND [ARGUMENT...]\n", Program.data());
-    std::fprintf(stream,
-                 "Opens Larderwick Recipe File on the recipes in the current folder.\n"
-                 "\n"
-                 "Options:\n");
-    for (const Option& option : Options) {
-        std::string names(option.Long);
-        if (!option.Short.empty())
-            names = std::string(option.Short) + ", " + names;
-        std::fprintf(stream, "  %-15s %s\n", names.c_str(), option.Summary.data());
-    }
-    if (Known.empty())
-        return;
-    std::fprintf(stream, "\nSubcommands, which need no display (SUBCOMMAND --help tells more):\n");
-    for (const Subcommand& subcommand : Known)
-        std::fprintf(stream, "  %-15.*s %.*s\n", int(subcommand.Name.size()), subcommand.Name.data(),
-                     int(subcommand.Summary.size()), subcommand.Summary.data());
-}
-
-int UsageError(std::FILE* err, const char* what, const char* argument)
-{
-    std::fprintf(err, "%s: %s \"%s\"\n", Program.data(), what, argument);
-    PrintUsage(err);
-    return 2;
-}
 
 // The platform names Qt will try, from QT_QPA_PLATFORM ("xcb", "wayland;xcb",
 // "offscreen:fontengine=freetype"), or none when it picks by itself.
@@ -137,28 +72,6 @@ bool WaylandPluginInstalled()
 }
 
 } // namespace
-
-std::optional<int> RunCommandLine(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
-                                  std::span<const Subcommand> subcommands)
-{
-    Known = subcommands;
-    if (argc <= 1)
-        return std::nullopt;
-    const char* const argument = argv[1];
-    for (const Subcommand& subcommand : subcommands)
-        if (argument == subcommand.Name)
-            return subcommand.Run(argc - 1, argv + 1, out, err);
-    for (const Option& option : Options) {
-        if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) {
-            if (argc > 2)
-                return UsageError(err, "unexpected argument", argv[2]);
-            return option.Run(out);
-        }
-    }
-    if (argument[0] == '-' && argument[1] != '\0')
-        return UsageError(err, "unknown option", argument);
-    return UsageError(err, subcommands.empty() ? "unexpected argument" : "unknown subcommand", argument);
-}
 
 QString DisplayUnavailable()
 {
