@@ -132,7 +132,8 @@ bool Click(Shell& shell, WindowName window, const char* name, int timeoutMs)
     const bool shown = RunUntil(
         [&] {
             toolkit::Form* form = shell.Loaded(window);
-            control = form && form->isVisible() ? form->findChild<QWidget*>(QLatin1StringView(name)) : nullptr;
+            control =
+                form && form->isVisible() ? form->findChild<QWidget*>(QLatin1StringView(name)) : nullptr;
             return control && control->isVisible();
         },
         timeoutMs);
@@ -153,13 +154,18 @@ bool ListRead(Shell& shell, WindowName window, int files, int timeoutMs)
         timeoutMs);
 }
 
-// Clicks the list's first entry.
-bool ChooseFirst(Shell& shell, WindowName window)
+// Clicks the list's first entry, once it is laid out.
+bool ChooseFirst(Shell& shell, WindowName window, int timeoutMs)
 {
     auto* list = shell.Loaded(window)->findChild<toolkit::FileListBox*>(QStringLiteral("File1"));
-    const QRect first = list->visualRect(list->model()->index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
-    return list->currentIndex().row() == 0;
+    return RunUntil(
+        [&] {
+            const QRect first = list->visualRect(list->model()->index(0, 0));
+            if (first.isValid())
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+            return list->currentIndex().row() == 0;
+        },
+        timeoutMs);
 }
 
 // One cycle through the menu and back, for every working window.
@@ -174,13 +180,16 @@ bool Cycle(Shell& shell, int files, int timeoutMs)
         {"Add's Cancel", [&] { return Click(shell, WindowName::AddWindow, "Command2", timeoutMs); }},
         {"View/Edit", [&] { return open("Command2"); }},
         {"Select's list", [&] { return ListRead(shell, WindowName::SelectWindow, files, timeoutMs); }},
-        {"a recipe chosen", [&] { return ChooseFirst(shell, WindowName::SelectWindow); }},
+        {"a recipe chosen", [&] { return ChooseFirst(shell, WindowName::SelectWindow, timeoutMs); }},
         {"Select", [&] { return Click(shell, WindowName::SelectWindow, "Command1", timeoutMs); }},
         {"Edit's Close", [&] { return Click(shell, WindowName::EditWindow, "Command2", timeoutMs); }},
         {"Delete", [&] { return open("Command3"); }},
         {"Delete's list", [&] { return ListRead(shell, WindowName::DeleteWindow, files, timeoutMs); }},
         {"Delete's Close", [&] { return Click(shell, WindowName::DeleteWindow, "Command2", timeoutMs); }},
-        {"the menu", [&] { return RunUntil([&] { return shell.Loaded(WindowName::MenuWindow) != nullptr; }, timeoutMs); }},
+        {"the menu",
+         [&] {
+             return RunUntil([&] { return shell.Loaded(WindowName::MenuWindow) != nullptr; }, timeoutMs);
+         }},
     };
     for (const auto& [step, run] : steps) {
         if (!run()) {
@@ -249,8 +258,7 @@ int main(int argc, char* argv[])
         } else if (argument.rfind("--benchmark_out=", 0) == 0) {
             out = argument.substr(16);
         } else if (argument.rfind("--benchmark_", 0) != 0) {
-            std::fprintf(stderr,
-                         "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n",
+            std::fprintf(stderr, "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -275,7 +283,8 @@ int main(int argc, char* argv[])
     }
     std::printf("resident MiB after %d cycles through the menu (Add, Select and Edit, Delete) against after "
                 "the first, a fresh process a run, platform %s\n",
-                cycles, qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                cycles,
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
     for (size_t k = 0; k < sizes.size() && !failed; ++k) {
         const int files = sizes[k];
         const std::string directory = root + '/' + std::to_string(files);
@@ -291,11 +300,13 @@ int main(int argc, char* argv[])
             process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process.start(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--child=%1").arg(QString::fromStdString(directory)),
-                           QStringLiteral("--sizes=%1").arg(files), QStringLiteral("--cycles=%1").arg(cycles)});
+                           QStringLiteral("--sizes=%1").arg(files),
+                           QStringLiteral("--cycles=%1").arg(cycles)});
             double a = 0, b = 0;
             if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
                 || process.exitCode() != 0
-                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %lf", &a, &b) != 2 || a <= 0) {
+                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %lf", &a, &b) != 2
+                || a <= 0) {
                 std::fprintf(stderr, "memory_bench: the run at %d files failed\n", files);
                 failed = true;
                 break;
@@ -317,8 +328,8 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
         if (json.is_open())
             json << (k ? ",\n" : "\n") << "    {\"files\": " << files << ", \"first_mib\": " << f.Median
-                 << ", \"last_mib\": " << l.Median << ", \"ratio\": " << r.Median << ", \"ratio_min\": " << r.Min
-                 << ", \"ratio_max\": " << r.Max << "}";
+                 << ", \"last_mib\": " << l.Median << ", \"ratio\": " << r.Median
+                 << ", \"ratio_min\": " << r.Min << ", \"ratio_max\": " << r.Max << "}";
     }
     ::rmdir(root.c_str());
     if (json.is_open())
