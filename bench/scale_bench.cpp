@@ -1,4 +1,6 @@
 // Listings at every size, side by side with their floors in one run:
+//  - the kernel's directory read alone: getdents of the folder, no
+//    matching, no sort;
 //  - the C floor: readdir + fnmatch + a sort of std::strings;
 //  - RecipeStore::ListRecipeFilesCompactly of the same folder;
 //  - the Select and the Delete window, from the press (the shell asked to
@@ -9,7 +11,8 @@
 // many of another), on /tmp, made once per run. Besides:
 //  - resident memory after 20 openings and closings of the Select window
 //    against after the first (100k and 1M);
-//  - the peak memory of one listing against the bytes of its names;
+//  - the memory one listing holds, and its peak, against the bytes of its
+//    names;
 //  - at 1,000 files, the Select window against the same window built and
 //    shown by a bare Qt program (bare_select.h), interleaved.
 // Ratios are per run (each against its own run's floor), min/median/max.
