@@ -393,7 +393,7 @@ int main(int argc, char* argv[])
     std::vector<double> importTimes;
     std::vector<double> saveTimes;
     // Interleaved, each starting in turn.
-    for (int run = 0; run < runs; ++run) {
+    for (int round = 0; round < runs; ++round) {
         const auto import = [&] {
             QTemporaryDir into;
             importTimes.push_back(Time([&] {
@@ -408,7 +408,7 @@ int main(int argc, char* argv[])
                     std::abort();
             }));
         };
-        if (run % 2 == 0) {
+        if (round % 2 == 0) {
             import();
             bare();
         } else {

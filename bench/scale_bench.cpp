@@ -1,4 +1,6 @@
 // Listings at every size, side by side with their floors in one run:
+//  - the kernel's directory read alone: getdents of the folder, no
+//    matching, no sort;
 //  - the C floor: readdir + fnmatch + a sort of std::strings;
 //  - RecipeStore::ListRecipeFilesCompactly of the same folder;
 //  - the Select and the Delete window, from the press (the shell asked to
@@ -9,7 +11,8 @@
 // many of another), on /tmp, made once per run. Besides:
 //  - resident memory after 20 openings and closings of the Select window
 //    against after the first (100k and 1M);
-//  - the peak memory of one listing against the bytes of its names;
+//  - the memory one listing holds, and its peak, against the bytes of its
+//    names;
 //  - at 1,000 files, the Select window against the same window built and
 //    shown by a bare Qt program (bare_select.h), interleaved.
 // Ratios are per run (each against its own run's floor), min/median/max.
@@ -46,6 +49,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace larderwick;
@@ -126,6 +130,28 @@ std::vector<std::string> FloorListing(const std::string& directory)
     ::closedir(stream);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The kernel's own directory read of the folder, and nothing else: no
+// matching, no sort. The count of entries, or -1.
+long KernelListing(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    static std::vector<char> buffer(1 << 20);
+    long entries = 0;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (got <= 0) {
+            entries = got < 0 ? -1 : entries;
+            break;
+        }
+        for (long at = 0; at < got; ++entries)
+            at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen;
+    }
+    ::close(fd);
+    return entries;
 }
 
 // A line of /proc/self/status in KiB, such as "VmRSS:".
@@ -277,8 +303,10 @@ bool ListIn(QAbstractItemView* view, int files)
 struct SizeResult {
     int Files = 0;
     double NameMiB = 0;
-    std::vector<double> Floor, Store, Select, Delete, SelectRatio, DeleteRatio, StoreRatio;
+    std::vector<double> Floor, Store, Select, Delete, SelectRatio, DeleteRatio, StoreRatio, Kernel,
+        KernelRatio, SelectGaps;
     double Gap = 0;
+    double RestBytes = 0;
     double PeakMiB = -1;
     double RssFirst = -1, RssLast = -1;
 };
@@ -373,12 +401,16 @@ int main(int argc, char* argv[])
         for (int run = -1; run < runsHere && !failed; ++run) {
             QElapsedTimer clock;
             clock.start();
+            const long kernelEntries = KernelListing(directory);
+            const double kernelMs = NowMs(clock);
+            clock.start();
             const std::vector<std::string> floor = FloorListing(directory);
             const double floorMs = NowMs(clock);
             clock.start();
             const Outcome<RecipeFileList> listed = store.ListRecipeFilesCompactly(QStringLiteral("*.des"));
             const double storeMs = NowMs(clock);
-            if (int(floor.size()) != files || !listed || listed.Value().Count() != files) {
+            if (kernelEntries < 2L * files || int(floor.size()) != files || !listed
+                || listed.Value().Count() != files) {
                 std::fprintf(stderr, "scale_bench: the listings of %d files went wrong\n", files);
                 failed = true;
                 break;
@@ -399,6 +431,9 @@ int main(int argc, char* argv[])
             result.StoreRatio.push_back(storeMs / floorMs);
             result.SelectRatio.push_back(select.Ms / floorMs);
             result.DeleteRatio.push_back(deleting.Ms / floorMs);
+            result.Kernel.push_back(kernelMs);
+            result.KernelRatio.push_back(select.Ms / kernelMs);
+            result.SelectGaps.push_back(select.Gap);
             result.Gap = std::max({result.Gap, select.Gap, deleting.Gap});
         }
         if (failed)
@@ -416,6 +451,7 @@ int main(int argc, char* argv[])
                 for (qsizetype row = 0; listed && row < listed.Value().Count(); ++row)
                     bytes += double(listed.Value().Bytes(row).size());
                 result.NameMiB = bytes / (1024.0 * 1024.0);
+                result.RestBytes = listed ? double(listed.Value().HeldBytes()) : 0;
             }
         }
 
@@ -541,8 +577,36 @@ int main(int argc, char* argv[])
                 "openings within "
                 "10%% of after the first (100k, 1M) -> %s\n",
                 FixedMiB, cycles, memoryWithin ? "within the goal" : "OVER the goal");
+
+    // Against the kernel's directory read of the same folder, and the
+    // listing's bytes against its names' own.
+    constexpr double KernelGoal = 1.15, StallGoalMs = 16, RestGoal = 1.25, PeakGoal = 1.4;
+    std::printf("\nagainst the kernel's directory read (getdents, no matching, no sort), min/median/max\n");
+    std::printf("%9s %20s %18s %18s %12s %12s\n", "files", "getdents ms", "Select/getdents",
+                "Select stall ms", "rest/names", "peak/names");
+    bool kernelWithin = true;
+    for (const SizeResult& r : results) {
+        const Spread kernel = SpreadOf(r.Kernel), ratio = SpreadOf(r.KernelRatio),
+                     stall = SpreadOf(r.SelectGaps);
+        const double names = r.NameMiB * 1024 * 1024;
+        const double rest = names > 0 ? r.RestBytes / names : 0,
+                     peak = r.NameMiB > 0 ? r.PeakMiB / r.NameMiB : 0;
+        char kernelText[48], ratioText[32], stallText[32];
+        std::snprintf(kernelText, sizeof kernelText, "%.1f/%.1f/%.1f", kernel.Min, kernel.Median, kernel.Max);
+        std::snprintf(ratioText, sizeof ratioText, "%.2f/%.2f/%.2f", ratio.Min, ratio.Median, ratio.Max);
+        std::snprintf(stallText, sizeof stallText, "%.1f/%.1f/%.1f", stall.Min, stall.Median, stall.Max);
+        std::printf("%9d %20s %18s %18s %12.3f %12.3f\n", r.Files, kernelText, ratioText, stallText, rest,
+                    peak);
+        if (r.Files >= 1000000)
+            kernelWithin = kernelWithin && ratio.Median <= KernelGoal && stall.Median <= StallGoalMs
+                && rest <= RestGoal && peak <= PeakGoal;
+    }
+    std::printf("goal at 1M: Select within %.2f of getdents, its longest stall %.0f ms or less (medians), a "
+                "listing's bytes within %.2f of its names' at rest and %.2f at peak -> %s\n",
+                KernelGoal, StallGoalMs, RestGoal, PeakGoal,
+                kernelWithin ? "within the goal" : "OVER the goal");
     std::printf("scale_bench took %.1f s\n", whole.elapsed() / 1000.0);
     if (json.is_open())
         json << "\n  ],\n  \"seconds\": " << whole.elapsed() / 1000.0 << "\n}\n";
-    return within && memoryWithin && bareWithin ? 0 : 1;
+    return within && memoryWithin && bareWithin && kernelWithin ? 0 : 1;
 }

@@ -826,20 +826,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// A listed name in its block: its length, where its last dot is (0 for
-// none; a name never starts with one), then its bytes. A name beyond ASCII
-// has its dot byte at StoredKey and its sort key after its bytes, two bytes
-// of length first; an ASCII name's key is the name itself, folded by the
-// table and its last dot read as NUL, so it needs no room of its own.
-constexpr unsigned char StoredKey = 0xFF;
-constexpr std::size_t NameHeader = 2;
-
+// A listed name in its block: its length, then its bytes. A name beyond
+// ASCII has a 0 before its length (no name is empty) and its sort key after
+// its bytes, two bytes of length first; an ASCII name's key is the name
+// itself, folded by the table and its last dot read as NUL, so it needs no
+// room of its own.
 struct ListedName {
     const unsigned char* at;
 
-    std::size_t Length() const { return at[0]; }
-    const unsigned char* Bytes() const { return at + NameHeader; }
-    bool HasStoredKey() const { return at[1] == StoredKey; }
+    bool HasStoredKey() const { return at[0] == 0; }
+    std::size_t Length() const { return HasStoredKey() ? at[1] : at[0]; }
+    const unsigned char* Bytes() const { return at + (HasStoredKey() ? 2 : 1); }
     std::size_t KeyLength() const
     {
         if (!HasStoredKey())
@@ -861,8 +858,10 @@ struct ListedName {
             return chunk;
         }
         const std::size_t length = Length();
-        const std::size_t dot = at[1];
         const unsigned char* bytes = Bytes();
+        // A name never starts with a dot, so 0 stands for none.
+        const void* found = ::memrchr(bytes, '.', length);
+        const std::size_t dot = found ? std::size_t(static_cast<const unsigned char*>(found) - bytes) : 0;
         for (std::size_t i = depth; i < depth + 8; ++i) {
             const unsigned byte =
                 i >= length || (dot != 0 && i == dot) ? 0u : static_cast<unsigned char>(AsciiLower[bytes[i]]);
@@ -1041,25 +1040,26 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         key.clear();
         if (!ascii)
             AppendSortKey(key, name, length);
-        const std::size_t size = NameHeader + length + (ascii ? 0 : 2 + key.size());
+        const std::size_t header = ascii ? 1 : 2;
+        const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
             || !sorting.Reserve(sizeof(SortEntry))) {
             return ENOMEM;
         }
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
+        if (!ascii)
+            *at++ = 0;
         at[0] = static_cast<unsigned char>(length);
-        const void* dot = ::memrchr(name, '.', length);
-        at[1] =
-            !ascii ? StoredKey : static_cast<unsigned char>(dot ? static_cast<const char*>(dot) - name : 0);
-        std::memcpy(at + NameHeader, name, length);
+        std::memcpy(at + 1, name, length);
         if (!ascii) {
-            unsigned char* stored = at + NameHeader + length;
+            unsigned char* stored = at + 1 + length;
             stored[0] = static_cast<unsigned char>(key.size() & 0xFF);
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
-        new (sorting.Take(sizeof(SortEntry))) SortEntry{ListedName{at}.Chunk(0), std::uint32_t(offset)};
+        const ListedName listedName{names.Data() + offset};
+        new (sorting.Take(sizeof(SortEntry))) SortEntry{listedName.Chunk(0), std::uint32_t(offset)};
         ++count;
         return 0;
     });

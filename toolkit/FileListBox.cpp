@@ -17,6 +17,8 @@ struct FileListBox::PendingRead {
     QMutex mutex;
     QWaitCondition done;
     std::optional<FileListing> listing;
+    // Until when a window being shown waits for it.
+    QDeadlineTimer firstPaint{FirstPaintGraceMs};
 };
 
 namespace {
@@ -208,19 +210,19 @@ void FileListBox::StartReading()
                 QCoreApplication::instance(),
                 [list, read, pending] {
                     if (list)
-                        list->TakeRead(read, pending, 0);
+                        list->TakeRead(read, pending, QDeadlineTimer(0));
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void FileListBox::TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs)
+void FileListBox::TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, QDeadlineTimer wait)
 {
     std::optional<FileListing> listing;
     {
         QMutexLocker locker(&pending->mutex);
-        if (!pending->listing && waitMs > 0)
-            pending->done.wait(&pending->mutex, QDeadlineTimer(waitMs));
+        if (!pending->listing && !wait.hasExpired())
+            pending->done.wait(&pending->mutex, wait);
         // Taken already, or not done in time.
         if (!pending->listing)
             return;
@@ -234,7 +236,7 @@ void FileListBox::showEvent(QShowEvent* event)
 {
     QListView::showEvent(event);
     if (reading_ && pending_)
-        TakeRead(reads_, pending_, FirstPaintGraceMs);
+        TakeRead(reads_, pending_, pending_->firstPaint);
 }
 
 void FileListBox::Fill(FileListEntries entries)

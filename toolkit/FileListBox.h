@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QAbstractListModel>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QListView>
 #include <QTimer>
@@ -107,10 +108,11 @@ public:
     // Reads shorter than this never show the busy cursor, so it does not
     // flash on an everyday folder; a person notices a wait from about here.
     static constexpr int BusyDelayMs = 200;
-    // How long a window being shown waits for its list's read: one that is
-    // done within a frame is in the window's first paint, as a small folder
-    // always is; a longer one goes on filling in later.
-    static constexpr int FirstPaintGraceMs = 16;
+    // How long from its start a window being shown waits for its list's
+    // read: one that is done by then is in the window's first paint, as a
+    // small folder always is; a longer one goes on filling in later. Less
+    // than a frame, which also builds and paints the window.
+    static constexpr int FirstPaintGraceMs = 10;
 
     // The current entry, or none.
     std::optional<FileListEntry> CurrentEntry() const;
@@ -155,7 +157,7 @@ private:
     struct PendingRead;
 
     void StartReading();
-    void TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, int waitMs);
+    void TakeRead(quint64 read, const std::shared_ptr<PendingRead>& pending, QDeadlineTimer wait);
     void ShowRead(quint64 read, FileListing listing);
     void Fill(FileListEntries entries);
     void ShowBusy(bool busy);

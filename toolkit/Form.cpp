@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Accessibility.h"
+#include "SharedPalettes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -122,6 +123,7 @@ Form::Form(const WindowDesign& design)
       role_(design.Role)
 {
     InstallAccessibility();
+    InstallSharedPalettes();
     setObjectName(QLatin1StringView(design.Name));
     setFont(WindowFont());
     setWindowTitle(design.Caption);

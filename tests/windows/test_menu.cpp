@@ -8,10 +8,14 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 
 #include <optional>
+#include <set>
 
 using namespace larderwick;
 using namespace larderwick::testing;
@@ -67,6 +71,40 @@ void VerifyFreshMenu(ShellFixture& fixture)
     QCOMPARE(SelectedOptions(fixture), QStringList());
     QCOMPARE(fixture.State().DishPattern, QString());
 }
+
+// Under the application's style, the palettes it is asked to draw with, by
+// their identity, which is what the style keys its cached pixmaps by.
+class PaletteKeys : public QProxyStyle {
+public:
+    PaletteKeys() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    std::set<qint64> Keys;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        Note(option);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        Note(option);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        Note(option);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    void Note(const QStyleOption* option) const
+    {
+        if (option)
+            const_cast<PaletteKeys*>(this)->Keys.insert(option->palette.cacheKey());
+    }
+};
 
 } // namespace
 
@@ -171,6 +209,46 @@ private Q_SLOTS:
         QCOMPARE(fixture.OpenWindows(), QList<WindowName>{opened});
         QVERIFY(!fixture.Window(WindowName::MenuWindow));
         QCOMPARE(fixture.State().DishPattern, pattern);
+    }
+
+    void aWindowMadeAgainDrawsWithTheFirstOnesPalettes_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<WindowName>("window");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("Add") << "Command1" << WindowName::AddWindow << "Command2";
+        QTest::newRow("View/Edit") << "Command2" << WindowName::SelectWindow << "Command2";
+        QTest::newRow("Delete") << "Command3" << WindowName::DeleteWindow << "Command2";
+        // clang-format on
+    }
+    void aWindowMadeAgainDrawsWithTheFirstOnesPalettes()
+    {
+        QFETCH(QString, task);
+        QFETCH(WindowName, window);
+        QFETCH(QString, back);
+        ShellFixture fixture;
+        fixture.WriteFile(QStringLiteral("Tart.des"), "Tart\r\nx\r\nx\r\nDessert\r\n");
+        fixture.Start();
+        auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+        QVERIFY(style);
+        auto* keys = new PaletteKeys;
+        style->setBaseStyle(keys);
+        std::set<qint64> first;
+        for (int time = 0; time < 2; ++time) {
+            Click(fixture, WindowName::MenuWindow, "Option2");
+            Click(fixture, WindowName::MenuWindow, qPrintable(task));
+            QVERIFY(fixture.Window(window));
+            keys->Keys.clear();
+            fixture.Window(window)->grab();
+            QVERIFY(!keys->Keys.empty());
+            if (time == 0)
+                first = keys->Keys;
+            Click(fixture, window, qPrintable(back));
+            QVERIFY(fixture.Window(WindowName::MenuWindow));
+        }
+        for (const qint64 key : keys->Keys)
+            QVERIFY2(first.count(key), "a palette the first window did not have");
     }
 
     void listWindowsListTheLastChosenDishType_data()
