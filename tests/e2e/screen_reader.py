@@ -33,7 +33,12 @@ def wait_for(what, found, seconds=60):
     result = []
 
     def check():
-        value = found()
+        try:
+            value = found()
+        except GLib.Error:
+            # A window that was just unloaded may still be listed, its
+            # object already gone; the next look no longer finds it.
+            value = None
         if value:
             result.append(value)
             loop.quit()
