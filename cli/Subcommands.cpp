@@ -1,9 +1,11 @@
 #include "Arguments.h"
+#include "CappedRead.h"
 #include "Cli.h"
 #include "Folding.h"
 #include "Formats.h"
 #include "OutputFile.h"
 #include "Paper.h"
+#include "PosixFile.h"
 #include "Recipes.h"
 #include "Windows1252.h"
 
@@ -674,9 +676,7 @@ Outcome<QByteArray> CannotRead(int error)
 Outcome<QByteArray> TooLarge(qint64 size)
 {
     return Outcome<QByteArray>::Failure(
-        u"The file is %1 MiB; an import reads at most %2 MiB, so it was left unread."_s
-            .arg(QString::number(double(size) / (1 << 20), 'f', 1))
-            .arg(formats::MaxImportBytes >> 20));
+        TooLargeText(u"The file"_s, size, u"an import reads", formats::MaxImportBytes) + u'.');
 }
 
 // What is left to read at `fd`, `size` bytes expected, up to what an import
@@ -684,21 +684,13 @@ Outcome<QByteArray> TooLarge(qint64 size)
 Outcome<QByteArray> ReadToEnd(int fd, qint64 size)
 {
     QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<qint64>(size, formats::MaxImportBytes)));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return CannotRead(errno);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-        if (bytes.size() > formats::MaxImportBytes)
-            return TooLarge(bytes.size());
-    }
+    const qsizetype got = ReadCapped(fd, formats::MaxImportBytes, bytes,
+                                     qsizetype(std::min<qint64>(size, formats::MaxImportBytes)));
+    if (got < 0)
+        return CannotRead(errno);
+    if (got > formats::MaxImportBytes)
+        return TooLarge(got);
+    bytes.truncate(got);
     return bytes;
 }
 
@@ -708,15 +700,11 @@ Outcome<QByteArray> ReadSource(const QByteArray& path)
 {
     using Result = Outcome<QByteArray>;
     // O_NONBLOCK: a pipe or device named by mistake is not waited on.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.Valid())
         return CannotRead(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(file.Get(), &status) != 0)
         return CannotRead(errno);
     if (S_ISDIR(status.st_mode))
         return Result::Failure(u"it is a folder; name the files in it instead."_s);
@@ -724,7 +712,7 @@ Outcome<QByteArray> ReadSource(const QByteArray& path)
         return Result::Failure(u"it is not a regular file, so it was left unread."_s);
     if (status.st_size > formats::MaxImportBytes)
         return TooLarge(status.st_size);
-    return ReadToEnd(fd, status.st_size);
+    return ReadToEnd(file.Get(), status.st_size);
 }
 
 QString Quoted(const QString& fileName)

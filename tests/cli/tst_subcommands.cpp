@@ -710,8 +710,8 @@ void SubcommandsTest::importRefuses_data()
                                                    << QByteArray();
     // Made sparse, so it takes no disk; it is refused before it is read.
     QTest::newRow("a 100 MB file") << "huge.json" << QByteArray("<sparse>") << false
-                                   << QByteArray("The file is 100.0 MiB; an import reads at most 16 MiB, so it was left "
-                                                 "unread.");
+                                   << QByteArray("The file is 100.0 MiB (104857600 bytes); an import reads at most 16 MiB "
+                                                 "(16777216 bytes), so it was left unread.");
     QTest::newRow("a folder") << "folder.json" << QByteArray("<folder>") << false
                               << QByteArray("it is a folder; name the files in it instead.");
     QTest::newRow("a file that does not exist") << "missing.json" << QByteArray("<missing>") << false
