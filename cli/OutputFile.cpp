@@ -30,11 +30,6 @@ QString Shown(const QByteArray& path)
     return u"\"%1\""_s.arg(RecipeStore::DisplayName(ArgumentText(path)));
 }
 
-QString ErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString CannotWrite(const QByteArray& path, int error)
 {
     return u"%1 cannot be written: %2."_s.arg(Shown(path), ErrorText(error));

@@ -359,16 +359,19 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             // The name folded first; the ingredients and directions after it
             // only when a word is not in the name, each after a NUL, which no
             // word holds, so no word is found across two items.
-            const std::size_t nameEnd = FoldRecipeBytes(items[0], folded, 0);
+            constexpr std::size_t NameItem = ItemOf(&RecipeRecord::RecipeName);
+            const std::size_t nameEnd = FoldRecipeBytes(items[NameItem], folded, 0);
             std::size_t textEnd = nameEnd;
             Match match = Name;
             for (const QByteArray& word : sought) {
                 if (holds(std::string_view(folded.data(), nameEnd), word))
                     continue;
                 if (textEnd == nameEnd) {
-                    for (const QByteArrayView item : {items[1], items[2]}) {
+                    for (std::size_t item = 0; item < RecipeItems.size(); ++item) {
+                        if (item == NameItem || !RecipeItems[item].Searched)
+                            continue;
                         textEnd = FoldRecipeBytes(QByteArrayView("\0", 1), folded, textEnd);
-                        textEnd = FoldRecipeBytes(item, folded, textEnd);
+                        textEnd = FoldRecipeBytes(items[item], folded, textEnd);
                     }
                 }
                 if (!holds(std::string_view(folded.data(), textEnd), word))
@@ -376,7 +379,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 match = Text;
             }
             matches[size_t(i)] = match;
-            lines[size_t(i)] = (RecipeLine(file.FileName(), Windows1252::Decode(items[0])) + u'\n').toUtf8();
+            lines[size_t(i)] =
+                (RecipeLine(file.FileName(), Windows1252::Decode(items[NameItem])) + u'\n').toUtf8();
         };
     });
 
@@ -715,10 +719,7 @@ Outcome<QByteArray> ReadSource(const QByteArray& path)
     return ReadToEnd(file.Get(), status.st_size);
 }
 
-QString Quoted(const QString& fileName)
-{
-    return u"\"%1\""_s.arg(Shown(fileName));
-}
+using FileNames::Quoted;
 
 int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 {

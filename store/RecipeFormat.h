@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace larderwick {
@@ -30,15 +31,30 @@ struct RecipeItem {
     QLatin1StringView Subject;
     // Its name in the list of the items a file has.
     QLatin1StringView Name;
+    // Whether a search for words looks in it.
+    bool Searched;
 };
 
 inline constexpr std::array<RecipeItem, 4> RecipeItems{{
-    {&RecipeRecord::RecipeName, QLatin1StringView("The recipe name holds"), QLatin1StringView("name")},
-    {&RecipeRecord::Ingredients, QLatin1StringView("The ingredients hold"), QLatin1StringView("ingredients")},
-    {&RecipeRecord::Directions, QLatin1StringView("The directions hold"), QLatin1StringView("directions")},
+    {&RecipeRecord::RecipeName, QLatin1StringView("The recipe name holds"), QLatin1StringView("name"), true},
+    {&RecipeRecord::Ingredients, QLatin1StringView("The ingredients hold"), QLatin1StringView("ingredients"),
+     true},
+    {&RecipeRecord::Directions, QLatin1StringView("The directions hold"), QLatin1StringView("directions"),
+     true},
     {&RecipeRecord::TypeOfDish, QLatin1StringView("The type of dish holds"),
-     QLatin1StringView("type of dish")},
+     QLatin1StringView("type of dish"), false},
 }};
+
+// The place in the item table of the item that holds `field`, found while
+// compiling: a field no item holds does not compile.
+consteval std::size_t ItemOf(QString RecipeRecord::*field)
+{
+    for (std::size_t i = 0; i < RecipeItems.size(); ++i)
+        if (RecipeItems[i].Field == field)
+            return i;
+    // Reached only for a field no item holds; not a constant expression.
+    throw "no item holds this field";
+}
 
 // The largest recipe file, in bytes, the whole file. A typed recipe is a few
 // kilobytes; 1 MiB leaves room for very long ones, while a file far larger

@@ -1,5 +1,6 @@
 #include "Trash.h"
 
+#include "FileNames.h"
 #include "PosixFile.h"
 #include "Renames.h"
 #include "SaveSteps.h"
@@ -32,10 +33,9 @@ namespace larderwick {
 
 namespace {
 
-QString Quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
+// The names given here are already as a person reads them, so quoting
+// them as file names changes nothing else.
+using FileNames::Quoted;
 
 std::optional<struct stat> StatusAt(int folder, const char* name, int flags = AT_SYMLINK_NOFOLLOW)
 {
