@@ -302,7 +302,7 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
         return writeError == 0;
     });
     if (writeError == 0 && !produced)
-        return Result::Failure(produced.Reason());
+        return produced;
     errno = writeError;
     bool written =
         writeError == 0 && (!replacing || ::fchmod(file.Get(), mode) == 0) && ::fsync(file.Get()) == 0;
@@ -334,7 +334,7 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
         const Outcome<void> placed = replacing ? ReplaceRegular(dir, named.Name(), base, path)
                                                : PlaceNew(dir, named.Name(), base, path, existing);
         if (!placed)
-            return Result::Failure(placed.Reason());
+            return placed;
         named.Placed();
     }
 

@@ -43,7 +43,7 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type)
     Outcome<RecipeFileList> listed =
         store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"));
     if (!listed)
-        return Outcome<RecipeFiles>::Failure(listed.Reason());
+        return listed;
     RecipeFiles files;
     files.listing_ = std::move(listed).Value();
     const RecipeFileList& list = files.listing_;

@@ -172,7 +172,7 @@ Outcome<RecipeRecord> DecodeRecipe(QByteArrayView bytes, const QString& shownAs)
     }
     // Refused; the reason.
     if (Outcome<void> fits = CheckRecipeFileSize(bytes.size(), shownAs); !fits)
-        return Result::Failure(fits.Reason());
+        return fits;
     if (bytes.isEmpty())
         return Result::Failure(u"%1 is empty; %2."_s.arg(shownAs, ItemsAFileHas()));
     // Lines as the split counts them, the empty ones after the last item

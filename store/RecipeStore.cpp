@@ -111,7 +111,7 @@ Outcome<FolderStream> OpenFolderStream(const detail::RecipeFolder& folder)
 {
     Outcome<HeldFolder> opened = OpenDirectory(folder);
     if (!opened)
-        return Outcome<FolderStream>::Failure(opened.Reason());
+        return opened;
     FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* stream = directory.Get() >= 0 ? ::fdopendir(directory.Get()) : nullptr;
     if (!stream)
