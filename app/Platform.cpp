@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "PosixFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -47,12 +49,9 @@ bool WaylandCompositorAnswers()
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool reached = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return reached;
+    const FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return connection.Valid()
+        && ::connect(connection.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 // Whether Qt can find its Wayland platform plugin, where it looks for

@@ -241,8 +241,10 @@ std::optional<Candidate> OwnRecord(const QJsonObject& recipe, const ImportOption
                  "fields instead."_s.arg(RecordKey, key)});
             return std::nullopt;
         }
-    RecipeRecord record{own.value("name"_L1).toString(), own.value("ingredients"_L1).toString(),
-                        own.value("directions"_L1).toString(), own.value("typeOfDish"_L1).toString()};
+    RecipeRecord record{.RecipeName = own.value("name"_L1).toString(),
+                        .Ingredients = own.value("ingredients"_L1).toString(),
+                        .Directions = own.value("directions"_L1).toString(),
+                        .TypeOfDish = own.value("typeOfDish"_L1).toString()};
     return SettleOwn(std::move(record), own.value("fileName"_L1).toString(), nullptr, options);
 }
 
