@@ -1,12 +1,18 @@
 #include "Shell.h"
 
+#include "toolkit/Accessibility.h"
 #include "toolkit/Form.h"
 
 #include <utility>
 
 namespace larderwick {
 
-Shell::Shell(AppState& state, RecipeStore store) : state_(state), store_(std::move(store)) {}
+Shell::Shell(AppState& state, RecipeStore store) : state_(state), store_(std::move(store))
+{
+    // Before any window is made, so assistive technology sees each as what
+    // it is from its first show.
+    toolkit::InstallAccessibility();
+}
 
 Shell::~Shell()
 {

@@ -1,6 +1,5 @@
 #include "Form.h"
 
-#include "Accessibility.h"
 #include "SharedPalettes.h"
 
 #include <QCloseEvent>
@@ -122,7 +121,6 @@ Form::Form(const WindowDesign& design)
     : QWidget(nullptr, FixedWindowFlags(design.TaskbarEntry)),
       role_(design.Role)
 {
-    InstallAccessibility();
     InstallSharedPalettes();
     setObjectName(QLatin1StringView(design.Name));
     setFont(WindowFont());

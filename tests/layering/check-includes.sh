@@ -56,9 +56,47 @@ if grep -rnE '#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?(RecipeStore|RecipeF
     status=1
 fi
 # The windows are wired together by the entry point alone.
-if grep -rnE '#[[:space:]]*include[[:space:]]*"(WindowRegistry|WindowLook|RecipeListing|RecipeSaving|Form[0-9]|FailureNotice)\.h"' \
+if grep -rnE '#[[:space:]]*include[[:space:]]*"(WindowRegistry|WindowLook|RecipeListing|RecipeSaving|MenuWindow|AddWindow|EditWindow|SelectWindow|DeleteWindow|Notice|FailureNotice)\.h"' \
         "$root/app"; then
     echo "app includes a header of the windows" >&2
+    status=1
+fi
+# Within a folder too the includes run one way: no unit (a header and its
+# source) reaches itself again through the units it includes.
+if ! python3 - "$root" <<'CYCLES'
+import os, re, sys
+root = sys.argv[1]
+graph = {}
+for folder in ("store", "formats", "toolkit", "app", "cli", "windows", "resources"):
+    base = os.path.join(root, folder)
+    if not os.path.isdir(base):
+        continue
+    units = {os.path.splitext(name)[0] for name in os.listdir(base) if name.endswith((".h", ".cpp"))}
+    for name in os.listdir(base):
+        unit, extension = os.path.splitext(name)
+        if extension not in (".h", ".cpp"):
+            continue
+        with open(os.path.join(base, name), errors="replace") as source:
+            for header in re.findall(r'^\s*#\s*include\s*"([^"]+)"', source.read(), re.M):
+                included = os.path.splitext(header.split("/")[-1])[0]
+                if included in units and included != unit:
+                    graph.setdefault(f"{folder}/{unit}", set()).add(f"{folder}/{included}")
+done, going = set(), []
+def visit(unit):
+    if unit in going:
+        print("an include cycle: " + " -> ".join(going[going.index(unit):] + [unit]), file=sys.stderr)
+        sys.exit(1)
+    if unit in done:
+        return
+    going.append(unit)
+    for included in sorted(graph.get(unit, ())):
+        visit(included)
+    going.pop()
+    done.add(unit)
+for unit in sorted(graph):
+    visit(unit)
+CYCLES
+then
     status=1
 fi
 [[ $status == 0 ]] && echo "layering holds"
