@@ -4,7 +4,6 @@
 #include "PosixFile.h"
 #include "RecipeStore.h"
 
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
@@ -63,18 +62,8 @@ QString NotReplaced(const QByteArray& path, mode_t mode)
         .arg(Shown(path), kind);
 }
 
-constexpr QByteArrayView TemporaryPrefix(".larderwick-export-");
-constexpr QByteArrayView TemporarySuffix(".tmp");
-
-// Hidden, and of fixed length, so any name a folder takes can be exported
-// to; the same for every target, so any export can tell one left behind.
-// The system's generator, as a process forked from another would repeat
-// the numbers of a generator of its own.
-QByteArray TemporaryName()
-{
-    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-        + TemporarySuffix.toByteArray();
-}
+// The same for every target, so any export can tell one left behind.
+constexpr TemporaryNames ExportNames(".larderwick-export-", ".tmp");
 
 // Calls `take` with fresh names while the one tried is taken: it makes an
 // entry of that name, true, or sets errno. Gives the name, or nothing.
@@ -82,27 +71,13 @@ template <typename Take>
 QByteArray FreshName(Take take)
 {
     for (int tries = 0; tries < 8; ++tries) {
-        QByteArray name = TemporaryName();
+        QByteArray name = ExportNames.Draw();
         if (take(name))
             return name;
         if (errno != EEXIST)
             break;
     }
     return QByteArray();
-}
-
-// Exactly what TemporaryName makes: the prefix, 1 to 16 lower-case hex
-// digits, the suffix.
-bool IsTemporaryName(QByteArrayView name)
-{
-    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
-        return false;
-    const qsizetype digits = name.size() - TemporaryPrefix.size() - TemporarySuffix.size();
-    if (digits < 1 || digits > 16)
-        return false;
-    const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
-    return std::all_of(hex.begin(), hex.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 UnnamedOpenFunction unnamedOpenFunction = nullptr;
@@ -159,7 +134,7 @@ QString RemoveStaleTemporaries(int directory)
         const dirent* entry = ::readdir(stream);
         if (!entry)
             break;
-        if (IsTemporaryName(QByteArrayView(entry->d_name)))
+        if (ExportNames.Matches(QByteArrayView(entry->d_name)))
             candidates.emplace_back(entry->d_name);
     }
     const int readError = errno;

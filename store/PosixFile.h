@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QRandomGenerator>
 #include <QString>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <utility>
@@ -86,6 +90,39 @@ inline QString KindOf(mode_t mode)
         return QStringLiteral("a device");
     return QStringLiteral("not a regular file");
 }
+
+// The hidden temporary files of one kind: the prefix, 1 to 16 lower-case
+// hex digits, the suffix. Of fixed length, so any name a folder takes can
+// have one beside it; the digits come from the system's generator, as a
+// process forked from another would repeat a generator of its own.
+class TemporaryNames {
+public:
+    constexpr TemporaryNames(QByteArrayView prefix, QByteArrayView suffix) : prefix_(prefix), suffix_(suffix)
+    {}
+
+    QByteArray Draw() const
+    {
+        return prefix_.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + suffix_.toByteArray();
+    }
+
+    // Exactly what Draw makes.
+    bool Matches(QByteArrayView name) const
+    {
+        if (!name.startsWith(prefix_) || !name.endsWith(suffix_))
+            return false;
+        const qsizetype digits = name.size() - prefix_.size() - suffix_.size();
+        if (digits < 1 || digits > 16)
+            return false;
+        const QByteArrayView hex = name.sliced(prefix_.size(), digits);
+        return std::all_of(hex.begin(), hex.end(),
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+
+private:
+    QByteArrayView prefix_;
+    QByteArrayView suffix_;
+};
 
 // Writes all of `bytes`, going on after a short write or a signal; false
 // with errno set when the file takes no more.

@@ -10,7 +10,6 @@
 #include "Windows1252.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -135,35 +134,14 @@ int ReadEntries(DIR* stream, Take&& take)
     }
 }
 
-constexpr QByteArrayView TemporaryPrefix(".larderwick-save-");
-constexpr QByteArrayView TemporarySuffix(".tmp");
+// Hidden, so no listing ever shows them.
+constexpr TemporaryNames SaveNames(".larderwick-save-", ".tmp");
 
-// Hidden, so no listing ever shows it, and of fixed length, so any name
-// that passes CheckFileName can be saved.
 RecipeStore::TemporaryNameFunction temporaryNameFunction = nullptr;
 
 QByteArray TemporaryName()
 {
-    if (temporaryNameFunction)
-        return temporaryNameFunction();
-    // The system's generator: no two processes draw the same names, not even
-    // one forked from another.
-    return TemporaryPrefix.toByteArray() + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-        + TemporarySuffix.toByteArray();
-}
-
-// Exactly what TemporaryName makes: the prefix, 1 to 16 lower-case hex
-// digits, the suffix.
-bool IsTemporaryName(QByteArrayView name)
-{
-    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
-        return false;
-    const qsizetype digits = name.size() - TemporaryPrefix.size() - TemporarySuffix.size();
-    if (digits < 1 || digits > 16)
-        return false;
-    const QByteArrayView hex = name.sliced(TemporaryPrefix.size(), digits);
-    return std::all_of(hex.begin(), hex.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return temporaryNameFunction ? temporaryNameFunction() : SaveNames.Draw();
 }
 
 RecipeStore::SyncFunction syncFunction = nullptr;
@@ -637,7 +615,7 @@ Outcome<int> RecipeStore::RemoveStaleSaves(std::chrono::seconds age) const
     // All names first, so no removal falls between two reads of the folder.
     std::vector<QByteArray> candidates;
     const int readError = ReadEntries(stream, [&](const dirent& entry) {
-        if (IsTemporaryName(QByteArrayView(entry.d_name)))
+        if (SaveNames.Matches(QByteArrayView(entry.d_name)))
             candidates.emplace_back(entry.d_name);
         return 0;
     });
