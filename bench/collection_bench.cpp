@@ -11,6 +11,7 @@
 // Usage: collection_bench [--files=N] [--runs=N] [--benchmark_out=FILE];
 // other --benchmark_* options of scripts/run-bench are ignored.
 #include "AppState.h"
+#include "DriverSupport.h"
 #include "RecipeStore.h"
 #include "Shell.h"
 #include "WindowRegistry.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 using namespace larderwick;
+using namespace larderwick::bench;
 
 namespace {
 
@@ -135,25 +137,6 @@ private:
     double last_ = 0;
     double longest_ = 0;
 };
-
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 struct Measure {
     std::vector<double> Ms;

@@ -11,6 +11,7 @@
 //                     [--benchmark_out=FILE]; other --benchmark_* options of
 // scripts/run-bench are ignored.
 #include "AppState.h"
+#include "DriverSupport.h"
 #include "RecipeStore.h"
 #include "Shell.h"
 #include "WindowRegistry.h"
@@ -39,24 +40,11 @@
 #include <unistd.h>
 
 using namespace larderwick;
+using namespace larderwick::bench;
 
 namespace {
 
 constexpr double Goal = 1.05;
-
-struct Spread {
-    double Min = 0, Median = 0, Max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
 
 // Small recipes, as the Edit window reads the one chosen.
 bool MakeFolder(const std::string& directory, int files)
@@ -81,47 +69,10 @@ bool MakeFolder(const std::string& directory, int files)
     return ok;
 }
 
-void RemoveFolder(const std::string& directory)
-{
-    if (DIR* stream = ::opendir(directory.c_str())) {
-        const int fd = ::dirfd(stream);
-        while (const dirent* entry = ::readdir(stream)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                ::unlinkat(fd, entry->d_name, 0);
-        }
-        ::closedir(stream);
-    }
-    ::rmdir(directory.c_str());
-}
-
-double ResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 // The event loop, for a while: paints, deferred deletes and the rest.
 void Settle(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+    RunFor(ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -224,7 +175,7 @@ int Child(const std::string& directory, int files, int cycles, char* program)
             std::fprintf(stderr, "memory_bench: cycle %d through the menu did not finish\n", cycle + 1);
             return 1;
         }
-        last = ResidentMiB();
+        last = StatusMiB("VmRSS:");
         if (cycle == 0)
             first = last;
     }
@@ -236,33 +187,14 @@ int Child(const std::string& directory, int files, int cycles, char* program)
 
 int main(int argc, char* argv[])
 {
-    std::vector<int> sizes{10, 100000};
-    int runs = 5;
-    int cycles = 20;
-    std::string out, child;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.rfind("--sizes=", 0) == 0) {
-            sizes.clear();
-            for (size_t at = 8; at < argument.size();) {
-                sizes.push_back(std::max(1, std::atoi(argument.c_str() + at)));
-                const size_t comma = argument.find(',', at);
-                at = comma == std::string::npos ? argument.size() : comma + 1;
-            }
-        } else if (argument.rfind("--runs=", 0) == 0) {
-            runs = std::max(1, std::atoi(argument.c_str() + 7));
-        } else if (argument.rfind("--cycles=", 0) == 0) {
-            cycles = std::max(1, std::atoi(argument.c_str() + 9));
-        } else if (argument.rfind("--child=", 0) == 0) {
-            child = argument.substr(8);
-        } else if (argument.rfind("--benchmark_out=", 0) == 0) {
-            out = argument.substr(16);
-        } else if (argument.rfind("--benchmark_", 0) != 0) {
-            std::fprintf(stderr, "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
+    const std::optional<DriverOptions> options = ParseDriverOptions(argc, argv, {10, 100000});
+    if (!options)
+        return 2;
+    const std::vector<int>& sizes = options->Sizes;
+    const int runs = options->Runs;
+    const int cycles = options->Cycles;
+    const std::string& out = options->Out;
+    const std::string& child = options->Child;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!child.empty())

@@ -21,6 +21,7 @@
 //                    [--benchmark_out=FILE]; other --benchmark_* options of
 // scripts/run-bench are ignored.
 #include "AppState.h"
+#include "DriverSupport.h"
 #include "RecipeStore.h"
 #include "Shell.h"
 #include "WindowRegistry.h"
@@ -53,22 +54,9 @@
 #include <unistd.h>
 
 using namespace larderwick;
+using namespace larderwick::bench;
 
 namespace {
-
-struct Spread {
-    double Min = 0, Median = 0, Max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
 
 double NowMs(const QElapsedTimer& clock)
 {
@@ -102,19 +90,6 @@ bool MakeFolder(const std::string& directory, int files)
     }
     ::close(folder);
     return ok;
-}
-
-void RemoveFolder(const std::string& directory)
-{
-    if (DIR* stream = ::opendir(directory.c_str())) {
-        const int fd = ::dirfd(stream);
-        while (const dirent* entry = ::readdir(stream)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                ::unlinkat(fd, entry->d_name, 0);
-        }
-        ::closedir(stream);
-    }
-    ::rmdir(directory.c_str());
 }
 
 // The floor: what any program listing a folder by a pattern, sorted, does.
@@ -152,18 +127,6 @@ long KernelListing(const std::string& directory)
     }
     ::close(fd);
     return entries;
-}
-
-// A line of /proc/self/status in KiB, such as "VmRSS:".
-double StatusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::atof(line.c_str() + length) / 1024.0;
-    return 0;
 }
 
 // Sets the peak resident size back to the present one.
@@ -207,25 +170,6 @@ private:
     double last_ = 0;
     double longest_ = 0;
 };
-
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-void RunFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
 
 // Notes, once armed, the first paint of a list's viewport that shows its
 // folder read in: `ready` says when the list holds it.
@@ -315,31 +259,14 @@ struct SizeResult {
 
 int main(int argc, char* argv[])
 {
-    std::vector<int> sizes{1000, 10000, 100000, 1000000};
-    int runs = 5;
-    int cycles = 20;
-    std::string out;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.rfind("--sizes=", 0) == 0) {
-            sizes.clear();
-            for (size_t at = 8; at < argument.size();) {
-                sizes.push_back(std::max(1, std::atoi(argument.c_str() + at)));
-                const size_t comma = argument.find(',', at);
-                at = comma == std::string::npos ? argument.size() : comma + 1;
-            }
-        } else if (argument.rfind("--runs=", 0) == 0) {
-            runs = std::max(1, std::atoi(argument.c_str() + 7));
-        } else if (argument.rfind("--cycles=", 0) == 0) {
-            cycles = std::max(1, std::atoi(argument.c_str() + 9));
-        } else if (argument.rfind("--benchmark_out=", 0) == 0) {
-            out = argument.substr(16);
-        } else if (argument.rfind("--benchmark_", 0) != 0) {
-            std::fprintf(stderr, "usage: %s [--sizes=N,...] [--runs=N] [--cycles=N] [--benchmark_out=FILE]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
+    const std::optional<DriverOptions> options =
+        ParseDriverOptions(argc, argv, {1000, 10000, 100000, 1000000});
+    if (!options)
+        return 2;
+    const std::vector<int>& sizes = options->Sizes;
+    const int runs = options->Runs;
+    const int cycles = options->Cycles;
+    const std::string& out = options->Out;
     QElapsedTimer whole;
     whole.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
