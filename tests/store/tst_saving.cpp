@@ -48,16 +48,8 @@ Q_DECLARE_METATYPE(EarlierFile)
 namespace {
 
 const QByteArray& OldBytes = larderwick::testing::ApplePieBytes;
-const QByteArray NewBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
+const QByteArray& NewBytes = larderwick::testing::PearPieBytes;
 const QByteArray OtherBytes("Apple Pie\r\nQuinces\r\nStew\r\nDessert\r\n");
-
-RecipeRecord Pears()
-{
-    return {.RecipeName = u"Apple Pie"_s,
-            .Ingredients = u"Pears"_s,
-            .Directions = u"Bake"_s,
-            .TypeOfDish = u"Dessert"_s};
-}
 
 // Puts `bytes` at `path` as an editor or a sync tool saves: a new file
 // renamed over the old one.
@@ -236,7 +228,7 @@ void SavingTest::landsOnTheSameRecipeFile()
     const bool replacing = present.contains(landsOn);
     QCOMPARE(store.ExistingFileFor(saved).Value().isEmpty(), !replacing);
 
-    const auto written = store.WriteRecipe(saved, Pears());
+    const auto written = store.WriteRecipe(saved, larderwick::testing::PearPieRecord);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QList<QByteArray> after = present;
     if (!replacing)
@@ -249,7 +241,7 @@ void SavingTest::landsOnTheSameRecipeFile()
     if (replacing)
         QCOMPARE(BytesAt(QFile::encodeName(home_->Files()) + '/' + landsOn), OldBytes);
     // The name the save gives back reads the very file.
-    QCOMPARE(store.ReadRecipe(written.Value().FileName).Value(), Pears());
+    QCOMPARE(store.ReadRecipe(written.Value().FileName).Value(), larderwick::testing::PearPieRecord);
     for (const QByteArray& name : TrashFiles())
         ::unlink((QFile::encodeName(home_->Files()) + '/' + name).constData());
     for (const QByteArray& name : present + QList<QByteArray>{landsOn})
@@ -313,7 +305,7 @@ void SavingTest::anotherProgramWroteMeanwhile()
         break;
     }
 
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, Pears(), opened);
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, opened);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(written.Value().Earlier, earlier);
     QCOMPARE(ByteEntries(Folder()), QList<QByteArray>{"Apple Pie.des"});
@@ -365,7 +357,7 @@ void SavingTest::fileDroppedDuringTheSave()
     std::optional<larderwick::Outcome<larderwick::WriteReport>> written;
     {
         const Seams seams(&DropOtherFile, flagsRefused);
-        written.emplace(Store().WriteRecipe(u"Apple Pie.des"_s, Pears(), opened));
+        written.emplace(Store().WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, opened));
     }
     QVERIFY(!written->Ok());
     QVERIFY2(written->Reason().contains(u"another program"_s), qPrintable(written->Reason()));
@@ -414,7 +406,8 @@ void SavingTest::killedAtEachStep()
     QVERIFY(child >= 0);
     if (child == 0) {
         const Seams seams(&KillHere, flagsRefused);
-        ::_exit(store.WriteRecipe(u"Apple Pie.des"_s, Pears(), opened).Ok() ? 0 : 1);
+        ::_exit(store.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, opened).Ok() ? 0
+                                                                                                       : 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -448,7 +441,7 @@ void SavingTest::killedAtRandomMoments()
     QVERIFY(PutBytesAt(PathOf("Apple Pie.des"), OldBytes));
     const RecipeStore store = Store();
     QRandomGenerator random(20261220);
-    const RecipeRecord records[] = {larderwick::testing::ApplePieRecord, Pears()};
+    const RecipeRecord records[] = {larderwick::testing::ApplePieRecord, larderwick::testing::PearPieRecord};
     for (int round = 0; round < 120; ++round) {
         int ready[2];
         QCOMPARE(::pipe(ready), 0);
@@ -500,7 +493,7 @@ void SavingTest::takenTemporaryNameIsLeftAlone()
     const QByteArray leftover(300, 'x');
     QVERIFY(PutBytesAt(PathOf(".larderwick-save-1.tmp"), leftover));
     RecipeStore::SetTemporaryNameFunctionForTesting(&TakenTemporaryName);
-    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, Pears());
+    const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(BytesAt(PathOf("Apple Pie.des")), NewBytes);
     QCOMPARE(BytesAt(PathOf(".larderwick-save-1.tmp")), leftover);
@@ -525,7 +518,7 @@ void SavingTest::renameFlagsRefused()
     const RecipeFileVersion opened = Prepare(over);
     const Seams seams(nullptr, true);
     const RecipeStore store = Store();
-    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, Pears(), opened);
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, opened);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(ByteEntries(Folder()), QList<QByteArray>{"Apple Pie.des"});
     QCOMPARE(BytesAt(PathOf("Apple Pie.des")), NewBytes);
@@ -572,11 +565,11 @@ void SavingTest::onARealFuseMount()
     };
     const QList<QByteArray> before = QDir(trash).exists() ? trashed() : QList<QByteArray>();
 
-    const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, Pears());
+    const auto replaced = store.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord);
     QVERIFY2(replaced.Ok(), qPrintable(replaced.Reason()));
     QCOMPARE(BytesAt(path + "/Apple Pie.des"), NewBytes);
     QCOMPARE(trashed(), before + QList<QByteArray>{OldBytes});
-    const auto fresh = store.WriteRecipe(u"Tart.des"_s, Pears());
+    const auto fresh = store.WriteRecipe(u"Tart.des"_s, larderwick::testing::PearPieRecord);
     QVERIFY2(fresh.Ok(), qPrintable(fresh.Reason()));
     const auto deleted = store.DeleteRecipeFile(u"Apple Pie.des"_s, larderwick::Deleted::ToTrash);
     QVERIFY2(deleted.Ok(), qPrintable(deleted.Reason()));
@@ -587,7 +580,7 @@ void SavingTest::onARealFuseMount()
     hookTarget = {SaveStep::TemporaryWritten, path + "/Crumble.des"};
     {
         const Seams seams(&DropOtherFile, false);
-        QVERIFY(!store.WriteRecipe(u"Crumble.des"_s, Pears()).Ok());
+        QVERIFY(!store.WriteRecipe(u"Crumble.des"_s, larderwick::testing::PearPieRecord).Ok());
     }
     QCOMPARE(BytesAt(path + "/Crumble.des"), OtherBytes);
     QCOMPARE(ByteEntries(path), (QList<QByteArray>{"Crumble.des", "Tart.des"}));
@@ -642,7 +635,7 @@ void SavingTest::trashThatRefusesKeepsEverything()
     std::optional<larderwick::Outcome<larderwick::WriteReport>> written;
     std::optional<larderwick::Outcome<void>> deleted;
     const auto act = [&] {
-        written.emplace(store.WriteRecipe(u"Apple Pie.des"_s, Pears()));
+        written.emplace(store.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord));
         deleted.emplace(store.DeleteRecipeFile(u"Apple Pie.des"_s, larderwick::Deleted::ToTrash));
     };
     if (asAnotherUser) {
@@ -696,7 +689,7 @@ void SavingTest::fullTrashKeepsEverything()
     }
     const QStringList before = AllEntries(top);
 
-    const auto written = RecipeStore(top).WriteRecipe(u"Apple Pie.des"_s, Pears());
+    const auto written = RecipeStore(top).WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord);
     QVERIFY(!written.Ok());
     QVERIFY2(written.Reason().contains(u"No space left on device"_s), qPrintable(written.Reason()));
     QCOMPARE(AllEntries(top), before);

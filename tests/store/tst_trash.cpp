@@ -39,15 +39,7 @@ namespace {
 
 const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
 const QByteArray& ApplePieBytes = larderwick::testing::ApplePieBytes;
-const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
-
-RecipeRecord Pears()
-{
-    return {.RecipeName = u"Apple Pie"_s,
-            .Ingredients = u"Pears"_s,
-            .Directions = u"Bake"_s,
-            .TypeOfDish = u"Dessert"_s};
-}
+const QByteArray& PearPieBytes = larderwick::testing::PearPieBytes;
 
 struct Trashed {
     QString Name; // in the trash's files folder
@@ -345,7 +337,7 @@ void TrashTest::saveReplacing()
         version = read.Value().Version;
     }
 
-    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, Pears(), version);
+    const auto written = store.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, version);
     QVERIFY2(written.Ok(), qPrintable(written.Reason()));
     QCOMPARE(written.Value().Earlier, trashed ? EarlierFile::Trashed : EarlierFile::None);
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
@@ -360,10 +352,7 @@ void TrashTest::readOnlyFileIsNeitherTrashedNorReplaced()
 {
     QVERIFY(PutBytes(Path(u"Apple Pie.des"_s), ApplePieBytes));
     QVERIFY(QFile::setPermissions(Path(u"Apple Pie.des"_s), QFile::ReadOwner));
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s,
-                             .Ingredients = u"Pears"_s,
-                             .Directions = u"Bake"_s,
-                             .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord& pears = larderwick::testing::PearPieRecord;
     QVERIFY(!Store().WriteRecipe(u"Apple Pie.des"_s, pears).Ok());
     QCOMPARE(AllEntries(dir_->path()), QStringList{u"Apple Pie.des"_s});
     QCOMPARE(Bytes(Path(u"Apple Pie.des"_s)), ApplePieBytes);
@@ -377,10 +366,7 @@ void TrashTest::failedMoveKeepsTheReplacedRecipe()
         QSKIP("Cannot mark a file immutable here (it needs root and a file system that has the mark)");
     immutable_ = Path(u"Apple Pie.des"_s);
 
-    const RecipeRecord pears{.RecipeName = u"Apple Pie"_s,
-                             .Ingredients = u"Pears"_s,
-                             .Directions = u"Bake"_s,
-                             .TypeOfDish = u"Dessert"_s};
+    const RecipeRecord& pears = larderwick::testing::PearPieRecord;
     const auto written = Store().WriteRecipe(u"Apple Pie.des"_s, pears);
     QVERIFY(!written.Ok());
     QCOMPARE(written.Reason(), u"\"Apple Pie.des\" cannot be saved: Operation not permitted."_s);
@@ -433,7 +419,7 @@ void TrashTest::noTrashOnTheFolderFileSystem()
                  u"\"Apple Pie.des\" could not be moved to the trash (there is no trash that "
                  "can take it: "_s),
              qPrintable(trashed.Reason()));
-    const auto replaced = store.WriteRecipe(u"Brownies.des"_s, Pears());
+    const auto replaced = store.WriteRecipe(u"Brownies.des"_s, larderwick::testing::PearPieRecord);
     QVERIFY(!replaced.Ok());
     QVERIFY2(replaced.Reason().contains(u"is not a folder"_s), qPrintable(replaced.Reason()));
     QCOMPARE(AllEntries(top), before);

@@ -19,6 +19,15 @@ inline const RecipeRecord ApplePieRecord{
 };
 inline const QByteArray ApplePieBytes("Apple Pie\r\nApples and sugar\r\nBake for an hour\r\nDessert\r\n");
 
+// Another recipe under the same name, for a save that replaces Apple Pie.
+inline const RecipeRecord PearPieRecord{
+    .RecipeName = QStringLiteral("Apple Pie"),
+    .Ingredients = QStringLiteral("Pears"),
+    .Directions = QStringLiteral("Bake"),
+    .TypeOfDish = QStringLiteral("Dessert"),
+};
+inline const QByteArray PearPieBytes("Apple Pie\r\nPears\r\nBake\r\nDessert\r\n");
+
 // A four-item recipe file of exactly `size` bytes (at least 22): "Big",
 // long ingredients in lines as a person types them, "Bake", "Dessert".
 inline QByteArray RecipeFileOfSize(qint64 size)
