@@ -129,15 +129,11 @@ QString RemoveStaleTemporaries(int directory)
             ErrorText(errno));
     listing.Release();
     std::vector<QByteArray> candidates;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry)
-            break;
-        if (ExportNames.Matches(QByteArrayView(entry->d_name)))
-            candidates.emplace_back(entry->d_name);
-    }
-    const int readError = errno;
+    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+        if (ExportNames.Matches(QByteArrayView(entry.d_name)))
+            candidates.emplace_back(entry.d_name);
+        return 0;
+    });
     ::closedir(stream);
 
     // An export of another copy of the program now running wrote its file a

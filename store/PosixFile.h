@@ -69,6 +69,21 @@ private:
     DIR* stream_;
 };
 
+// Gives each entry of a folder stream to `take` in turn, until the folder
+// ends or `take` gives an error of its own; 0, or the error that stopped it.
+template <typename Take>
+int ReadEntries(DIR* stream, Take&& take)
+{
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            return errno;
+        if (const int error = take(*entry); error != 0)
+            return error;
+    }
+}
+
 // An errno value as words for a message: "Permission denied".
 inline QString ErrorText(int error)
 {

@@ -119,21 +119,6 @@ Outcome<FolderStream> OpenFolderStream(const detail::RecipeFolder& folder)
     return FolderStream(stream);
 }
 
-// Gives each entry of a folder stream to `take` in turn, until the folder
-// ends or `take` gives an error of its own; 0, or the error that stopped it.
-template <typename Take>
-int ReadEntries(DIR* stream, Take&& take)
-{
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry)
-            return errno;
-        if (const int error = take(*entry); error != 0)
-            return error;
-    }
-}
-
 // Hidden, so no listing ever shows them.
 constexpr TemporaryNames SaveNames(".larderwick-save-", ".tmp");
 
