@@ -26,7 +26,7 @@ namespace {
 
 QString Shown(const QByteArray& path)
 {
-    return u"\"%1\""_s.arg(RecipeStore::DisplayName(ArgumentText(path)));
+    return FileNames::Quoted(ArgumentText(path));
 }
 
 QString CannotWrite(const QByteArray& path, int error)
