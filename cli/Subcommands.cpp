@@ -673,8 +673,7 @@ const char* const ImportUsage =
 
 Outcome<QByteArray> CannotRead(int error)
 {
-    return Outcome<QByteArray>::Failure(
-        u"it cannot be read: %1."_s.arg(QString::fromLocal8Bit(std::strerror(error))));
+    return Outcome<QByteArray>::Failure(u"it cannot be read: %1."_s.arg(ErrorText(error)));
 }
 
 Outcome<QByteArray> TooLarge(qint64 size)
