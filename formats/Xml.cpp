@@ -1,0 +1,300 @@
+#include "Xml.h"
+
+#include "Foreign.h"
+#include "Windows1252.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace larderwick::formats::xml {
+
+namespace {
+
+void AppendText(QString& out, const Element& element)
+{
+    if (element.Name.isEmpty())
+        out += element.Text;
+    for (const Element& child : element.Children)
+        AppendText(out, child);
+}
+
+void AppendWords(QStringList& out, const Element& element)
+{
+    if (element.Name.isEmpty()) {
+        if (const QString tidy = TidyBlanks(element.Text); !tidy.isEmpty())
+            out.append(tidy);
+    }
+    for (const Element& child : element.Children)
+        AppendWords(out, child);
+}
+
+// Names that mean Latin-1, which the programs that declare it wrote as
+// Windows-1252: curly quotes, dashes and the euro sign in 0x80-0x9F.
+bool MeansLatin1(QStringView encoding)
+{
+    static const QStringList names{u"iso-8859-1"_s, u"iso8859-1"_s, u"iso_8859-1"_s, u"latin1"_s,
+                                   u"latin-1"_s,    u"us-ascii"_s,  u"ascii"_s,      u"windows-1252"_s,
+                                   u"cp1252"_s,     u"x-cp1252"_s};
+    return names.contains(encoding.trimmed().toString(), Qt::CaseInsensitive);
+}
+
+// The text of the document as the reader is to take it. A declaration of
+// Latin-1, or of UTF-8 (or none) over bytes that are not UTF-8, is read as
+// Windows-1252; other declared encodings are left to the reader.
+void Feed(QXmlStreamReader& reader, QByteArrayView bytes)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QString declared;
+    if (!bom) {
+        QXmlStreamReader probe(bytes.first(std::min<qsizetype>(bytes.size(), 1024)).toByteArray());
+        if (probe.readNext() == QXmlStreamReader::StartDocument)
+            declared = probe.documentEncoding().toString();
+    }
+    if (MeansLatin1(declared)) {
+        reader.addData(Windows1252::Decode(bytes));
+        return;
+    }
+    if (!declared.isEmpty() && declared.compare("utf-8"_L1, Qt::CaseInsensitive) != 0
+        && declared.compare("utf8"_L1, Qt::CaseInsensitive) != 0) {
+        reader.addData(bytes.toByteArray());
+        return;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bom ? bytes.sliced(3) : bytes);
+    if (utf8.hasError())
+        text = Windows1252::Decode(bytes);
+    reader.addData(text);
+}
+
+QString Position(const QXmlStreamReader& reader)
+{
+    return u"line %1, column %2"_s.arg(reader.lineNumber()).arg(reader.columnNumber());
+}
+
+QString WithoutFinalStop(QString text)
+{
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString Element::Attribute(QStringView name) const
+{
+    for (const auto& [key, value] : Attributes)
+        if (key == name)
+            return value;
+    return QString();
+}
+
+const Element* Element::First(QStringView name) const
+{
+    for (const Element& child : Children)
+        if (child.Name == name)
+            return &child;
+    return nullptr;
+}
+
+std::vector<const Element*> Element::All(QStringView name) const
+{
+    std::vector<const Element*> found;
+    for (const Element& child : Children)
+        if (child.Name == name)
+            found.push_back(&child);
+    return found;
+}
+
+QString Element::AllText() const
+{
+    QString text;
+    AppendText(text, *this);
+    return text;
+}
+
+QString Element::TextOf(QStringView name) const
+{
+    const Element* child = First(name);
+    return child ? child->AllText() : QString();
+}
+
+QString Element::Words() const
+{
+    QStringList words;
+    AppendWords(words, *this);
+    return words.join(u' ');
+}
+
+QString RootName(QByteArrayView bytes)
+{
+    QByteArrayView start = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    start = start.trimmed();
+    if (!start.startsWith('<'))
+        return QString();
+    // A prolog is a few hundred bytes; a DTD's internal subset may be more.
+    QXmlStreamReader reader;
+    Feed(reader, start.first(std::min<qsizetype>(start.size(), 64 * 1024)));
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    }
+    return QString();
+}
+
+Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout)
+{
+    using Result = Outcome<QList<Candidate>>;
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Result::Failure(*refused);
+
+    QXmlStreamReader reader;
+    Feed(reader, bytes);
+    // Only entities make the text longer than the file; a file's own
+    // entities may do so a little, a crafted one a billion times.
+    const qsizetype maxCharacters = std::max<qsizetype>(65536, 4 * bytes.size());
+    qsizetype characters = 0;
+    int depth = 0;
+    bool rootSeen = false;
+    // The recipe being read: its element and the open ones inside it.
+    Element recipe;
+    int recipeDepth = 0;
+    std::vector<Element*> open;
+    qsizetype nodes = 0;
+    qsizetype lastWholeLine = 0;
+    QList<Candidate> candidates;
+    QString stop;
+
+    const auto addText = [&](const QString& text) {
+        characters += text.size();
+        if (open.empty())
+            return;
+        std::vector<Element>& children = open.back()->Children;
+        if (!children.empty() && children.back().Name.isEmpty()) {
+            children.back().Text += text;
+            return;
+        }
+        ++nodes;
+        children.push_back(Element{QString(), text, {}, {}});
+    };
+
+    while (stop.isEmpty() && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const QString name = reader.name().toString();
+            if (!rootSeen) {
+                rootSeen = true;
+                if (!layout.Roots.contains(name))
+                    return Result::Failure(u"The file is XML, but its root element is <%1>, where a %2 file "
+                                           "has <%3>."_s.arg(name, layout.Kind, layout.Roots.first()));
+            }
+            if (depth > MaxDepth) {
+                stop =
+                    u"The file nests its elements more than %1 levels deep, which no recipe file does, at %2."_s
+                        .arg(MaxDepth)
+                        .arg(Position(reader));
+                break;
+            }
+            Element element{name, QString(), {}, {}};
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                characters += attribute.value().size();
+                element.Attributes.append({attribute.name().toString(), attribute.value().toString()});
+            }
+            if (open.empty() && name == layout.Recipe) {
+                recipe = std::move(element);
+                recipeDepth = depth;
+                nodes = 1;
+                open.push_back(&recipe);
+            } else if (!open.empty()) {
+                if (++nodes > MaxRecipeNodes) {
+                    stop = u"A recipe of the file holds more than %1 elements, which no recipe does, at %2."_s
+                               .arg(MaxRecipeNodes)
+                               .arg(Position(reader));
+                    break;
+                }
+                open.back()->Children.push_back(std::move(element));
+                open.push_back(&open.back()->Children.back());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.empty()) {
+                open.pop_back();
+                if (depth == recipeDepth) {
+                    candidates.append(layout.Settle(recipe));
+                    recipe = Element();
+                    lastWholeLine = reader.lineNumber();
+                }
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            addText(reader.text().toString());
+            break;
+        case QXmlStreamReader::EntityReference:
+            // Declared in a DTD that is never loaded: kept as it was written.
+            addText(u'&' + reader.name().toString() + u';');
+            break;
+        default:
+            break;
+        }
+        if (stop.isEmpty() && characters > maxCharacters)
+            stop = u"The file's entities expand to more than four times its size, at %1."_s.arg(
+                Position(reader));
+    }
+    if (stop.isEmpty() && reader.hasError())
+        stop = u"The file is not well-formed XML: %1 (%2)."_s.arg(WithoutFinalStop(reader.errorString()),
+                                                                  Position(reader));
+
+    if (!stop.isEmpty() && candidates.isEmpty())
+        return Result::Failure(stop);
+    if (!stop.isEmpty()) {
+        Candidate refused;
+        if (!open.empty()) {
+            refused.Record.RecipeName = TidyBlanks(layout.Title(recipe));
+            if (refused.Record.RecipeName.isEmpty())
+                refused.Record.RecipeName = u"recipe %1 of the file"_s.arg(candidates.size() + 1);
+            refused.Refusal = stop
+                + u" This recipe and anything after it were not read; %1."_s.arg(
+                    candidates.size() == 1 ? u"the recipe before it was"_s
+                                           : u"the %1 recipes before it were"_s.arg(candidates.size()));
+        } else {
+            refused.Record.RecipeName = u"what follows line %1"_s.arg(lastWholeLine);
+            refused.Refusal = stop + u" What follows the last whole recipe was not read."_s;
+        }
+        candidates.append(std::move(refused));
+        return candidates;
+    }
+    if (candidates.isEmpty())
+        return Result::Failure(
+            u"The file holds no %1 recipe: it has no <%2> element."_s.arg(layout.Kind, layout.Recipe));
+    return candidates;
+}
+
+QString ClockAsDuration(const QString& text)
+{
+    static const QRegularExpression clock(u"^\\s*(\\d{1,4}):(\\d{1,2})\\s*$"_s);
+    const QRegularExpressionMatch match = clock.match(text);
+    if (!match.hasMatch())
+        return text;
+    return u"PT%1H%2M"_s.arg(match.captured(1).toInt()).arg(match.captured(2).toInt());
+}
+
+void AppendNotes(const QStringList& notes, QStringList& directions)
+{
+    QStringList lines;
+    for (const QString& note : notes)
+        lines += TidiedLines(note);
+    if (lines.isEmpty())
+        return;
+    lines.first().prepend(u"Notes: "_s);
+    directions += lines;
+}
+
+} // namespace larderwick::formats::xml
