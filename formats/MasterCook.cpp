@@ -428,13 +428,21 @@ Candidate SettleXml(const xml::Element& rcpe, const ImportOptions& options)
 
 bool LooksLikeMasterCookText(QByteArrayView bytes)
 {
+    // The header is a short line (ended by LF, CR LF or a Mac's CR): each
+    // look stays within a few hundred bytes of where its words are.
+    constexpr qsizetype Reach = 256;
+    const auto breaks = [](char c) { return c == '\n' || c == '\r'; };
     const QByteArray lower = bytes.toByteArray().toLower();
     for (qsizetype at = lower.indexOf("exported from"); at >= 0;
          at = lower.indexOf("exported from", at + 1)) {
-        const qsizetype start = lower.lastIndexOf('\n', at) + 1;
-        qsizetype end = lower.indexOf('\n', at);
-        if (end < 0)
-            end = lower.size();
+        qsizetype start = at;
+        while (start > 0 && at - start < Reach && !breaks(lower[start - 1]))
+            --start;
+        qsizetype end = at;
+        while (end < lower.size() && end - at < Reach && !breaks(lower[end]))
+            ++end;
+        if ((start > 0 && !breaks(lower[start - 1])) || (end < lower.size() && !breaks(lower[end])))
+            continue;
         if (IsHeader(QString::fromLatin1(bytes.sliced(start, end - start))))
             return true;
     }

@@ -3,11 +3,13 @@
 #include "Foreign.h"
 #include "Windows1252.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -44,10 +46,22 @@ bool MeansLatin1(QStringView encoding)
     return names.contains(encoding.trimmed().toString(), Qt::CaseInsensitive);
 }
 
-// The text of the document as the reader is to take it. A declaration of
-// Latin-1, or of UTF-8 (or none) over bytes that are not UTF-8, is read as
-// Windows-1252; other declared encodings are left to the reader.
-void Feed(QXmlStreamReader& reader, QByteArrayView bytes)
+// The document as the reader is to take it. A declaration of Latin-1, or of
+// UTF-8 (or none) over bytes that are not UTF-8, is read as Windows-1252;
+// other declared encodings are left to the reader.
+struct Input {
+    QString Text;
+    QByteArray Bytes; // when the reader decodes
+    void GiveTo(QXmlStreamReader& reader) const
+    {
+        if (Bytes.isEmpty())
+            reader.addData(Text);
+        else
+            reader.addData(Bytes);
+    }
+};
+
+Input Decoded(QByteArrayView bytes)
 {
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     QString declared;
@@ -56,20 +70,95 @@ void Feed(QXmlStreamReader& reader, QByteArrayView bytes)
         if (probe.readNext() == QXmlStreamReader::StartDocument)
             declared = probe.documentEncoding().toString();
     }
-    if (MeansLatin1(declared)) {
-        reader.addData(Windows1252::Decode(bytes));
-        return;
-    }
+    if (MeansLatin1(declared))
+        return {Windows1252::Decode(bytes), {}};
     if (!declared.isEmpty() && declared.compare("utf-8"_L1, Qt::CaseInsensitive) != 0
-        && declared.compare("utf8"_L1, Qt::CaseInsensitive) != 0) {
-        reader.addData(bytes.toByteArray());
-        return;
-    }
+        && declared.compare("utf8"_L1, Qt::CaseInsensitive) != 0)
+        return {QString(), bytes.toByteArray()};
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bom ? bytes.sliced(3) : bytes);
     if (utf8.hasError())
         text = Windows1252::Decode(bytes);
-    reader.addData(text);
+    return {text, {}};
+}
+
+// Each "&name;" of the text, by name (references longer than any name
+// written by hand are passed over).
+void ForEachReference(QStringView text, const std::function<void(qsizetype, qsizetype)>& take)
+{
+    constexpr qsizetype LongestName = 64;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        qsizetype end = i + 1;
+        while (end < text.size() && end - i <= LongestName && text[end] != u';' && text[end] != u'&'
+               && text[end] != u'<')
+            ++end;
+        if (end < text.size() && text[end] == u';' && end > i + 1)
+            take(i + 1, end);
+        i = end - 1;
+    }
+}
+
+// How many characters the document's own entities expand to in all,
+// counted before the reader expands any: it would expand a million
+// references to one entity of 4,000 characters, in one attribute value,
+// before giving a token to look at.
+qint64 Expansion(const Input& input)
+{
+    QXmlStreamReader probe;
+    input.GiveTo(probe);
+    while (!probe.atEnd()) {
+        const QXmlStreamReader::TokenType token = probe.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            return 0;
+        if (token == QXmlStreamReader::DTD)
+            break;
+    }
+    QHash<QString, QString> values;
+    for (const QXmlStreamEntityDeclaration& declaration : probe.entityDeclarations())
+        if (declaration.systemId().isEmpty() && declaration.notationName().isEmpty())
+            values.insert(declaration.name().toString(), declaration.value().toString());
+    if (values.isEmpty())
+        return 0;
+    // The reader refuses any one entity that expands past its limit, so no
+    // reference costs more than that.
+    const qint64 most = probe.entityExpansionLimit() + 1;
+    QHash<QString, qint64> sizes;
+    const std::function<qint64(const QString&, int)> size = [&](const QString& name, int depth) -> qint64 {
+        if (const auto known = sizes.constFind(name); known != sizes.constEnd())
+            return *known;
+        const auto value = values.constFind(name);
+        if (value == values.constEnd())
+            return 0;
+        if (depth > 64)
+            return most;
+        qint64 total = value->size();
+        ForEachReference(*value, [&](qsizetype from, qsizetype to) {
+            total += size(value->sliced(from, to - from), depth + 1) - (to - from + 2);
+        });
+        total = std::min(std::max<qint64>(total, 0), most);
+        sizes.insert(name, total);
+        return total;
+    };
+    qint64 total = 0;
+    const QString text = input.Bytes.isEmpty() ? input.Text : QString::fromLatin1(input.Bytes);
+    ForEachReference(text,
+                     [&](qsizetype from, qsizetype to) { total += size(text.sliced(from, to - from), 0); });
+    return total;
+}
+
+// The element names seen so far, shared rather than copied for each element;
+// a few dozen in a recipe file.
+QString Interned(QStringList& names, QStringView name)
+{
+    for (const QString& known : names)
+        if (known == name)
+            return known;
+    const QString added = name.toString();
+    if (names.size() < 256)
+        names.append(added);
+    return added;
 }
 
 QString Position(const QXmlStreamReader& reader)
@@ -139,7 +228,7 @@ QString RootName(QByteArrayView bytes)
         return QString();
     // A prolog is a few hundred bytes; a DTD's internal subset may be more.
     QXmlStreamReader reader;
-    Feed(reader, start.first(std::min<qsizetype>(start.size(), 64 * 1024)));
+    Decoded(start.first(std::min<qsizetype>(start.size(), 64 * 1024))).GiveTo(reader);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
             return reader.name().toString();
@@ -153,12 +242,16 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
 
-    QXmlStreamReader reader;
-    Feed(reader, bytes);
     // Only entities make the text longer than the file; a file's own
     // entities may do so a little, a crafted one a billion times.
     const qsizetype maxCharacters = std::max<qsizetype>(65536, 4 * bytes.size());
-    qsizetype characters = 0;
+    const Input input = Decoded(bytes);
+    if (Expansion(input) > maxCharacters)
+        return Result::Failure(
+            u"The file's own entities would expand to more than four times its size; it was "
+            "left unread."_s);
+    QXmlStreamReader reader;
+    input.GiveTo(reader);
     int depth = 0;
     bool rootSeen = false;
     // The recipe being read: its element and the open ones inside it.
@@ -169,9 +262,11 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
     qsizetype lastWholeLine = 0;
     QList<Candidate> candidates;
     QString stop;
+    QStringList names;
+    const QString Blank = u" "_s;
+    const QString LineBreak = u"\n"_s;
 
     const auto addText = [&](const QString& text) {
-        characters += text.size();
         if (open.empty())
             return;
         std::vector<Element>& children = open.back()->Children;
@@ -187,7 +282,7 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             ++depth;
-            const QString name = reader.name().toString();
+            const QString name = Interned(names, reader.name());
             if (!rootSeen) {
                 rootSeen = true;
                 if (!layout.Roots.contains(name))
@@ -203,7 +298,6 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
             }
             Element element{name, QString(), {}, {}};
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                characters += attribute.value().size();
                 element.Attributes.append({attribute.name().toString(), attribute.value().toString()});
             }
             if (open.empty() && name == layout.Recipe) {
@@ -235,7 +329,12 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            addText(reader.text().toString());
+            // Blanks between elements all read as one blank or one line
+            // break once tidied: shared, not copied each time.
+            if (reader.isWhitespace())
+                addText(reader.text().contains(u'\n') ? LineBreak : Blank);
+            else
+                addText(reader.text().toString());
             break;
         case QXmlStreamReader::EntityReference:
             // Declared in a DTD that is never loaded: kept as it was written.
@@ -244,9 +343,6 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
         default:
             break;
         }
-        if (stop.isEmpty() && characters > maxCharacters)
-            stop = u"The file's entities expand to more than four times its size, at %1."_s.arg(
-                Position(reader));
     }
     if (stop.isEmpty() && reader.hasError())
         stop = u"The file is not well-formed XML: %1 (%2)."_s.arg(WithoutFinalStop(reader.errorString()),

@@ -203,32 +203,34 @@ void XmlFormatsTest::readsFixture()
 void XmlFormatsTest::choosesByContent_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("MasterCook text as .txt") << u"mastercook-two.mxp"_s << u"recipes.txt"_s << u"Chicken Marsala"_s;
-    QTest::newRow("MasterCook text, no extension") << u"mastercook-two.mxp"_s << u"download"_s << u"Chicken Marsala"_s;
-    QTest::newRow("MasterCook text as .mx2") << u"mastercook-two.mxp"_s << u"export.mx2"_s << u"Chicken Marsala"_s;
-    QTest::newRow("MasterCook XML as .xml") << u"mastercook.mx2"_s << u"export.xml"_s << u"Crème Brûlée"_s;
-    QTest::newRow("MasterCook XML as .mxp") << u"mastercook.mx2"_s << u"export.MXP"_s << u"Crème Brûlée"_s;
-    QTest::newRow("KRecipes as .xml") << u"krecipes.kreml"_s << u"backup.xml"_s << u"Buttermilk Pancakes"_s;
-    QTest::newRow("Gourmet as .xml") << u"gourmet.grmt"_s << u"gourmet.xml"_s << u"Green Curry"_s;
-    QTest::newRow("RecipeML, its <head> no page's") << u"recipeml.xml"_s << u"download"_s << u"Banana Bread"_s;
-    QTest::newRow("RecipeML as .txt") << u"recipeml.xml"_s << u"bread.txt"_s << u"Banana Bread"_s;
-    QTest::newRow("Meal-Master still read as .txt") << u"classic.mmf"_s << u"mail.txt"_s << u"Chicken Pot Pie"_s;
-    QTest::newRow("a page still read without extension") << u"page.html"_s << u"banana-bread"_s << u"Banana Bread"_s;
-    QTest::newRow("JSON as .xml") << u"graph.json"_s << u"pie.xml"_s << u"Deep Dish Apple Pie"_s;
+    QTest::newRow("MasterCook text as .txt") << Fixture(u"mastercook-two.mxp"_s) << u"recipes.txt"_s << u"Chicken Marsala"_s;
+    QTest::newRow("MasterCook text, no extension") << Fixture(u"mastercook-two.mxp"_s) << u"download"_s << u"Chicken Marsala"_s;
+    QTest::newRow("MasterCook text as .mx2") << Fixture(u"mastercook-two.mxp"_s) << u"export.mx2"_s << u"Chicken Marsala"_s;
+    QTest::newRow("MasterCook text with a Mac's line ends") << Fixture(u"mastercook-two.mxp"_s).replace("\r\n", "\r")
+        << u"recipes.txt"_s << u"Chicken Marsala"_s;
+    QTest::newRow("MasterCook XML as .xml") << Fixture(u"mastercook.mx2"_s) << u"export.xml"_s << u"Crème Brûlée"_s;
+    QTest::newRow("MasterCook XML as .mxp") << Fixture(u"mastercook.mx2"_s) << u"export.MXP"_s << u"Crème Brûlée"_s;
+    QTest::newRow("KRecipes as .xml") << Fixture(u"krecipes.kreml"_s) << u"backup.xml"_s << u"Buttermilk Pancakes"_s;
+    QTest::newRow("Gourmet as .xml") << Fixture(u"gourmet.grmt"_s) << u"gourmet.xml"_s << u"Green Curry"_s;
+    QTest::newRow("RecipeML, its <head> no page's") << Fixture(u"recipeml.xml"_s) << u"download"_s << u"Banana Bread"_s;
+    QTest::newRow("RecipeML as .txt") << Fixture(u"recipeml.xml"_s) << u"bread.txt"_s << u"Banana Bread"_s;
+    QTest::newRow("Meal-Master still read as .txt") << Fixture(u"classic.mmf"_s) << u"mail.txt"_s << u"Chicken Pot Pie"_s;
+    QTest::newRow("a page still read without extension") << Fixture(u"page.html"_s) << u"banana-bread"_s << u"Banana Bread"_s;
+    QTest::newRow("JSON as .xml") << Fixture(u"graph.json"_s) << u"pie.xml"_s << u"Deep Dish Apple Pie"_s;
     // clang-format on
 }
 
 void XmlFormatsTest::choosesByContent()
 {
-    QFETCH(QString, fixture);
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, fileName);
     QFETCH(QString, name);
 
-    const Outcome<QList<Candidate>> imported = Import(Fixture(fixture), fileName);
+    const Outcome<QList<Candidate>> imported = Import(bytes, fileName);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().first().Record.RecipeName, name);
 }
@@ -338,7 +340,14 @@ void XmlFormatsTest::refuses_data()
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE gourmetDoc [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>"
                         "<gourmetDoc><recipe><title>" + QByteArray("&a;").repeated(100) + "</title></recipe></gourmetDoc>";
     QTest::newRow("entities that multiply the text") << laughs << u"gourmet"_s
-        << u"The file's entities expand to more than four times its size, at line 1, column 4387."_s;
+        << u"The file's own entities would expand to more than four times its size; it was left unread."_s;
+    QTest::newRow("entities that multiply an attribute's value") << QByteArray(laughs).replace("<title>", "<title t=\"").replace("</title>", "\"/>")
+        << u"gourmet"_s << u"The file's own entities would expand to more than four times its size; it was left unread."_s;
+    QTest::newRow("entities of entities")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE gourmetDoc [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                      "<gourmetDoc><recipe><title>") + QByteArray("&b;").repeated(20000) + "</title></recipe></gourmetDoc>"
+        << u"gourmet"_s << u"The file's own entities would expand to more than four times its size; it was left unread."_s;
     QTest::newRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << u"recipe.mx2"_s
         << u"The file holds NUL bytes, so it is binary data, not text; no recipe can be read from it."_s;
     QTest::newRow("empty") << QByteArray() << u"krecipes"_s << u"The file is empty; it holds no recipe."_s;
@@ -426,7 +435,8 @@ void XmlFormatsTest::cutShort()
 }
 
 // An external entity or DTD is never read: not a file, not the network. An
-// entity a DTD left unread would declare stays as written.
+// entity a DTD left unread would declare stays as written; one the file
+// declares itself is expanded.
 void XmlFormatsTest::loadsNothingFromOutside()
 {
     const QByteArray secret = "a secret only the file holds";
@@ -437,15 +447,16 @@ void XmlFormatsTest::loadsNothingFromOutside()
     file.close();
     const QByteArray url = QUrl::fromLocalFile(file.fileName()).toEncoded();
     const QByteArray bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE recipeml SYSTEM \"" + url
-        + "\" [\n<!ENTITY secret SYSTEM \"" + url + "\">\n<!ENTITY % outside SYSTEM \"" + url
+        + "\" [\n<!ENTITY mill \"Larder Mill\">\n<!ENTITY secret SYSTEM \"" + url
+        + "\">\n<!ENTITY % outside SYSTEM \"" + url
         + "\">\n%outside;\n]>\n"
-          "<recipeml><recipe><head><title>Toast &secret; "
+          "<recipeml><recipe><head><title>&mill; Toast &secret; "
           "&frac12;</title><categories><cat>Breads</cat></categories></head>"
           "<directions><step>Toast it.</step></directions></recipe></recipeml>\n";
     const Outcome<QList<Candidate>> imported = ImportRecipeMl(bytes);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     const RecipeRecord& record = imported.Value().first().Record;
-    QCOMPARE(record.RecipeName, u"Toast &frac12;"_s);
+    QCOMPARE(record.RecipeName, u"Larder Mill Toast &frac12;"_s);
     QCOMPARE(record.Directions, u"Toast it."_s);
     for (const RecipeItem& item : RecipeItems)
         QVERIFY(!(record.*item.Field).contains(QString::fromLatin1(secret)));
