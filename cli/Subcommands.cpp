@@ -662,6 +662,8 @@ const char* const ImportUsage =
     "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm) and\n"
     "Meal-Master text (.mmf, .txt). A recipe whose file is already in the folder\n"
     "is left out. Every change a recipe needed on the way is said.\n"
+    "Also MasterCook (.mxp, .mx2), RecipeML (.xml), KRecipes (.kreml) and\n"
+    "Gourmet (.grmt); for .txt and .xml the content tells the format.\n"
     "\n"
     "Options:\n"
     "  -t, --type TYPE save every recipe under this dish type, by name or\n"
