@@ -242,8 +242,8 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
 
-    // Only entities make the text longer than the file; a file's own
-    // entities may do so a little, a crafted one a billion times.
+    // Only entities make the text longer than the file: its own entities
+    // may do so a little, a crafted one a billion times.
     const qsizetype maxCharacters = std::max<qsizetype>(65536, 4 * bytes.size());
     const Input input = Decoded(bytes);
     if (Expansion(input) > maxCharacters)
@@ -296,20 +296,23 @@ Outcome<QList<Candidate>> ReadRecipes(QByteArrayView bytes, const Layout& layout
                         .arg(Position(reader));
                 break;
             }
+            const bool starts = open.empty() && name == layout.Recipe;
+            if (!starts && open.empty())
+                break;
             Element element{name, QString(), {}, {}};
-            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                element.Attributes.append({attribute.name().toString(), attribute.value().toString()});
-            }
-            if (open.empty() && name == layout.Recipe) {
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                element.Attributes.append({Interned(names, attribute.name()), attribute.value().toString()});
+            if (starts) {
                 recipe = std::move(element);
                 recipeDepth = depth;
                 nodes = 1;
                 open.push_back(&recipe);
-            } else if (!open.empty()) {
+            } else {
                 if (++nodes > MaxRecipeNodes) {
-                    stop = u"A recipe of the file holds more than %1 elements, which no recipe does, at %2."_s
-                               .arg(MaxRecipeNodes)
-                               .arg(Position(reader));
+                    stop =
+                        u"A recipe of the file holds more than %1 elements and texts, which no recipe does, at %2."_s
+                            .arg(MaxRecipeNodes)
+                            .arg(Position(reader));
                     break;
                 }
                 open.back()->Children.push_back(std::move(element));

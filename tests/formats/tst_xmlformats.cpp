@@ -336,7 +336,7 @@ void XmlFormatsTest::refuses_data()
         << u"The file nests its elements more than 256 levels deep, which no recipe file does, at line 1, column 783."_s;
     QTest::newRow("a recipe of too many elements")
         << "<gourmetDoc><recipe>" + QByteArray("<x/>").repeated(100000) + "</recipe></gourmetDoc>" << u"gourmet"_s
-        << u"A recipe of the file holds more than 100000 elements, which no recipe does, at line 1, column 400020."_s;
+        << u"A recipe of the file holds more than 100000 elements and texts, which no recipe does, at line 1, column 400020."_s;
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE gourmetDoc [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>"
                         "<gourmetDoc><recipe><title>" + QByteArray("&a;").repeated(100) + "</title></recipe></gourmetDoc>";
     QTest::newRow("entities that multiply the text") << laughs << u"gourmet"_s
