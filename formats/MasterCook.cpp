@@ -6,6 +6,7 @@
 #include "Xml.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <optional>
@@ -36,9 +37,12 @@ Candidate Finish(ForeignRecipe recipe, const Extras& extras, const ImportOptions
         recipe.Directions.append(u"Serves: "_s + servings);
     recipe.Yield = !yield.isEmpty() ? yield : counted ? servings : QString();
     QStringList sources;
+    QSet<QString> seen;
     for (const QString& source : extras.Sources)
-        if (const QString tidy = TidyBlanks(source); !tidy.isEmpty() && !sources.contains(tidy))
+        if (const QString tidy = TidyBlanks(source); !tidy.isEmpty() && !seen.contains(tidy)) {
+            seen.insert(tidy);
             sources.append(tidy);
+        }
     recipe.Source = sources.join(u", "_s);
     return Settle(recipe, options);
 }

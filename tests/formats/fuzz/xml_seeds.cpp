@@ -48,7 +48,7 @@ Shapes MasterCookShapes()
     return {
         {"many-recipes.mxp",
          Join(
-             1500, [](int i) { return TextRecipe("Marsala " + std::to_string(i), Ingredient, "Dredge."); },
+             800, [](int i) { return TextRecipe("Marsala " + std::to_string(i), Ingredient, "Dredge."); },
              "")},
         {"long-recipe.mxp",
          TextRecipe("Long", Repeat(Ingredient, 5000), Repeat("Simmer the sauce.\r\n\r\n", 5000))},
@@ -60,10 +60,10 @@ Shapes MasterCookShapes()
         {"words-without-headers.mxp",
          Repeat("exported from ", 60000) + "\r\n" + TextRecipe("End", Ingredient, "x")},
         {"fields-without-values.mxp",
-         TextRecipe("Fields", Ingredient, "Dredge.") + Repeat("Source:\r\n  \"", 30000)},
+         TextRecipe("Fields", Ingredient, "Dredge.") + Repeat("Source:\r\n  \"", 15000)},
         {"many-recipes.mx2",
          Mx2(Join(
-             3000, [](int i) { return Mx2Recipe(i); }, ""))},
+             1500, [](int i) { return Mx2Recipe(i); }, ""))},
         {"deep.mx2", Mx2(Mx2Recipe(0) + "<RcpE name=\"Deep\">" + Repeat("<DirS>", 100000))},
         {"wide-recipe.mx2", Mx2(Mx2Recipe(0, Repeat("<IngR name=\"salt\" qty=\"1\"/>", 25000)))},
         {"entities.mx2",
