@@ -223,7 +223,12 @@ Candidate ReadTextRecipe(const QStringList& lines, qsizetype begin, qsizetype en
     qsizetype i = begin + 1;
     while (i < end && Blank(lines[i]))
         ++i;
-    if (i < end && !HeadField(lines[i]))
+    // The title, unless the export left it out and the head starts at once
+    // (a title may hold a colon: "Pasta: Quick").
+    static const QStringList HeadLabels{u"recipe by"_s, u"serving size"_s, u"preparation time"_s,
+                                        u"categories"_s};
+    const std::optional<std::pair<QString, QString>> first = i < end ? HeadField(lines[i]) : std::nullopt;
+    if (i < end && (!first || !HeadLabels.contains(first->first.toLower())))
         recipe.Name = lines[i++].trimmed();
 
     // The head's fields, categories in columns over several lines; then the

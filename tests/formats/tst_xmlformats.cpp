@@ -212,6 +212,9 @@ void XmlFormatsTest::choosesByContent_data()
     QTest::newRow("MasterCook text as .mx2") << Fixture(u"mastercook-two.mxp"_s) << u"export.mx2"_s << u"Chicken Marsala"_s;
     QTest::newRow("MasterCook text with a Mac's line ends") << Fixture(u"mastercook-two.mxp"_s).replace("\r\n", "\r")
         << u"recipes.txt"_s << u"Chicken Marsala"_s;
+    QTest::newRow("MasterCook text, a title with a colon, not centred")
+        << Fixture(u"mastercook-two.mxp"_s).replace("                            Chicken Marsala", "Marsala: Chicken")
+        << u"recipes.mxp"_s << u"Marsala: Chicken"_s;
     QTest::newRow("MasterCook XML as .xml") << Fixture(u"mastercook.mx2"_s) << u"export.xml"_s << u"Crème Brûlée"_s;
     QTest::newRow("MasterCook XML as .mxp") << Fixture(u"mastercook.mx2"_s) << u"export.MXP"_s << u"Crème Brûlée"_s;
     QTest::newRow("KRecipes as .xml") << Fixture(u"krecipes.kreml"_s) << u"backup.xml"_s << u"Buttermilk Pancakes"_s;
