@@ -72,16 +72,17 @@ struct Group {
 QString Differences(const Group& group)
 {
     QStringList said;
-    for (const auto& [field, name] :
-         {std::pair(&RecipeRecord::RecipeName, u"names"_s), std::pair(&RecipeRecord::Ingredients, u"ingredients"_s),
-          std::pair(&RecipeRecord::Directions, u"directions"_s)}) {
+    for (const auto& [field, name] : {std::pair(&RecipeRecord::RecipeName, u"names"_s),
+                                      std::pair(&RecipeRecord::Ingredients, u"ingredients"_s),
+                                      std::pair(&RecipeRecord::Directions, u"directions"_s)}) {
         const Member& first = group.Members.front();
         const auto exactly = [&](const Member& m) { return m.Record.*field == first.Record.*field; };
         if (std::all_of(group.Members.begin(), group.Members.end(), exactly))
             continue;
         const std::string folded = FoldedText(first.Record.*field);
-        const bool alike = std::all_of(group.Members.begin(), group.Members.end(),
-                                       [&](const Member& m) { return FoldedText(m.Record.*field) == folded; });
+        const bool alike = std::all_of(group.Members.begin(), group.Members.end(), [&](const Member& m) {
+            return FoldedText(m.Record.*field) == folded;
+        });
         said.append(alike ? u"the %1 differ only in letter case, accents or blanks"_s.arg(name)
                           : u"the %1 differ"_s.arg(name));
     }
@@ -131,10 +132,10 @@ public:
                     failures[std::size_t(i)] = items.Reason();
                     return;
                 }
-                const std::string ingredients =
-                    FoldedItem(items.Value()[ItemOf(&RecipeRecord::Ingredients)]);
-                seen_[std::size_t(i)] = {std::hash<std::string>{}(FoldedItem(items.Value()[ItemOf(&RecipeRecord::RecipeName)])),
-                                         std::hash<std::string>{}(ingredients), true, !ingredients.empty()};
+                const std::string ingredients = FoldedItem(items.Value()[ItemOf(&RecipeRecord::Ingredients)]);
+                seen_[std::size_t(i)] = {
+                    std::hash<std::string>{}(FoldedItem(items.Value()[ItemOf(&RecipeRecord::RecipeName)])),
+                    std::hash<std::string>{}(ingredients), true, !ingredients.empty()};
             };
         });
         bool allRead = true;
@@ -151,7 +152,10 @@ public:
     void SameContent()
     {
         Runs(
-            [&](qsizetype i) { return std::pair(std::size_t(files_[i].Type - DishTypeTable.data()), seen_[std::size_t(i)].Ingredients); },
+            [&](qsizetype i) {
+                return std::pair(std::size_t(files_[i].Type - DishTypeTable.data()),
+                                 seen_[std::size_t(i)].Ingredients);
+            },
             [&](qsizetype i) { return seen_[std::size_t(i)].HasIngredients; },
             [&](const Member& m, const DishType* type) {
                 return ContentKey(type, {}, FoldedText(m.Record.Ingredients));
@@ -163,7 +167,8 @@ public:
     void SameName()
     {
         Runs([&](qsizetype i) { return std::pair(seen_[std::size_t(i)].Name, std::size_t(0)); },
-             [](qsizetype) { return true; }, [](const Member& m, const DishType*) { return FoldedText(m.Record.RecipeName); },
+             [](qsizetype) { return true; },
+             [](const Member& m, const DishType*) { return FoldedText(m.Record.RecipeName); },
              Kind::SameName);
     }
 
@@ -221,7 +226,8 @@ private:
         for (qsizetype i = 0; i < files_.size(); ++i)
             if (seen_[std::size_t(i)].Read && !copies_.contains(files_[i].FileName()) && counted(i))
                 order.push_back(i);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return hashed(a) < hashed(b); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return hashed(a) < hashed(b); });
         for (std::size_t first = 0; first < order.size();) {
             std::size_t last = first + 1;
             while (last < order.size() && hashed(order[last]) == hashed(order[first]))
@@ -232,8 +238,8 @@ private:
         }
     }
 
-    void Confirm(std::vector<qsizetype> run, const std::function<std::string(const Member&, const DishType*)>& key,
-                 Kind kind)
+    void Confirm(std::vector<qsizetype> run,
+                 const std::function<std::string(const Member&, const DishType*)>& key, Kind kind)
     {
         std::sort(run.begin(), run.end());
         std::map<std::string, std::vector<std::pair<Member, const DishType*>>> exact;
@@ -248,9 +254,9 @@ private:
         for (auto& [k, members] : exact) {
             if (members.size() < 2)
                 continue;
-            if (kind == Kind::SameName
-                && std::all_of(members.begin(), members.end(),
-                               [&](const auto& m) { return m.second == members.front().second; }))
+            if (kind == Kind::SameName && std::all_of(members.begin(), members.end(), [&](const auto& m) {
+                    return m.second == members.front().second;
+                }))
                 continue;
             Group group{kind, {}};
             for (auto& [member, type] : members)

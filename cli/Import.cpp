@@ -171,8 +171,8 @@ private:
         std::unique_lock lock(mutex_);
         auto next = std::chrono::steady_clock::now() + 1s;
         while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
-            const QString line = u"\rImporting: %1 files read, %2 imported, %3 duplicates, %4 refused\x1b[K"_s.arg(
-                                     counts_.Files)
+            const QString line = u"\rImporting: %1 files read, %2 imported, %3 duplicates, %4 refused\x1b[K"_s
+                                     .arg(counts_.Files)
                                      .arg(counts_.Imported)
                                      .arg(counts_.Duplicates)
                                      .arg(counts_.Refused);
@@ -247,11 +247,12 @@ public:
     {
         progress_.Stop();
         const auto recipes = [](qsizetype n) { return n == 1 ? u"recipe"_s : u"recipes"_s; };
-        PrintLine(out_, u"Imported %1 %2, skipped %3 as %4, refused %5."_s.arg(counts_.Imported)
-                            .arg(recipes(counts_.Imported))
-                            .arg(counts_.Duplicates)
-                            .arg(counts_.Duplicates == 1 ? u"a duplicate"_s : u"duplicates"_s)
-                            .arg(counts_.Refused));
+        PrintLine(out_,
+                  u"Imported %1 %2, skipped %3 as %4, refused %5."_s.arg(counts_.Imported)
+                      .arg(recipes(counts_.Imported))
+                      .arg(counts_.Duplicates)
+                      .arg(counts_.Duplicates == 1 ? u"a duplicate"_s : u"duplicates"_s)
+                      .arg(counts_.Refused));
         return counts_.Refused == 0 ? 0 : 1;
     }
 
@@ -298,7 +299,8 @@ private:
         }
         Counted();
         if (!S_ISREG(status.st_mode)) {
-            Refuse(source, u"it is %1, not a regular file, so it was left unread."_s.arg(KindOf(status.st_mode)));
+            Refuse(source,
+                   u"it is %1, not a regular file, so it was left unread."_s.arg(KindOf(status.st_mode)));
             return;
         }
         File(file.Get(), status, path, source);
@@ -343,9 +345,10 @@ private:
             if (name.endsWith(u".zip"_s, Qt::CaseInsensitive)
                 || (got > 0 && formats::LooksLikeZip(QByteArrayView(head, got)))) {
                 ArchiveBudget budget;
-                Archive(source, 1, budget, [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
-                    return formats::ForEachZipMember(fd, limits, take);
-                });
+                Archive(source, 1, budget,
+                        [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
+                            return formats::ForEachZipMember(fd, limits, take);
+                        });
                 return;
             }
         }
@@ -369,29 +372,30 @@ private:
     void Archive(const QString& source, int level, ArchiveBudget& budget, const EachMember& each)
     {
         bool spent = false;
-        const Outcome<qsizetype> read = each(formats::DefaultArchiveLimits, [&](const formats::ArchiveMember& member) {
-            budget.Bytes -= member.Bytes.size();
-            budget.Members -= 1;
-            if (budget.Bytes < 0 || budget.Members < 0) {
-                spent = true;
-                return false;
-            }
-            if (ArchiversOwn(member.Name))
+        const Outcome<qsizetype> read =
+            each(formats::DefaultArchiveLimits, [&](const formats::ArchiveMember& member) {
+                budget.Bytes -= member.Bytes.size();
+                budget.Members -= 1;
+                if (budget.Bytes < 0 || budget.Members < 0) {
+                    spent = true;
+                    return false;
+                }
+                if (ArchiversOwn(member.Name))
+                    return true;
+                const QString shown = u"%1 \"%2\""_s.arg(source, Shown(member.Name));
+                Counted();
+                if (!member.Refusal.isEmpty()) {
+                    Refuse(shown, member.Refusal + u'.');
+                    return true;
+                }
+                const qsizetype slash = member.Name.lastIndexOf(u'/');
+                Bytes(member.Bytes, shown, member.Name.sliced(slash + 1), &budget, level);
                 return true;
-            const QString shown = u"%1 \"%2\""_s.arg(source, Shown(member.Name));
-            Counted();
-            if (!member.Refusal.isEmpty()) {
-                Refuse(shown, member.Refusal + u'.');
-                return true;
-            }
-            const qsizetype slash = member.Name.lastIndexOf(u'/');
-            Bytes(member.Bytes, shown, member.Name.sliced(slash + 1), &budget, level);
-            return true;
-        });
+            });
         if (spent)
             Refuse(source,
-                   u"it and the archives in it hold more than %1 files or %2 in all; the rest was not read."_s.arg(
-                       formats::DefaultArchiveLimits.MaxMembers)
+                   u"it and the archives in it hold more than %1 files or %2 in all; the rest was not read."_s
+                       .arg(formats::DefaultArchiveLimits.MaxMembers)
                        .arg(SizeText(formats::DefaultArchiveLimits.MaxTotalBytes, 0)));
         else if (!read)
             Refuse(source, read.Reason());
@@ -403,8 +407,9 @@ private:
     {
         if (!formats::ReadableByName(fileName) && formats::LooksLikeZip(bytes)) {
             if (level >= MaxArchiveDepth) {
-                Refuse(source, u"it is an archive inside %1 others; archives are read %1 deep at most."_s.arg(
-                                   MaxArchiveDepth));
+                Refuse(source,
+                       u"it is an archive inside %1 others; archives are read %1 deep at most."_s.arg(
+                           MaxArchiveDepth));
                 return;
             }
             ArchiveBudget own;
@@ -439,21 +444,6 @@ private:
                    "imported."_s.arg(Shown(candidate.Record.RecipeName), names.join(u", "_s)));
             return;
         }
-        const std::string key = ContentKeyOf(candidate.Type, candidate.Record);
-        if (!allowDuplicates_) {
-            const Outcome<QString> same = contents_.Find(key);
-            if (!same) {
-                Refuse(source, same.Reason());
-                return;
-            }
-            if (!same.Value().isEmpty()) {
-                ++counts_.Duplicates;
-                progress_.Update(counts_);
-                progress_.Write(out_, u"Skipped \"%1\" from %2: the same recipe is in %3.\n"_s.arg(
-                                          Shown(candidate.Record.RecipeName), source, Quoted(same.Value())));
-                return;
-            }
-        }
         const QString& fileName = candidate.FileName;
         const QStringList notes = NoteTexts(candidate.Notes);
         // An existing file of the recipe keeps its own name.
@@ -463,14 +453,38 @@ private:
             return;
         }
         const QString target = existing.Value().isEmpty() ? fileName : existing.Value();
+        const std::string key = ContentKeyOf(candidate.Type, candidate.Record);
+        if (!allowDuplicates_) {
+            // A recipe of this program's own export carries its file's name,
+            // and a folder restored from it has every file back, however
+            // alike: it is the same recipe only as the file of that name.
+            const Outcome<QString> same = !candidate.ExactName ? contents_.Find(key)
+                : !existing.Value().isEmpty() && contents_.Holds(target, candidate.Type, key)
+                ? Outcome<QString>(target)
+                : Outcome<QString>(QString());
+            if (!same) {
+                Refuse(source, same.Reason());
+                return;
+            }
+            if (!same.Value().isEmpty()) {
+                ++counts_.Duplicates;
+                progress_.Update(counts_);
+                progress_.Write(out_,
+                                u"Skipped \"%1\" from %2: the same recipe is in %3.\n"_s.arg(
+                                    Shown(candidate.Record.RecipeName), source, Quoted(same.Value())));
+                return;
+            }
+        }
         if (const auto earlier = importedFrom_.constFind(target); earlier != importedFrom_.cend()) {
-            Refuse(source, u"%1 was imported from %2 before in this run; this one was not imported."_s.arg(
-                               Quoted(target), *earlier));
+            Refuse(source,
+                   u"%1 was imported from %2 before in this run; this one was not imported."_s.arg(
+                       Quoted(target), *earlier));
             return;
         }
         if (!existing.Value().isEmpty() && !replace_) {
-            Refuse(source, u"%1 is already in the recipe folder; it was left as it is and this one "
-                           "was not imported (--replace replaces it)."_s.arg(Quoted(target)));
+            Refuse(source,
+                   u"%1 is already in the recipe folder; it was left as it is and this one "
+                   "was not imported (--replace replaces it)."_s.arg(Quoted(target)));
             return;
         }
         // Even without --replace, a file that appeared since the look

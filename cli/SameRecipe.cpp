@@ -52,7 +52,8 @@ std::string FoldedText(const QString& text)
     return Squeezed(FoldRecipeText(text).toStdString());
 }
 
-std::string ContentKey(const DishType* type, const std::string& foldedName, const std::string& foldedIngredients)
+std::string ContentKey(const DishType* type, const std::string& foldedName,
+                       const std::string& foldedIngredients)
 {
     std::string key;
     key.reserve(foldedName.size() + foldedIngredients.size() + 2);
@@ -88,8 +89,8 @@ Outcome<void> FolderContents::Load()
                 return;
             constexpr std::size_t Name = ItemOf(&RecipeRecord::RecipeName);
             constexpr std::size_t Ingredients = ItemOf(&RecipeRecord::Ingredients);
-            hashes_[std::size_t(i)].first = HashOf(
-                ContentKey(file.Type, FoldedItem(items.Value()[Name]), FoldedItem(items.Value()[Ingredients])));
+            hashes_[std::size_t(i)].first = HashOf(ContentKey(file.Type, FoldedItem(items.Value()[Name]),
+                                                              FoldedItem(items.Value()[Ingredients])));
         };
     });
     std::sort(hashes_.begin(), hashes_.end());
@@ -109,8 +110,9 @@ Outcome<QString> FolderContents::Find(const std::string& key)
         if (const Outcome<void> done = Load(); !done)
             return Outcome<QString>::Failure(done.Reason());
     const std::size_t hash = HashOf(key);
-    const auto [first, last] = std::equal_range(hashes_.begin(), hashes_.end(), std::pair(hash, quint32(0)),
-                                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto [first, last] =
+        std::equal_range(hashes_.begin(), hashes_.end(), std::pair(hash, quint32(0)),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto at = first; at != last; ++at) {
         const RecipeFile file = files_[qsizetype(at->second)];
         if (const QString name = file.FileName(); Holds(name, file.Type, key))

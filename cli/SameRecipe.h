@@ -26,7 +26,8 @@ std::string FoldedText(const QString& text);
 
 // What two recipes share when they are the same: the dish type's row, the
 // folded name and the folded ingredients.
-std::string ContentKey(const DishType* type, const std::string& foldedName, const std::string& foldedIngredients);
+std::string ContentKey(const DishType* type, const std::string& foldedName,
+                       const std::string& foldedIngredients);
 std::string ContentKeyOf(const DishType* type, const RecipeRecord& record);
 
 // The recipes of the folder by their content, to tell whether a recipe is in
@@ -43,10 +44,11 @@ public:
     Outcome<QString> Find(const std::string& key);
     // A file saved since under this key.
     void Add(const std::string& key, const QString& fileName, const DishType* type);
+    // Whether the file, of that dish type, holds a recipe of this key.
+    bool Holds(const QString& fileName, const DishType* type, const std::string& key) const;
 
 private:
     Outcome<void> Load();
-    bool Holds(const QString& fileName, const DishType* type, const std::string& key) const;
 
     const RecipeStore& store_;
     bool loaded_ = false;
