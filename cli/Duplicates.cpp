@@ -86,7 +86,9 @@ QString Differences(const Group& group)
         said.append(alike ? u"the %1 differ only in letter case, accents or blanks"_s.arg(name)
                           : u"the %1 differ"_s.arg(name));
     }
-    return said.isEmpty() ? u"only the file names differ"_s : said.join(u"; "_s);
+    if (said.isEmpty())
+        return group.Of == Kind::SameName ? u"only the dish types differ"_s : u"only the file names differ"_s;
+    return said.join(u"; "_s);
 }
 
 QString Heading(Kind kind)

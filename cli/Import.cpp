@@ -90,7 +90,7 @@ bool Hidden(QByteArrayView name)
 bool ArchiversOwn(const QString& member)
 {
     for (const QStringView part : QStringView(member).split(u'/'))
-        if (part.startsWith(u'.') || part == u"__MACOSX")
+        if ((part.startsWith(u'.') && part != u"." && part != u"..") || part == u"__MACOSX")
             return true;
     return false;
 }
@@ -289,7 +289,7 @@ private:
             const FolderId id{status.st_dev, status.st_ino};
             if (id == recipeFolder_)
                 Refuse(source, u"it is the recipe folder itself; its recipes are in it already."_s);
-            else if (depth >= MaxFolderDepth)
+            else if (depth > MaxFolderDepth)
                 Refuse(source,
                        u"it lies more than %1 folders deep in the folder named, so it was not read."_s.arg(
                            MaxFolderDepth));
