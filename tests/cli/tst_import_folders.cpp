@@ -22,7 +22,8 @@ Q_DECLARE_METATYPE(Tree)
 
 namespace {
 
-QByteArray Json(const QByteArray& name, const QByteArrayList& ingredients, const QByteArray& category = "Dessert")
+QByteArray Json(const QByteArray& name, const QByteArrayList& ingredients,
+                const QByteArray& category = "Dessert")
 {
     return R"({"@context": "https://schema.org", "@type": "Recipe", "name": ")" + name
         + R"(", "recipeCategory": ")" + category + R"(", "recipeIngredient": [")" + ingredients.join("\", \"")
@@ -31,8 +32,8 @@ QByteArray Json(const QByteArray& name, const QByteArrayList& ingredients, const
 
 QByteArray Page(const QByteArray& json)
 {
-    return "<!DOCTYPE html>\n<html><head><title>A recipe</title>\n<script type=\"application/ld+json\">" + json
-        + "</script></head><body><h1>A recipe</h1></body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><title>A recipe</title>\n<script type=\"application/ld+json\">"
+        + json + "</script></head><body><h1>A recipe</h1></body></html>\n";
 }
 
 // A recipe file's bytes, as the store writes them.
@@ -56,8 +57,9 @@ const QByteArray NotJsonReason = "The file is not valid JSON: unterminated objec
 
 QByteArray Summary(int imported, int duplicates, int refused)
 {
-    return "Imported " + QByteArray::number(imported) + (imported == 1 ? " recipe" : " recipes") + ", skipped "
-        + QByteArray::number(duplicates) + (duplicates == 1 ? " as a duplicate" : " as duplicates") + ", refused "
+    return "Imported " + QByteArray::number(imported) + (imported == 1 ? " recipe" : " recipes")
+        + ", skipped " + QByteArray::number(duplicates)
+        + (duplicates == 1 ? " as a duplicate" : " as duplicates") + ", refused "
         + QByteArray::number(refused) + ".\n";
 }
 
@@ -174,17 +176,23 @@ void ImportFoldersTest::importsTrees_data()
     QTest::addColumn<QByteArray>("summary");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("nested folders") << Tree{{"pie.json", Pie}, {"cakes/carrot.html", Page(Cake)},
+    QTest::newRow("nested folders") << Tree{{"pie.json", Pie},
+                                            {"cakes/carrot.html", Page(Cake)},
                                             {"cakes/breads/banana.json", Bread}}
                                     << QStringList{"Apple Pie.des", "Banana Bread.bre", "Carrot Cake.des"}
                                     << QByteArrayList{} << Summary(3, 0, 0) << 0;
     QTest::newRow("a bad file among good ones")
-        << Tree{{"a.json", Pie}, {"b.json", NotJson}, {"c/d.json", Cake}, {"c/notes.txt", "Buy eggs.\n"},
+        << Tree{{"a.json", Pie},
+                {"b.json", NotJson},
+                {"c/d.json", Cake},
+                {"c/notes.txt", "Buy eggs.\n"},
                 {"c/e.html", Page(Bread)}}
         << QStringList{"Apple Pie.des", "Banana Bread.bre", "Carrot Cake.des"}
         << QByteArrayList{"source/b.json: " + NotJsonReason,
-                          "source/c/notes.txt: The file holds no Meal-Master recipe: no line starts a recipe the way "
-                          "\"MMMMM----- Recipe via Meal-Master\" or \"---------- Recipe via Meal-Master\" does."}
+                          "source/c/notes.txt: The file holds no Meal-Master recipe: no line starts a recipe "
+                          "the way "
+                          "\"MMMMM----- Recipe via Meal-Master\" or \"---------- Recipe via Meal-Master\" "
+                          "does."}
         << Summary(3, 0, 2) << 1;
     QTest::newRow("an empty file and a named pipe")
         << Tree{{"a.json", Pie}, {"empty.json", ""}, {"pipe", "<fifo>"}} << QStringList{"Apple Pie.des"}
@@ -194,10 +202,15 @@ void ImportFoldersTest::importsTrees_data()
     // A saved page's own folder of images and scripts holds no recipe; a
     // hidden file is no one's recipe either.
     QTest::newRow("a page's folder and hidden files passed over")
-        << Tree{{"Pie.html", Page(Pie)}, {"Pie_files/app.js", "var x;"}, {"Pie_files/photo.jpg", "\xFF\xD8\xFF"},
-                {".notes.json", NotJson}, {".git/config", "[core]"}, {"Other_files/a.js", "var y;"}}
+        << Tree{{"Pie.html", Page(Pie)},
+                {"Pie_files/app.js", "var x;"},
+                {"Pie_files/photo.jpg", "\xFF\xD8\xFF"},
+                {".notes.json", NotJson},
+                {".git/config", "[core]"},
+                {"Other_files/a.js", "var y;"}}
         << QStringList{"Apple Pie.des"}
-        << QByteArrayList{"source/Other_files/a.js: \"a.js\" is in no format the import reads: schema.org recipe "
+        << QByteArrayList{"source/Other_files/a.js: \"a.js\" is in no format the import reads: schema.org "
+                          "recipe "
                           "data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt)."}
         << Summary(1, 0, 1) << 1;
     QByteArray nested;
@@ -252,11 +265,15 @@ void ImportFoldersTest::readsEachFolderOnce_data()
         << Tree{{"source/pie.json", Pie}, {"source/sub/cake.json", Cake}, {"source/sub/up", "<link>.."}}
         << QStringList{"source"} << QStringList{"Apple Pie.des", "Carrot Cake.des"};
     QTest::newRow("a link to itself and two links to one folder")
-        << Tree{{"source/a/pie.json", Pie}, {"source/a/self", "<link>."}, {"source/b", "<link>a"},
+        << Tree{{"source/a/pie.json", Pie},
+                {"source/a/self", "<link>."},
+                {"source/b", "<link>a"},
                 {"source/c", "<link>a"}}
         << QStringList{"source"} << QStringList{"Apple Pie.des"};
     QTest::newRow("a link to a folder elsewhere, named too")
-        << Tree{{"source/pie.json", Pie}, {"source/more", "<link>../elsewhere"}, {"elsewhere/cake.json", Cake}}
+        << Tree{{"source/pie.json", Pie},
+                {"source/more", "<link>../elsewhere"},
+                {"elsewhere/cake.json", Cake}}
         << QStringList{"source", "elsewhere"} << QStringList{"Apple Pie.des", "Carrot Cake.des"};
     QTest::newRow("a link to a file") << Tree{{"source/pie.json", "<link>../pie.json"}, {"pie.json", Pie}}
                                       << QStringList{"source"} << QStringList{"Apple Pie.des"};
@@ -290,8 +307,9 @@ void ImportFoldersTest::refusesTheRecipeFolderItself()
 
     const Run run = Start({"import", ".", sources_->path()});
     const QByteArray reason = ": it is the recipe folder itself; its recipes are in it already.\n";
-    QCOMPARE(run.Err, "larderwick: ." + reason + "larderwick: " + QFile::encodeName(sources_->path()) + "/recipes"
-                          + reason);
+    QCOMPARE(run.Err,
+             "larderwick: ." + reason + "larderwick: " + QFile::encodeName(sources_->path()) + "/recipes"
+                 + reason);
     QVERIFY2(run.Out.endsWith(Summary(1, 0, 2)), run.Out.constData());
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(Recipes(), (QStringList{"Apple Pie.des", "Carrot Cake.des"}));
@@ -310,37 +328,38 @@ void ImportFoldersTest::importsArchives_data()
     QTest::addColumn<QByteArrayList>("refusals");
     QTest::addColumn<QByteArray>("summary");
 
-    const QByteArray members =
-        Zip({{"../x", Pie, {}},
-             {"/etc/cake.html", Page(Cake), {}},
-             {"pages/bread.json", Bread, {}},
-             {"pages/bad.json", NotJson, {}},
-             {"__MACOSX/pages/._bread.json", "\0\5\26\7", {}},
-             {"pages/.DS_Store", "\0\0\0\1Bud1", {}}});
+    const QByteArray members = Zip({{"../x", Pie, {}},
+                                    {"/etc/cake.html", Page(Cake), {}},
+                                    {"pages/bread.json", Bread, {}},
+                                    {"pages/bad.json", NotJson, {}},
+                                    {"__MACOSX/pages/._bread.json", "\0\5\26\7", {}},
+                                    {"pages/.DS_Store", "\0\0\0\1Bud1", {}}});
     QTest::newRow("member names that climb out, and a bad member")
         << members << false << QStringList{"Apple Pie.des", "Banana Bread.bre", "Carrot Cake.des"}
         << QByteArrayList{"ARCHIVE \"pages/bad.json\": " + NotJsonReason} << Summary(3, 0, 1);
-    QTest::newRow("from standard input") << members << true
-                                         << QStringList{"Apple Pie.des", "Banana Bread.bre", "Carrot Cake.des"}
-                                         << QByteArrayList{"standard input \"pages/bad.json\": " + NotJsonReason}
-                                         << Summary(3, 0, 1);
+    QTest::newRow("from standard input")
+        << members << true << QStringList{"Apple Pie.des", "Banana Bread.bre", "Carrot Cake.des"}
+        << QByteArrayList{"standard input \"pages/bad.json\": " + NotJsonReason} << Summary(3, 0, 1);
 
     const QByteArray inner = Zip({{"cake.json", Cake, {}}});
     QTest::newRow("an archive in an archive")
         << Zip({{"pie.json", Pie, {}}, {"more/inner.zip", inner, {}}}) << false
         << QStringList{"Apple Pie.des", "Carrot Cake.des"} << QByteArrayList{} << Summary(2, 0, 0);
     // Three deep are read; the fourth is refused, whatever it holds.
-    const QByteArray third = Zip({{"cake.json", Cake, {}}, {"fourth.zip", Zip({{"bread.json", Bread, {}}}), {}}});
+    const QByteArray third =
+        Zip({{"cake.json", Cake, {}}, {"fourth.zip", Zip({{"bread.json", Bread, {}}}), {}}});
     QTest::newRow("archives four deep")
         << Zip({{"pie.json", Pie, {}}, {"second.zip", Zip({{"third.zip", third, {}}}), {}}}) << false
         << QStringList{"Apple Pie.des", "Carrot Cake.des"}
-        << QByteArrayList{"ARCHIVE \"second.zip\" \"third.zip\" \"fourth.zip\": it is an archive inside 3 others; "
+        << QByteArrayList{"ARCHIVE \"second.zip\" \"third.zip\" \"fourth.zip\": it is an archive inside 3 "
+                          "others; "
                           "archives are read 3 deep at most."}
         << Summary(2, 0, 1);
-    QTest::newRow("a damaged archive") << Zip({{"pie.json", Pie, {}}}).first(30) << false << QStringList{}
-                                       << QByteArrayList{"ARCHIVE: It cannot be read as a zip archive: Not a zip "
-                                                         "archive."}
-                                       << Summary(0, 0, 1);
+    QTest::newRow("a damaged archive")
+        << Zip({{"pie.json", Pie, {}}}).first(30) << false << QStringList{}
+        << QByteArrayList{"ARCHIVE: It cannot be read as a zip archive: Not a zip "
+                          "archive."}
+        << Summary(0, 0, 1);
 }
 
 void ImportFoldersTest::importsArchives()
@@ -376,7 +395,9 @@ void ImportFoldersTest::importsArchives()
 void ImportFoldersTest::importingTwiceChangesNothing()
 {
     Put(sources_->filePath("source"),
-        {{"pie.json", Pie}, {"sub/cake.html", Page(Cake)}, {"brulee.json", Json("Crème Brûlée", {"Cream", "Sugar"})}});
+        {{"pie.json", Pie},
+         {"sub/cake.html", Page(Cake)},
+         {"brulee.json", Json("Crème Brûlée", {"Cream", "Sugar"})}});
     Run run = Start({"import", sources_->filePath("source")});
     QCOMPARE(run.ExitCode, 0);
     const QStringList first = Recipes();
@@ -388,14 +409,15 @@ void ImportFoldersTest::importingTwiceChangesNothing()
     run = Start({"import", sources_->filePath("source")});
     const QByteArray source = QFile::encodeName(sources_->filePath("source"));
     QCOMPARE(run.Err, QByteArray());
-    QCOMPARE(run.Out, "Skipped \"Crème Brûlée\" from " + source
-                          + "/brulee.json: the same recipe is in \"Crème Brûlée.des\".\n"
-                            "Skipped \"Apple Pie\" from "
-                          + source
-                          + "/pie.json: the same recipe is in \"Apple Pie.des\".\n"
-                            "Skipped \"Carrot Cake\" from "
-                          + source + "/sub/cake.html: the same recipe is in \"Carrot Cake.des\".\n"
-                          + Summary(0, 3, 0));
+    QCOMPARE(run.Out,
+             "Skipped \"Crème Brûlée\" from " + source
+                 + "/brulee.json: the same recipe is in \"Crème Brûlée.des\".\n"
+                   "Skipped \"Apple Pie\" from "
+                 + source
+                 + "/pie.json: the same recipe is in \"Apple Pie.des\".\n"
+                   "Skipped \"Carrot Cake\" from "
+                 + source + "/sub/cake.html: the same recipe is in \"Carrot Cake.des\".\n"
+                 + Summary(0, 3, 0));
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes(), first);
     for (const QString& name : first)
@@ -415,45 +437,52 @@ void ImportFoldersTest::tellsDuplicates_data()
 
     const QStringList folder{"Apple Pie.des", "Creme Brulee.des"};
     QTest::newRow("letter case and blanks")
-        << Json("apple PIE", {"flour ", " APPLES"}) << false
+        << Json("apple PIE", {"flour", "APPLES"}) << false
         << "Skipped \"apple PIE\" from SOURCE: the same recipe is in \"Apple Pie.des\".\n" + Summary(0, 1, 0)
         << QByteArray() << folder;
-    QTest::newRow("accents") << Json("Crème Brûlée", {"Crème", "Sucre"}) << false
-                             << "Skipped \"Crème Brûlée\" from SOURCE: the same recipe is in \"Creme Brulee.des\".\n"
+    QTest::newRow("accents")
+        << Json("Crème Brûlée", {"Crème", "Sucre"}) << false
+        << "Skipped \"Crème Brûlée\" from SOURCE: the same recipe is in \"Creme Brulee.des\".\n"
             + Summary(0, 1, 0)
-                             << QByteArray() << folder;
+        << QByteArray() << folder;
     QTest::newRow("accents, duplicates allowed")
         << Json("Crème Brûlée", {"Crème", "Sucre"}) << true
         << "Imported \"Crème Brûlée.des\" from SOURCE.\n  The dish type Dessert comes from the category "
            "\"Dessert\".\n"
             + Summary(1, 0, 0)
         << QByteArray() << QStringList{"Apple Pie.des", "Creme Brulee.des", "Crème Brûlée.des"};
-    QTest::newRow("another dish type") << Json("Apple Pie", {"Flour", "Apples"}, "Breads") << false
-                                       << "Imported \"Apple Pie.bre\" from SOURCE.\n  The dish type Breads comes "
-                                          "from the category \"Breads\".\n"
+    QTest::newRow("another dish type")
+        << Json("Apple Pie", {"Flour", "Apples"}, "Breads") << false
+        << "Imported \"Apple Pie.bre\" from SOURCE.\n  The dish type Breads comes "
+           "from the category \"Breads\".\n"
             + Summary(1, 0, 0)
-                                       << QByteArray() << QStringList{"Apple Pie.bre", "Apple Pie.des", "Creme Brulee.des"};
+        << QByteArray() << QStringList{"Apple Pie.bre", "Apple Pie.des", "Creme Brulee.des"};
     QTest::newRow("other ingredients under the name of a file there")
         << Json("Apple Pie", {"Flour", "Pears"}) << false << Summary(0, 0, 1)
-        << QByteArray("larderwick: SOURCE: \"Apple Pie.des\" is already in the recipe folder; it was left as it "
-                      "is and this one was not imported (--replace replaces it).\n")
+        << QByteArray(
+               "larderwick: SOURCE: \"Apple Pie.des\" is already in the recipe folder; it was left as it "
+               "is and this one was not imported (--replace replaces it).\n")
         << folder;
     QTest::newRow("duplicates allowed under the name of a file there")
         << Json("Apple Pie", {"Flour", "Apples"}) << true << Summary(0, 0, 1)
-        << QByteArray("larderwick: SOURCE: \"Apple Pie.des\" is already in the recipe folder; it was left as it "
-                      "is and this one was not imported (--replace replaces it).\n")
+        << QByteArray(
+               "larderwick: SOURCE: \"Apple Pie.des\" is already in the recipe folder; it was left as it "
+               "is and this one was not imported (--replace replaces it).\n")
         << folder;
     QTest::newRow("the same name twice in one run, other ingredients")
         << QByteArray("[" + Json("Pear Pie", {"Pears"}) + ", " + Json("Pear Pie", {"Pears", "Sugar"}) + "]")
         << false
-        << "Imported \"Pear Pie.des\" from SOURCE.\n  The dish type Dessert comes from the category \"Dessert\".\n"
+        << "Imported \"Pear Pie.des\" from SOURCE.\n  The dish type Dessert comes from the category "
+           "\"Dessert\".\n"
             + Summary(1, 0, 1)
-        << QByteArray("larderwick: SOURCE: \"Pear Pie.des\" was imported from SOURCE before in this run; this one "
-                      "was not imported.\n")
+        << QByteArray(
+               "larderwick: SOURCE: \"Pear Pie.des\" was imported from SOURCE before in this run; this one "
+               "was not imported.\n")
         << QStringList{"Apple Pie.des", "Creme Brulee.des", "Pear Pie.des"};
     QTest::newRow("the same recipe twice in one run")
         << QByteArray("[" + Json("Pear Pie", {"Pears"}) + ", " + Json("PEAR PIE", {"pears"}) + "]") << false
-        << "Imported \"Pear Pie.des\" from SOURCE.\n  The dish type Dessert comes from the category \"Dessert\".\n"
+        << "Imported \"Pear Pie.des\" from SOURCE.\n  The dish type Dessert comes from the category "
+           "\"Dessert\".\n"
            "Skipped \"PEAR PIE\" from SOURCE: the same recipe is in \"Pear Pie.des\".\n"
             + Summary(1, 1, 0)
         << QByteArray() << QStringList{"Apple Pie.des", "Creme Brulee.des", "Pear Pie.des"};
@@ -467,8 +496,9 @@ void ImportFoldersTest::tellsDuplicates()
     QFETCH(QByteArray, err);
     QFETCH(QStringList, recipes);
 
-    Put(recipes_->path(), {{"Apple Pie.des", Recipe("Apple Pie", "Flour\nApples", "My own way", "Dessert")},
-                           {"Creme Brulee.des", Recipe("Creme Brulee", "Creme\nSucre", "Burn it", "Dessert")}});
+    Put(recipes_->path(),
+        {{"Apple Pie.des", Recipe("Apple  Pie ", "Flour \n\tApples", "My own way", "Dessert")},
+         {"Creme Brulee.des", Recipe("Creme Brulee", "Creme\nSucre", "Burn it", "Dessert")}});
     Put(sources_->path(), {{"recipe.json", json}});
     QStringList arguments{"import", sources_->filePath("recipe.json")};
     if (allowDuplicates)
@@ -479,7 +509,7 @@ void ImportFoldersTest::tellsDuplicates()
     QCOMPARE(run.Out, QByteArray(out).replace("SOURCE", source));
     QCOMPARE(run.ExitCode, err.isEmpty() ? 0 : 1);
     QCOMPARE(Recipes(), recipes);
-    QCOMPARE(Held("Apple Pie.des"), Recipe("Apple Pie", "Flour\nApples", "My own way", "Dessert"));
+    QCOMPARE(Held("Apple Pie.des"), Recipe("Apple  Pie ", "Flour \n\tApples", "My own way", "Dessert"));
 }
 
 // The progress line goes to standard error when it is a terminal and the
@@ -521,8 +551,9 @@ void ImportFoldersTest::progressOnlyOnATerminal()
         QCOMPARE(program->exitCode(), 0);
     }
     readScreen();
-    const QByteArray summary = "Imported \"Apple Pie.des\" from standard input.\n  The dish type Dessert comes from "
-                               "the category \"Dessert\".\n";
+    const QByteArray summary =
+        "Imported \"Apple Pie.des\" from standard input.\n  The dish type Dessert comes from "
+        "the category \"Dessert\".\n";
     QVERIFY2(onTerminal.readAllStandardOutput().startsWith(summary), screen.constData());
     // Cleared last, with nothing after it.
     QVERIFY2(screen.endsWith("\r\x1b[K"), screen.constData());
@@ -538,40 +569,50 @@ void ImportFoldersTest::listsDuplicates_data()
     QTest::addColumn<QByteArray>("out");
 
     const QByteArray pie = Recipe("Apple Pie", "Flour\nApples", "Bake", "Dessert");
-    QTest::newRow("nothing alike")
-        << Tree{{"Apple Pie.des", pie}, {"Pear Pie.des", Recipe("Pear Pie", "Flour\nPears", "Bake", "Dessert")},
-                {"Empty.des", Recipe("Empty", "", "", "Dessert")}, {"Blank.des", Recipe("Blank", "", "x", "Dessert")}}
-        << QByteArray();
+    QTest::newRow("nothing alike") << Tree{{"Apple Pie.des", pie},
+                                           {"Pear Pie.des",
+                                            Recipe("Pear Pie", "Flour\nPears", "Bake", "Dessert")},
+                                           {"Empty.des", Recipe("Empty", "", "", "Dessert")},
+                                           {"Blank.des", Recipe("Blank", "", "x", "Dessert")}}
+                                   << QByteArray();
     QTest::newRow("same ingredients under other names")
-        << Tree{{"Apple Pie.des", pie}, {"Grandma's Pie.des", Recipe("Grandma's Pie", "flour\n apples", "Bake", "Dessert")},
+        << Tree{{"Apple Pie.des", pie},
+                {"Grandma's Pie.des", Recipe("Grandma's Pie", "flour\n apples", "Bake", "Dessert")},
                 {"Apple Pie.bre", Recipe("Apple Pie", "Flour\nApples", "Bake", "Breads")},
                 {"Pear Pie.des", Recipe("Pear Pie", "Flour\nPears", "Bake", "Dessert")}}
-        << QByteArray("Same ingredients under other names (the names differ; the ingredients differ only in letter "
-                      "case, accents or blanks):\n"
-                      "  Apple Pie.des\tApple Pie\n"
-                      "  Grandma's Pie.des\tGrandma's Pie\n"
-                      "\n"
-                      "Same name under other dish types (only the dish types differ):\n"
-                      "  Apple Pie.bre\tApple Pie\n"
-                      "  Apple Pie.des\tApple Pie\n");
+        << QByteArray(
+               "Same ingredients under other names (the names differ; the ingredients differ only in letter "
+               "case, accents or blanks):\n"
+               "  Apple Pie.des\tApple Pie\n"
+               "  Grandma's Pie.des\tGrandma's Pie\n"
+               "\n"
+               "Same name under other dish types (only the dish types differ):\n"
+               "  Apple Pie.bre\tApple Pie\n"
+               "  Apple Pie.des\tApple Pie\n");
     QTest::newRow("same name under other dish types")
-        << Tree{{"Apple Pie.des", pie}, {"apple pie.ent", Recipe("apple pie", "Apples\nPastry", "Bake", "Entrees")},
+        << Tree{{"Apple Pie.des", pie},
+                {"apple pie.ent", Recipe("apple pie", "Apples\nPastry", "Bake", "Entrees")},
                 {"Apple Pie.dri", Recipe("\xC4pple Pie", "Apple juice", "Pour", "Drinks")}}
-        << QByteArray("Same name under other dish types (the names differ only in letter case, accents or blanks; "
-                      "the ingredients differ; the directions differ):\n"
-                      "  Apple Pie.des\tApple Pie\n"
-                      "  Apple Pie.dri\t\xC3\x84pple Pie\n"
-                      "  apple pie.ent\tapple pie\n");
+        << QByteArray(
+               "Same name under other dish types (the names differ only in letter case, accents or blanks; "
+               "the ingredients differ; the directions differ):\n"
+               "  Apple Pie.des\tApple Pie\n"
+               "  Apple Pie.dri\t\xC3\x84pple Pie\n"
+               "  apple pie.ent\tapple pie\n");
     QTest::newRow("conflict copies of sync tools")
         << Tree{{"Apple Pie.des", pie},
-                {"Apple Pie.sync-conflict-20261220-101010-ABCDEF.des", Recipe("Apple Pie", "Flour\nApples\nSugar", "Bake", "Dessert")},
+                {"Apple Pie.sync-conflict-20261220-101010-ABCDEF.des",
+                 Recipe("Apple Pie", "Flour\nApples\nSugar", "Bake", "Dessert")},
                 {"Apple Pie (conflicted copy).des", pie},
                 {"Apple Pie (Anna's conflicted copy 2026-12-20).des", pie},
                 {"Pear Pie.des", Recipe("Pear Pie", "Pears", "Bake", "Dessert")},
-                {"Pear Pie (conflicted copy 2026-12-20 101010).des", Recipe("Pear Pie", "Pears", "Bake well", "Dessert")},
+                {"Pear Pie (conflicted copy 2026-12-20 101010).des",
+                 Recipe("Pear Pie", "Pears", "Bake well", "Dessert")},
                 {"Pear Pie_conflict-20261220-101010.des", Recipe("Pear Pie", "Pears", "Bake", "Dessert")},
-                {"Pear Pie (SFConflict anna@example.org 2026-12-20-10-10-10).des", Recipe("Pear Pie", "Pears", "Bake", "Dessert")},
-                {"Plum Pie.sync-conflict-20261220-101010-ABCDEF.des", Recipe("Plum Pie", "Plums", "Bake", "Dessert")}}
+                {"Pear Pie (SFConflict anna@example.org 2026-12-20-10-10-10).des",
+                 Recipe("Pear Pie", "Pears", "Bake", "Dessert")},
+                {"Plum Pie.sync-conflict-20261220-101010-ABCDEF.des",
+                 Recipe("Plum Pie", "Plums", "Bake", "Dessert")}}
         << QByteArray("Conflict copies beside their original (the ingredients differ):\n"
                       "  Apple Pie.des\tApple Pie\n"
                       "  Apple Pie (Anna's conflicted copy 2026-12-20).des\tApple Pie\n"
