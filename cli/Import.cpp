@@ -2,6 +2,7 @@
 #include "CappedRead.h"
 #include "Console.h"
 #include "Formats.h"
+#include "Pieces.h"
 #include "PosixFile.h"
 #include "SameRecipe.h"
 
@@ -10,7 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -208,6 +212,89 @@ struct ArchiveBudget {
     qsizetype Members = formats::DefaultArchiveLimits.MaxMembers;
 };
 
+// What a file or an archive's member came to: its recipes, or why it has
+// none. `File` is false for a refusal of a whole folder or archive.
+struct Parsed {
+    QString Source;
+    Outcome<QList<formats::Candidate>> Candidates;
+    bool File = true;
+};
+
+// Files read and parsed on worker threads while the recipes of those before
+// them are saved on this one, handed back in the order they were given. At
+// most a bounded number of them, and of their bytes, wait at once, so that
+// the memory held does not grow with the folder.
+class Lookahead {
+public:
+    static constexpr qsizetype MaxWaiting = 64;
+    static constexpr qint64 MaxWaitingBytes = qint64(64) << 20;
+
+    explicit Lookahead(unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { Work(); });
+    }
+    ~Lookahead()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
+
+    bool Full() const { return qsizetype(waiting_.size()) >= MaxWaiting || waitingBytes_ >= MaxWaitingBytes; }
+    bool Empty() const { return waiting_.empty(); }
+
+    void Push(qint64 bytes, std::function<Parsed()> work)
+    {
+        std::packaged_task<Parsed()> task(std::move(work));
+        waiting_.push_back({task.get_future(), bytes});
+        waitingBytes_ += bytes;
+        {
+            const std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    // The first given, once it is done.
+    Parsed Pop()
+    {
+        auto [future, bytes] = std::move(waiting_.front());
+        waiting_.pop_front();
+        waitingBytes_ -= bytes;
+        return future.get();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty())
+                return;
+            std::packaged_task<Parsed()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        }
+    }
+
+    std::deque<std::pair<std::future<Parsed>, qint64>> waiting_;
+    qint64 waitingBytes_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Parsed()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
 using FolderId = std::pair<dev_t, ino_t>;
 
 class Importer {
@@ -221,7 +308,8 @@ public:
           err_(err),
           store_(RecipeStore::WorkingDirectory()),
           contents_(store_),
-          progress_(err)
+          progress_(err),
+          lookahead_(formats::WorkerThreads())
     {
         struct stat status {};
         if (::stat(".", &status) == 0)
@@ -234,10 +322,9 @@ public:
     void StandardInput()
     {
         const QString source = u"standard input"_s;
-        Counted();
         const Outcome<QByteArray> bytes = ReadToEnd(STDIN_FILENO, 0);
         if (!bytes)
-            Refuse(source, bytes.Reason());
+            Later(source, bytes.Reason());
         else
             Bytes(bytes.Value(), source, QString(), nullptr, 0);
     }
@@ -245,6 +332,8 @@ public:
     // The summary; the exit code.
     int Finish()
     {
+        while (!lookahead_.Empty())
+            Handle(lookahead_.Pop());
         progress_.Stop();
         const auto recipes = [](qsizetype n) { return n == 1 ? u"recipe"_s : u"recipes"_s; };
         PrintLine(out_,
@@ -257,10 +346,34 @@ public:
     }
 
 private:
-    void Counted()
+    // Parsing that can start now, its outcome handled in its turn.
+    void Queue(qint64 bytes, std::function<Parsed()> work)
     {
-        ++counts_.Files;
-        progress_.Update(counts_);
+        while (lookahead_.Full())
+            Handle(lookahead_.Pop());
+        lookahead_.Push(bytes, std::move(work));
+    }
+
+    // A refusal found while the files are looked for, told in its turn.
+    void Later(const QString& source, const QString& why, bool file = true)
+    {
+        Queue(0, [source, why, file] {
+            return Parsed{source, Outcome<QList<formats::Candidate>>::Failure(why), file};
+        });
+    }
+
+    void Handle(const Parsed& parsed)
+    {
+        if (parsed.File) {
+            ++counts_.Files;
+            progress_.Update(counts_);
+        }
+        if (!parsed.Candidates) {
+            Refuse(parsed.Source, parsed.Candidates.Reason());
+            return;
+        }
+        for (const formats::Candidate& candidate : parsed.Candidates.Value())
+            Save(candidate, parsed.Source);
     }
 
     void Refuse(const QString& source, const QString& why)
@@ -281,29 +394,28 @@ private:
         FileDescriptor file(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat status {};
         if (!file.Valid() || ::fstat(file.Get(), &status) != 0) {
-            Counted();
-            Refuse(source, CannotRead(errno));
+            Later(source, CannotRead(errno));
             return;
         }
         if (S_ISDIR(status.st_mode)) {
             const FolderId id{status.st_dev, status.st_ino};
             if (id == recipeFolder_)
-                Refuse(source, u"it is the recipe folder itself; its recipes are in it already."_s);
+                Later(source, u"it is the recipe folder itself; its recipes are in it already."_s, false);
             else if (depth > MaxFolderDepth)
-                Refuse(source,
-                       u"it lies more than %1 folders deep in the folder named, so it was not read."_s.arg(
-                           MaxFolderDepth));
+                Later(source,
+                      u"it lies more than %1 folders deep in the folder named, so it was not read."_s.arg(
+                          MaxFolderDepth),
+                      false);
             else if (visited_.insert(id).second)
                 Folder(std::move(file), path, depth);
             return;
         }
-        Counted();
         if (!S_ISREG(status.st_mode)) {
-            Refuse(source,
-                   u"it is %1, not a regular file, so it was left unread."_s.arg(KindOf(status.st_mode)));
+            Later(source,
+                  u"it is %1, not a regular file, so it was left unread."_s.arg(KindOf(status.st_mode)));
             return;
         }
-        File(file.Get(), status, path, source);
+        File(std::move(file), status, path, source);
     }
 
     // Every entry but the hidden ones, in the order of their names.
@@ -312,7 +424,7 @@ private:
         const QString source = ShownArgument(path);
         FolderStream stream(::fdopendir(file.Get()));
         if (!stream.Get()) {
-            Refuse(source, CannotRead(errno));
+            Later(source, CannotRead(errno), false);
             return;
         }
         file.Release();
@@ -323,7 +435,7 @@ private:
             return 0;
         });
         if (error != 0) {
-            Refuse(source, CannotRead(error));
+            Later(source, CannotRead(error), false);
             return;
         }
         std::sort(names.begin(), names.end());
@@ -336,8 +448,9 @@ private:
     // A regular file: a zip archive when its name or its first bytes say
     // so and no format takes it by name, read from the file a member at a
     // time; any other file whole.
-    void File(int fd, const struct stat& status, const QByteArray& path, const QString& source)
+    void File(FileDescriptor file, const struct stat& status, const QByteArray& path, const QString& source)
     {
+        const int fd = file.Get();
         const QString name = ArgumentText(path.sliced(path.lastIndexOf('/') + 1));
         if (!formats::ReadableByName(name)) {
             char head[4];
@@ -353,14 +466,18 @@ private:
             }
         }
         if (status.st_size > formats::MaxImportBytes) {
-            Refuse(source, TooLarge(status.st_size));
+            Later(source, TooLarge(status.st_size));
             return;
         }
-        const Outcome<QByteArray> bytes = ReadToEnd(fd, status.st_size);
-        if (!bytes)
-            Refuse(source, bytes.Reason());
-        else
-            Bytes(bytes.Value(), source, name, nullptr, 0);
+        // Read where it is parsed; a function is copied, so the file is shared.
+        const auto opened = std::make_shared<FileDescriptor>(std::move(file));
+        const qint64 size = status.st_size;
+        Queue(size, [opened, size, source, name, options = options_] {
+            const Outcome<QByteArray> bytes = ReadToEnd(opened->Get(), size);
+            if (!bytes)
+                return Parsed{source, Outcome<QList<formats::Candidate>>::Failure(bytes.Reason())};
+            return Parsed{source, formats::Import(bytes.Value(), name, options)};
+        });
     }
 
     using EachMember =
@@ -383,9 +500,8 @@ private:
                 if (ArchiversOwn(member.Name))
                     return true;
                 const QString shown = u"%1 \"%2\""_s.arg(source, Shown(member.Name));
-                Counted();
                 if (!member.Refusal.isEmpty()) {
-                    Refuse(shown, member.Refusal + u'.');
+                    Later(shown, member.Refusal + u'.');
                     return true;
                 }
                 const qsizetype slash = member.Name.lastIndexOf(u'/');
@@ -393,23 +509,25 @@ private:
                 return true;
             });
         if (spent)
-            Refuse(source,
-                   u"it and the archives in it hold more than %1 files or %2 in all; the rest was not read."_s
-                       .arg(formats::DefaultArchiveLimits.MaxMembers)
-                       .arg(SizeText(formats::DefaultArchiveLimits.MaxTotalBytes, 0)));
+            Later(source,
+                  u"it and the archives in it hold more than %1 files or %2 in all; the rest was not read."_s
+                      .arg(formats::DefaultArchiveLimits.MaxMembers)
+                      .arg(SizeText(formats::DefaultArchiveLimits.MaxTotalBytes, 0)),
+                  false);
         else if (!read)
-            Refuse(source, read.Reason());
+            Later(source, read.Reason(), false);
     }
 
-    // A file's bytes, `level` archives deep: an archive, or recipes.
-    void Bytes(QByteArrayView bytes, const QString& source, const QString& fileName, ArchiveBudget* budget,
+    // A file's bytes, `level` archives deep: an archive, read here, or
+    // recipes, parsed on a worker.
+    void Bytes(const QByteArray& bytes, const QString& source, const QString& fileName, ArchiveBudget* budget,
                int level)
     {
         if (!formats::ReadableByName(fileName) && formats::LooksLikeZip(bytes)) {
             if (level >= MaxArchiveDepth) {
-                Refuse(source,
-                       u"it is an archive inside %1 others; archives are read %1 deep at most."_s.arg(
-                           MaxArchiveDepth));
+                Later(source,
+                      u"it is an archive inside %1 others; archives are read %1 deep at most."_s.arg(
+                          MaxArchiveDepth));
                 return;
             }
             ArchiveBudget own;
@@ -419,13 +537,9 @@ private:
                     });
             return;
         }
-        const Outcome<QList<formats::Candidate>> candidates = formats::Import(bytes, fileName, options_);
-        if (!candidates) {
-            Refuse(source, candidates.Reason());
-            return;
-        }
-        for (const formats::Candidate& candidate : candidates.Value())
-            Save(candidate, source);
+        Queue(bytes.size(), [bytes, source, fileName, options = options_] {
+            return Parsed{source, formats::Import(bytes, fileName, options)};
+        });
     }
 
     void Save(const formats::Candidate& candidate, const QString& source)
@@ -517,6 +631,8 @@ private:
     FolderContents contents_;
     Progress progress_;
     Counts counts_;
+    // Last, so that its threads stop before anything they use goes.
+    Lookahead lookahead_;
     // What this run saved, with where it came from.
     QHash<QString, QString> importedFrom_;
     std::set<FolderId> visited_;

@@ -543,7 +543,7 @@ void ImportFoldersTest::progressOnlyOnATerminal()
             screen.append(buffer, got);
         return screen;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(readScreen().contains("\rImporting: 1 files read, 0 imported"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readScreen().contains("\rImporting: 0 files read, 0 imported"), 20000);
     for (QProcess* program : {&piped, &onTerminal}) {
         program->write(program == &piped ? Cake : Pie);
         program->closeWriteChannel();
