@@ -2,14 +2,17 @@
 // it, each figure against its floor in the same run (medians of several
 // runs, warm page cache), with a verdict a goal:
 //  - pages imported a second, into an empty recipe folder, against reading
-//    the same bytes with plain POSIX calls on one thread (no goal: the
-//    saves' fsyncs decide it; the figure says what a page costs), and
-//    against that reading plus the durable saves of the recipe files the
-//    import writes, as C does them (goal 1.5 times: parsing a page, the
-//    duplicate check and the messages cost less than half a save);
+//    the same bytes with plain POSIX calls on one thread (no goal: parsing
+//    HTML and the saves' fsyncs decide it; the figure says what a page
+//    costs beside its bytes);
+//  - the same, against reading and parsing the pages with the page reader
+//    on as many threads as the import uses, then the durable saves of the
+//    recipe files it writes as C does them, fsync each and the folder once
+//    (goal 1.3 times: the walk, the duplicate check and the messages cost
+//    little beside a parse and a save);
 //  - the same folder imported a second time, every recipe a duplicate,
-//    against reading its bytes (goal 6 times: a page's parse and its
-//    fingerprint, with nothing saved);
+//    against reading and parsing it (goal 1.3 times: the folder's
+//    fingerprints and the look-ups cost little beside a parse);
 //  - the peak resident memory of the import at the largest size against the
 //    smallest (goal 1.25 times: what the import holds does not grow with
 //    the pages; only the folder's names and a few bytes a recipe do).
@@ -18,6 +21,7 @@
 // Usage: import_bench [--sizes=N,...] [--runs=N] [--benchmark_out=FILE]
 #include "DriverSupport.h"
 #include "Formats.h"
+#include "Pieces.h"
 #include "RecipeFormat.h"
 
 #include <QDir>
@@ -34,6 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -46,9 +51,9 @@ namespace {
 
 constexpr int PagesAFolder = 500;
 
-const char* const Words[] = {"flour", "sugar",  "butter", "onion",   "garlic", "salt",  "pepper", "cream",
-                             "tomato", "basil", "lemon",  "ginger",  "rice",   "beans", "honey",  "Crème",
-                             "brûlée", "Sauté", "slowly", "until",   "golden", "simmer"};
+const char* const Words[] = {"flour",  "sugar", "butter", "onion",  "garlic", "salt",  "pepper", "cream",
+                             "tomato", "basil", "lemon",  "ginger", "rice",   "beans", "honey",  "Crème",
+                             "brûlée", "Sauté", "slowly", "until",  "golden", "simmer"};
 const char* const Categories[] = {"Dessert", "Main Course", "Side Dish", "Breads", "Appetizer", "Drinks"};
 
 // A saved page of about 40 KB, as a browser saves one: styles and scripts
@@ -64,9 +69,10 @@ QByteArray Page(int i, QRandomGenerator& random)
     for (int n = 3 + random.bounded(6); n > 0; --n)
         steps.append("{\"@type\": \"HowToStep\", \"text\": \"Stir the " + word() + " into the " + word()
                      + " and bake it for " + QByteArray::number(5 + random.bounded(60)) + " minutes.\"}");
-    const QByteArray json = "{\"@context\": \"https://schema.org\", \"@type\": \"Recipe\", \"name\": \"" + name
-        + "\", \"recipeCategory\": \"" + Categories[i % std::size(Categories)] + "\", \"recipeIngredient\": ["
-        + ingredients.join(", ") + "], \"recipeInstructions\": [" + steps.join(", ") + "]}";
+    const QByteArray json = "{\"@context\": \"https://schema.org\", \"@type\": \"Recipe\", \"name\": \""
+        + name + "\", \"recipeCategory\": \"" + Categories[i % std::size(Categories)]
+        + "\", \"recipeIngredient\": [" + ingredients.join(", ") + "], \"recipeInstructions\": ["
+        + steps.join(", ") + "]}";
     QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + name
         + "</title>\n<style>";
     while (page.size() < 16000)
@@ -132,6 +138,25 @@ qint64 ReadTree(const std::string& directory)
     }
     ::closedir(dir);
     return total;
+}
+
+// Every page under the folder read and parsed as the import parses it, on
+// the import's threads; false when one holds no recipe.
+bool ReadAndParse(const QString& directory)
+{
+    std::vector<QString> paths;
+    for (const QString& part : QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& page : QDir(directory + u'/' + part).entryList(QDir::Files))
+            paths.push_back(directory + u'/' + part + u'/' + page);
+    std::atomic<bool> ok{true};
+    formats::ForEachBatch(qsizetype(paths.size()), [&] {
+        return [&](qsizetype i) {
+            QFile file(paths[std::size_t(i)]);
+            if (!file.open(QIODevice::ReadOnly) || !formats::Import(file.readAll(), u"page.html"))
+                ok = false;
+        };
+    });
+    return ok;
 }
 
 // The durable floor of a save: the file written under a temporary name,
@@ -224,15 +249,16 @@ int main(int argc, char* argv[])
         }
         const std::string tree = QFile::encodeName(sources.path()).toStdString();
         ReadTree(tree);
-        std::vector<double> imports, again, reads, readAndSaves, sizePeaks;
+        std::vector<double> imports, again, reads, parses, parseAndSaves, sizePeaks;
         for (int run = 0; run < options->Runs; ++run) {
             QTemporaryDir into;
             const Outcomes first = ImportInto(into.path(), sources.path());
             const Outcomes second = ImportInto(into.path(), sources.path());
             QTemporaryDir bare;
             const double read = Time([&] { return ReadTree(tree) > 0; });
+            const double parse = Time([&] { return ReadAndParse(sources.path()); });
             const double saves = Time([&] { return BareDurableSaves(bare.path(), recipes); });
-            if (first.Ms < 0 || second.Ms < 0 || read < 0 || saves < 0
+            if (first.Ms < 0 || second.Ms < 0 || read < 0 || parse < 0 || saves < 0
                 || QDir(into.path()).entryList(QDir::Files).size() != size) {
                 std::fprintf(stderr, "a run failed\n");
                 return 1;
@@ -240,30 +266,35 @@ int main(int argc, char* argv[])
             imports.push_back(first.Ms);
             again.push_back(second.Ms);
             reads.push_back(read);
-            readAndSaves.push_back(read + saves);
+            parses.push_back(parse);
+            parseAndSaves.push_back(parse + saves);
             sizePeaks.push_back(first.PeakMiB);
         }
         const std::string pages = std::to_string(size) + " pages";
-        rows.push_back({"import, " + pages, bench::SpreadOf(imports), "reading their bytes", bench::SpreadOf(reads), 0,
-                        "ms"});
-        rows.push_back({"import, " + pages, bench::SpreadOf(imports), "reading + C durable saves",
-                        bench::SpreadOf(readAndSaves), 1.5, "ms"});
-        rows.push_back({"again, all duplicates", bench::SpreadOf(again), "reading their bytes", bench::SpreadOf(reads),
-                        6.0, "ms"});
+        rows.push_back({"import, " + pages, bench::SpreadOf(imports), "reading their bytes",
+                        bench::SpreadOf(reads), 0, "ms"});
+        rows.push_back({"import, " + pages, bench::SpreadOf(imports), "parsing + C durable saves",
+                        bench::SpreadOf(parseAndSaves), 1.3, "ms"});
+        rows.push_back({"again, all duplicates", bench::SpreadOf(again), "parsing them",
+                        bench::SpreadOf(parses), 1.3, "ms"});
         const double median = bench::SpreadOf(imports).Median;
-        std::printf("%d pages of 40 KB: %.0f pages a second imported, %.0f read\n", size, size / median * 1000,
-                    size / bench::SpreadOf(reads).Median * 1000);
+        std::printf("%d pages of 40 KB: %.0f pages a second imported, %.0f read\n", size,
+                    size / median * 1000, size / bench::SpreadOf(reads).Median * 1000);
         peaks.push_back(bench::SpreadOf(sizePeaks).Median);
     }
     if (peaks.size() > 1) {
         const std::string name = "peak memory, " + std::to_string(options->Sizes.back()) + " pages";
         const std::string floor = "at " + std::to_string(options->Sizes.front()) + " pages";
-        rows.push_back({name, {peaks.back(), peaks.back(), peaks.back()}, floor,
-                        {peaks.front(), peaks.front(), peaks.front()}, 1.25, "MiB"});
+        rows.push_back({name,
+                        {peaks.back(), peaks.back(), peaks.back()},
+                        floor,
+                        {peaks.front(), peaks.front(), peaks.front()},
+                        1.25,
+                        "MiB"});
     }
 
-    std::printf("medians of %d runs\n%-30s %-26s %-28s %-26s %s\n", options->Runs, "", "median (low-high)", "floor",
-                "median (low-high)", "ratio");
+    std::printf("medians of %d runs\n%-30s %-26s %-28s %-26s %s\n", options->Runs, "", "median (low-high)",
+                "floor", "median (low-high)", "ratio");
     QJsonArray results;
     bool met = true;
     for (const Row& row : rows) {
@@ -274,8 +305,8 @@ int main(int argc, char* argv[])
                                                   : std::string(within ? "PASS" : "FAIL") + " (goal "
                 + QByteArray::number(row.Goal, 'f', 2).toStdString() + ')';
         const auto shown = [&](const bench::Spread& s) {
-            return QByteArray::number(s.Median, 'f', 1) + ' ' + row.Unit + " (" + QByteArray::number(s.Min, 'f', 1)
-                + '-' + QByteArray::number(s.Max, 'f', 1) + ')';
+            return QByteArray::number(s.Median, 'f', 1) + ' ' + row.Unit + " ("
+                + QByteArray::number(s.Min, 'f', 1) + '-' + QByteArray::number(s.Max, 'f', 1) + ')';
         };
         std::printf("%-30s %-26s %-28s %-26s %.2f  %s\n", row.Name.c_str(), shown(row.Value).constData(),
                     row.Floor.c_str(), shown(row.FloorValue).constData(), ratio, verdict.c_str());
