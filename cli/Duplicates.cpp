@@ -240,6 +240,8 @@ private:
         }
     }
 
+    // A file that cannot be read again here was told when the folder was
+    // read, or has gone since; it is in no group.
     void Confirm(std::vector<qsizetype> run,
                  const std::function<std::string(const Member&, const DishType*)>& key, Kind kind)
     {

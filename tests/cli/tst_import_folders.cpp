@@ -84,6 +84,7 @@ private Q_SLOTS:
     void progressOnlyOnATerminal();
     void listsDuplicates_data();
     void listsDuplicates();
+    void duplicatesTellsAFileItCannotRead();
 
 private:
     struct Run {
@@ -636,6 +637,21 @@ void ImportFoldersTest::listsDuplicates()
     QCOMPARE(run.Out, out);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes().size(), folder.size());
+}
+
+// A file that is no recipe is told, exit status 1, and the rest are still
+// compared.
+void ImportFoldersTest::duplicatesTellsAFileItCannotRead()
+{
+    Put(recipes_->path(), {{"Apple Pie.des", Recipe("Apple Pie", "Flour", "Bake", "Dessert")},
+                           {"Notes.des", "just one line"},
+                           {"apple pie.bre", Recipe("apple pie", "Flour", "Bake", "Breads")}});
+    const Run run = Start({"duplicates"});
+    QVERIFY2(run.Err.startsWith("larderwick: \"Notes.des\" ") && run.Err.count('\n') == 1, run.Err.constData());
+    QCOMPARE(run.Out, "Same name under other dish types (the names differ only in letter case, accents or blanks):\n"
+                      "  apple pie.bre\tapple pie\n"
+                      "  Apple Pie.des\tApple Pie\n");
+    QCOMPARE(run.ExitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(ImportFoldersTest)
