@@ -643,14 +643,17 @@ void ImportFoldersTest::listsDuplicates()
 // compared.
 void ImportFoldersTest::duplicatesTellsAFileItCannotRead()
 {
-    Put(recipes_->path(), {{"Apple Pie.des", Recipe("Apple Pie", "Flour", "Bake", "Dessert")},
-                           {"Notes.des", "just one line"},
-                           {"apple pie.bre", Recipe("apple pie", "Flour", "Bake", "Breads")}});
+    Put(recipes_->path(),
+        {{"Apple Pie.des", Recipe("Apple Pie", "Flour", "Bake", "Dessert")},
+         {"Notes.des", "just one line"},
+         {"apple pie.bre", Recipe("apple pie", "Flour", "Bake", "Breads")}});
     const Run run = Start({"duplicates"});
-    QVERIFY2(run.Err.startsWith("larderwick: \"Notes.des\" ") && run.Err.count('\n') == 1, run.Err.constData());
-    QCOMPARE(run.Out, "Same name under other dish types (the names differ only in letter case, accents or blanks):\n"
-                      "  apple pie.bre\tapple pie\n"
-                      "  Apple Pie.des\tApple Pie\n");
+    QVERIFY2(run.Err.startsWith("larderwick: \"Notes.des\" ") && run.Err.count('\n') == 1,
+             run.Err.constData());
+    QCOMPARE(run.Out,
+             "Same name under other dish types (the names differ only in letter case, accents or blanks):\n"
+             "  apple pie.bre\tapple pie\n"
+             "  Apple Pie.des\tApple Pie\n");
     QCOMPARE(run.ExitCode, 1);
 }
 
