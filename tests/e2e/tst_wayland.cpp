@@ -27,8 +27,9 @@ namespace {
 const QString SocketName = QStringLiteral("wayland-test");
 
 // The program's one line where the Wayland plugin it needs is not there.
-const QByteArray NoWaylandSupport("larderwick: this Wayland desktop has no X server and Qt's Wayland support is "
-                                  "not installed: install qt6-wayland, or run XWayland and set DISPLAY\n");
+const QByteArray NoWaylandSupport(
+    "larderwick: this Wayland desktop has no X server and Qt's Wayland support is "
+    "not installed: install qt6-wayland, or run XWayland and set DISPLAY\n");
 
 } // namespace
 
@@ -270,9 +271,9 @@ void WaylandTest::waylandAloneWithoutThePluginSaysSo()
         ? QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")}
         : QStringList{QStringLiteral("--mount")};
     const QString mountThenRun = QStringLiteral("mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"");
-    const QStringList wrapper = inPrivate
-        + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), mountThenRun, QStringLiteral("sh"), view.path(),
-                      platforms};
+    const QStringList wrapper =
+        inPrivate + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), mountThenRun,
+                                QStringLiteral("sh"), view.path(),          platforms};
     {
         ChildProcess probe;
         probe.start(QStringLiteral("unshare"), wrapper + QStringList{QStringLiteral("ls"), platforms});
