@@ -612,6 +612,7 @@ void SubcommandsTest::importsFixture_data()
                           "salt and vanilla.\nServes: 8",
                           "Dessert")}}
         << QByteArray("Imported \"Cr\xC3\xA8me Caramel.des\" from dashes-two-columns.mmf.\n"
+                      "  The file is read as Windows-1252 (it is not UTF-8).\n"
                       "  The dish type Dessert comes from the category \"Desserts\".\n"
                       "Imported 1 recipe: \"Cr\xC3\xA8me Caramel.des\".\n");
     // clang-format on
