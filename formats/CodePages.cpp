@@ -145,7 +145,8 @@ DecodedText DecodeText(QByteArrayView bytes)
     });
     TextEncoding best = TextEncoding::Windows1252;
     int bestScore = windowsPossible ? Plausible(bytes, Windows1252High(), true) : -1;
-    for (const auto& [encoding, table] : {std::pair{TextEncoding::Cp437, &Cp437}, {TextEncoding::Cp850, &Cp850}}) {
+    for (const auto& [encoding, table] :
+         {std::pair{TextEncoding::Cp437, &Cp437}, {TextEncoding::Cp850, &Cp850}}) {
         const int score = Plausible(bytes, *table, false);
         if (score > bestScore) {
             best = encoding;

@@ -121,10 +121,11 @@ Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const Impo
                                                    : u"before the file ends"_s;
             Candidate refused;
             refused.Record.RecipeName = Title(blocks);
-            refused.Refusal = u"The Now You're Cooking! recipe \"%1\" (from line %2) has no end line "
-                              "\"** Exported from Now You're Cooking! **\" %3: the file seems cut short. If the "
-                              "recipe is whole, add the end line and import again."_s.arg(
-                                  refused.Record.RecipeName, QString::number(start + 1), where);
+            refused.Refusal =
+                u"The Now You're Cooking! recipe \"%1\" (from line %2) has no end line "
+                "\"** Exported from Now You're Cooking! **\" %3: the file seems cut short. If the "
+                "recipe is whole, add the end line and import again."_s.arg(
+                    refused.Record.RecipeName, QString::number(start + 1), where);
             if (firstRefusal.isEmpty())
                 firstRefusal = refused.Refusal;
             candidates.append(std::move(refused));
@@ -139,8 +140,9 @@ Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const Impo
     if (whole == 0 && !firstRefusal.isEmpty())
         return Result::Failure(firstRefusal);
     if (candidates.isEmpty())
-        return Result::Failure(u"The file holds no Now You're Cooking! recipe: no line starts a recipe the way "
-                               "\"@@@@@ Now You're Cooking! Export Format\" does."_s);
+        return Result::Failure(
+            u"The file holds no Now You're Cooking! recipe: no line starts a recipe the way "
+            "\"@@@@@ Now You're Cooking! Export Format\" does."_s);
     return candidates;
 }
 

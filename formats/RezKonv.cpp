@@ -26,7 +26,12 @@ constexpr text::HeadField RezKonvFields[] = {
 constexpr qsizetype RezKonvUnitWidths[] = {10, 2};
 
 constexpr text::FramedDialect RezKonv{
-    "RezKonv"_L1, &RezKonvFraming, RezKonvFields, RezKonvUnitWidths, false, "QUELLE"_L1,
+    "RezKonv"_L1,
+    &RezKonvFraming,
+    RezKonvFields,
+    RezKonvUnitWidths,
+    false,
+    "QUELLE"_L1,
     "The file holds no RezKonv recipe: no line starts a recipe the way \"========== REZKONV-Rezept\" "
     "does."_L1,
 };
