@@ -19,7 +19,9 @@ namespace {
 // An ingredient in Meal-Master's columns: quantity in 7, unit in 2, text.
 QByteArray Column(const char* quantity, const char* unit, const char* text)
 {
-    return (QByteArray(quantity).rightJustified(7) + ' ' + QByteArray(unit).leftJustified(2) + ' ' + text).trimmed().isEmpty()
+    return (QByteArray(quantity).rightJustified(7) + ' ' + QByteArray(unit).leftJustified(2) + ' ' + text)
+               .trimmed()
+               .isEmpty()
         ? QByteArray()
         : QByteArray(quantity).rightJustified(7) + ' ' + QByteArray(unit).leftJustified(2) + ' ' + text;
 }
@@ -31,7 +33,8 @@ QByteArray Row(const QByteArray& left, const QByteArray& right)
 }
 
 // One recipe around the given ingredient lines, in MMMMM framing.
-QByteArray Recipe(const QList<QByteArray>& ingredients, const QByteArray& head = "MMMMM----- Recipe via Meal-Master (tm) v8.05",
+QByteArray Recipe(const QList<QByteArray>& ingredients,
+                  const QByteArray& head = "MMMMM----- Recipe via Meal-Master (tm) v8.05",
                   const QByteArray& end = "MMMMM")
 {
     QByteArray bytes = head + "\n      Title: Tart\n Categories: Desserts\n\n";
@@ -119,7 +122,8 @@ void MealMasterTest::columns()
 
     QCOMPARE(IngredientsOf(ImportMealMaster(Recipe(lines))), ingredients);
     // The same in dash framing, where only the end line differs.
-    QCOMPARE(IngredientsOf(ImportMealMaster(Recipe(lines, "---------- Recipe via Meal-Master (tm) v8.02", "-----"))),
+    QCOMPARE(IngredientsOf(
+                 ImportMealMaster(Recipe(lines, "---------- Recipe via Meal-Master (tm) v8.02", "-----"))),
              ingredients);
 }
 
@@ -156,7 +160,8 @@ void MealMasterTest::headLines()
     QFETCH(QByteArray, end);
     QFETCH(bool, read);
 
-    const Outcome<QList<Candidate>> imported = ImportMealMaster(Recipe({Column("1", "c", "Flour")}, head, end));
+    const Outcome<QList<Candidate>> imported =
+        ImportMealMaster(Recipe({Column("1", "c", "Flour")}, head, end));
     QCOMPARE(imported.Ok(), read);
     if (read) {
         QCOMPARE(imported.Value().size(), 1);
