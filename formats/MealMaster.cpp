@@ -324,6 +324,22 @@ private:
 
 } // namespace
 
+QStringList TextLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.sliced(start));
+    return lines;
+}
+
 bool StartsStep(const QString& line)
 {
     if (line.startsWith(u'-') || line.startsWith(u'*') || line.startsWith(u'\u2022'))
@@ -361,11 +377,8 @@ Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions
     using Result = Outcome<QList<Candidate>>;
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
-    DecodedText decoded = DecodeText(bytes);
-    QString& text = decoded.Text;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    const QStringList lines = text.split(u'\n');
+    const DecodedText decoded = DecodeText(bytes);
+    const QStringList lines = TextLines(decoded.Text);
     const QString encodingNote = EncodingNote(decoded.Encoding);
 
     // A recipe cut short is refused alone; the others are whole.

@@ -37,6 +37,10 @@ struct FramedDialect {
 Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions& options,
                                        const FramedDialect& dialect);
 
+// The text's lines; CR LF, CR and LF each end one. (One pass: replacing
+// the line ends first moves the rest of the text for each batch of them.)
+QStringList TextLines(const QString& text);
+
 // A line that begins a step of its own: "1.", "2)", "-", "*", "•".
 bool StartsStep(const QString& line);
 

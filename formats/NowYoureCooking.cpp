@@ -88,10 +88,8 @@ Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const Impo
     using Result = Outcome<QList<Candidate>>;
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
-    DecodedText decoded = DecodeText(bytes);
-    decoded.Text.replace(u"\r\n"_s, u"\n"_s);
-    decoded.Text.replace(u'\r', u'\n');
-    const QStringList lines = decoded.Text.split(u'\n');
+    const DecodedText decoded = DecodeText(bytes);
+    const QStringList lines = text::TextLines(decoded.Text);
     const QString encodingNote = EncodingNote(decoded.Encoding);
 
     // A recipe cut short is refused alone; the others are whole.
