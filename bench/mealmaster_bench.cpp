@@ -42,7 +42,8 @@ struct Shape {
 QByteArray MealMasterRecipe(int number, const char* accent, const char* box)
 {
     const QByteArray n = QByteArray::number(number);
-    return "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Cr" + QByteArray(accent) + "me Tart " + n
+    return "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Cr" + QByteArray(accent)
+        + "me Tart " + n
         + "\r\n Categories: Desserts, Pies\r\n      Yield: 8 servings\r\n\r\n"
           "  1 1/4 c  Flour                              1    Egg yolk\r\n"
           "    1/2 c  Butter, cold, cut into             2 tb Ice water\r\n"
@@ -52,7 +53,9 @@ QByteArray MealMasterRecipe(int number, const char* accent, const char* box)
           "      2 c  Heavy cream                           -and scraped\r\n"
           "      5    Egg yolks                        1/2 c  Sugar\r\n"
           "      1    Vanilla bean, split\r\n\r\n"
-          "  " + QByteArray(box) + "\r\n"
+          "  "
+        + QByteArray(box)
+        + "\r\n"
           "  Rub the butter into the flour, sugar and salt until it looks like\r\n"
           "  coarse crumbs; bind with the yolk and the water. Chill one hour.\r\n\r\n"
           "  Heat the cream with the vanilla; whisk into the yolks and sugar and\r\n"
@@ -61,7 +64,9 @@ QByteArray MealMasterRecipe(int number, const char* accent, const char* box)
 
 QByteArray Windows1252Recipe(int number)
 {
-    return MealMasterRecipe(number, "\xE8", "Bake at 300\xB0" "F.");
+    return MealMasterRecipe(number, "\xE8",
+                            "Bake at 300\xB0"
+                            "F.");
 }
 
 QByteArray Dos437Recipe(int number)
@@ -71,16 +76,19 @@ QByteArray Dos437Recipe(int number)
 
 QByteArray RezKonvRecipe(int number)
 {
-    return "=========== REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\n     Titel: Apfelkuchen " + QByteArray::number(number)
+    return "=========== REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\n     Titel: Apfelkuchen "
+        + QByteArray::number(number)
         + "\r\nKategorien: Kuchen, Backen\r\n     Menge: 1 Blech\r\n\r\n"
           "    250 g          Mehl\r\n    125 g          Butter\r\n      1 Prise      Salz\r\n"
           "    1,5 Essl.      Zucker\r\n                   -fein\r\n\r\n"
           "============================== BELAG ==============================\r\n"
           "      1 kg         \xC4pfel, s\xE4uerlich\r\n      2 Teel.      Zimt\r\n\r\n"
           "Mehl, Butter und Salz zu einem M\xFCrbeteig verkneten und eine Stunde k\xFChl\r\nstellen.\r\n\r\n"
-          "Die \xC4pfel sch\xE4len, in Spalten schneiden und auf dem Teig verteilen. Bei\r\n200 Grad backen.\r\n\r\n"
+          "Die \xC4pfel sch\xE4len, in Spalten schneiden und auf dem Teig verteilen. Bei\r\n200 Grad "
+          "backen.\r\n\r\n"
           "============================== QUELLE ==============================\r\n"
-          "                 -- Erfasst *RK* 03.10.2004 von\r\n                 -- Greta Beispiel\r\n\r\n=====\r\n\r\n";
+          "                 -- Erfasst *RK* 03.10.2004 von\r\n                 -- Greta "
+          "Beispiel\r\n\r\n=====\r\n\r\n";
 }
 
 QByteArray NowYoureCookingRecipe(int number)
@@ -154,15 +162,17 @@ int main(int argc, char* argv[])
             for (int run = 0; run < options->Runs; ++run) {
                 qsizetype read = 0, lines = 0;
                 floorSpeeds.push_back(size / Seconds([&] {
-                    const QString text = Windows1252::Decode(ReadAll(path));
-                    lines = text.split(u'\n').size();
-                }));
+                                          const QString text = Windows1252::Decode(ReadAll(path));
+                                          lines = text.split(u'\n').size();
+                                      }));
                 readerSpeeds.push_back(size / Seconds([&] {
-                    const Outcome<QList<formats::Candidate>> imported = shape.Read(ReadAll(path), {});
-                    read = imported ? imported.Value().size() : -1;
-                }));
+                                           const Outcome<QList<formats::Candidate>> imported =
+                                               shape.Read(ReadAll(path), {});
+                                           read = imported ? imported.Value().size() : -1;
+                                       }));
                 if (read != recipes || lines == 0) {
-                    std::fprintf(stderr, "%s: read %lld of %d recipes\n", shape.Name, qlonglong(read), recipes);
+                    std::fprintf(stderr, "%s: read %lld of %d recipes\n", shape.Name, qlonglong(read),
+                                 recipes);
                     return 2;
                 }
             }
@@ -171,8 +181,9 @@ int main(int argc, char* argv[])
             const bool within = ratio <= RatioGoal && reader.Median >= SpeedGoal;
             met = met && within;
             const auto shown = [](const Spread& spread) {
-                return QByteArray::number(spread.Median, 'f', 1) + " (" + QByteArray::number(spread.Min, 'f', 1) + '-'
-                    + QByteArray::number(spread.Max, 'f', 1) + ')';
+                return QByteArray::number(spread.Median, 'f', 1) + " ("
+                    + QByteArray::number(spread.Min, 'f', 1) + '-' + QByteArray::number(spread.Max, 'f', 1)
+                    + ')';
             };
             std::printf("%-28s %6.1f %8d  %-26s %-26s %6.2f  %s\n", shape.Name, size, recipes,
                         shown(reader).constData(), shown(floor).constData(), ratio, within ? "PASS" : "FAIL");

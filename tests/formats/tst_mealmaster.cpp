@@ -68,6 +68,8 @@ private Q_SLOTS:
     void cutShort();
     void choosesByContent_data();
     void choosesByContent();
+    void rezKonvHead_data();
+    void rezKonvHead();
 };
 
 void MealMasterTest::columns_data()
@@ -182,6 +184,7 @@ void MealMasterTest::encodings_data()
     QTest::addColumn<QByteArray>("directions");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("byteOrderMark");
 
     const QString utf8 = u"The file is read as UTF-8."_s;
     const QString windows = u"The file is read as Windows-1252 (it is not UTF-8)."_s;
@@ -189,32 +192,32 @@ void MealMasterTest::encodings_data()
     const QString dos850 = u"The file is read as DOS code page 850, which its letters fit best."_s;
 
     QTest::newRow("ASCII, nothing to say") << QByteArray("Plain Tart") << QByteArray("Bake it.")
-                                           << u"Plain Tart"_s << QString();
+                                           << u"Plain Tart"_s << QString() << false;
     QTest::newRow("valid UTF-8") << QByteArray("Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e") << QByteArray("Bake it.")
-                                 << u"Crème Brûlée"_s << utf8;
+                                 << u"Crème Brûlée"_s << utf8 << false;
     QTest::newRow("UTF-8 with a byte order mark") << QByteArray("K\xC3\xA4sekuchen") << QByteArray("Bake it.")
-                                                  << u"Käsekuchen"_s << utf8;
+                                                  << u"Käsekuchen"_s << utf8 << true;
     QTest::newRow("Windows-1252 accented letters") << QByteArray("Cr\xE8me Br\xFBl\xE9" "e") << QByteArray("Bake it.")
-                                                   << u"Crème Brûlée"_s << windows;
+                                                   << u"Crème Brûlée"_s << windows << false;
     QTest::newRow("Windows-1252 apostrophe, not DOS's \xC3\x86") << QByteArray("Grandma\x92s Tart")
                                                    << QByteArray("Don\x92t overbake it.")
-                                                   << u"Grandma’s Tart"_s << windows;
+                                                   << u"Grandma’s Tart"_s << windows << false;
     QTest::newRow("Windows-1252 degree sign") << QByteArray("Tart") << QByteArray("Bake at 350\xB0" "F.")
-                                              << u"Tart"_s << windows;
+                                              << u"Tart"_s << windows << false;
     QTest::newRow("Windows-1252 capitals at the start of words") << QByteArray("\xC4pfel \xDC" "berbacken")
-                                                                 << QByteArray("Bake it.") << u"Äpfel Überbacken"_s << windows;
+                                                                 << QByteArray("Bake it.") << u"Äpfel Überbacken"_s << windows << false;
     QTest::newRow("DOS 437 accented letters") << QByteArray("Cr\x8Ame Br\x96l\x82" "e") << QByteArray("Bake it.")
-                                              << u"Crème Brûlée"_s << dos437;
+                                              << u"Crème Brûlée"_s << dos437 << false;
     QTest::newRow("DOS 437 by a byte Windows-1252 lacks") << QByteArray("Gr\x81" "ne Tart") << QByteArray("Bake it.")
-                                                          << u"Grüne Tart"_s << dos437;
+                                                          << u"Grüne Tart"_s << dos437 << false;
     QTest::newRow("DOS 437 degree sign") << QByteArray("Tart") << QByteArray("Bake at 350\xF8" "F.")
-                                         << u"Tart"_s << dos437;
+                                         << u"Tart"_s << dos437 << false;
     QTest::newRow("DOS 437 line drawing 850 lacks") << QByteArray("Tart") << QByteArray("\xD5\xCD\xCD\xCD\xB8 Bake it.")
-                                                    << u"Tart"_s << dos437;
+                                                    << u"Tart"_s << dos437 << false;
     QTest::newRow("DOS 850 accented letters 437 lacks") << QByteArray("P\xC6o de Lim\xC6o") << QByteArray("Bake it.")
-                                                        << u"Pão de Limão"_s << dos850;
+                                                        << u"Pão de Limão"_s << dos850 << false;
     QTest::newRow("DOS 850 capitals") << QByteArray("P\xB6T\x90 EN CRO\x9BTE") << QByteArray("Bake it.")
-                                      << u"PÂTÉ EN CROøTE"_s << dos850;
+                                      << u"PÂTÉ EN CROøTE"_s << dos850 << false;
     // clang-format on
 }
 
@@ -224,10 +227,11 @@ void MealMasterTest::encodings()
     QFETCH(QByteArray, directions);
     QFETCH(QString, name);
     QFETCH(QString, note);
+    QFETCH(bool, byteOrderMark);
 
     QByteArray bytes = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: " + title
         + "\r\n Categories: Desserts\r\n\r\n      1 c  Sugar\r\n\r\n  " + directions + "\r\n\r\nMMMMM\r\n";
-    if (QByteArray(QTest::currentDataTag()).contains("byte order mark"))
+    if (byteOrderMark)
         bytes.prepend("\xEF\xBB\xBF");
     const Outcome<QList<Candidate>> imported = ImportMealMaster(bytes);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
@@ -302,7 +306,7 @@ void MealMasterTest::readsFixture_data()
         << QStringList{u"The file is read as DOS code page 850, which its letters fit best."_s,
                        u"The dish type Entrees comes from the category \"Main dish\"."_s};
     QTest::newRow("RezKonv, Windows-1252, a section, a continuation, the source")
-        << u"rezkonv-two-recipes.rk"_s << u"Dessert"_s << 2 << 0
+        << u"rezkonv-two-recipes.rk"_s << QString() << 2 << 0
         << RecipeRecord{.RecipeName = u"Apfelkuchen vom Blech"_s,
                         .Ingredients = Lines({u"250 g Mehl", u"125 g Butter", u"1 Prise Salz", u"1,5 Essl. Zucker fein",
                                u"BELAG", u"1 kg Äpfel, säuerlich", u"2 Teel. Zimt"}),
@@ -314,12 +318,13 @@ void MealMasterTest::readsFixture_data()
                                u"Source: Eigenes Rezept Erfasst *RK* 03.10.2004 von Greta Beispiel"}),
                         .TypeOfDish = u"Dessert"_s}
         << u"Apfelkuchen vom Blech.des"_s
-        << QStringList{u"The file is read as Windows-1252 (it is not UTF-8)."_s};
-    QTest::newRow("RezKonv, the second")
+        << QStringList{u"The file is read as Windows-1252 (it is not UTF-8)."_s,
+                       u"The dish type Dessert comes from the category \"Kuchen\"."_s};
+    QTest::newRow("RezKonv, the second: its category names no type, the one given is taken")
         << u"rezkonv-two-recipes.rk"_s << u"Entrees"_s << 2 << 1
         << RecipeRecord{.RecipeName = u"Kartoffelsuppe"_s,
                         .Ingredients = Lines({u"1 kg Kartoffeln", u"1 Bund Suppengrün", u"1 Liter Brühe"}),
-                        .Directions = Lines({u"Alles weich kochen und pürieren.", u"Yield: 4 Portionen"}),
+                        .Directions = Lines({u"Alles weich kochen und pürieren.", u"Serves: 4"}),
                         .TypeOfDish = u"Entrees"_s}
         << u"Kartoffelsuppe.ent"_s << QStringList{u"The file is read as Windows-1252 (it is not UTF-8)."_s};
     QTest::newRow("Now You're Cooking!, categories, yield and time")
@@ -466,6 +471,46 @@ void MealMasterTest::choosesByContent()
     const Outcome<QList<Candidate>> imported = Import(bytes, fileName);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().first().Record.RecipeName, name);
+}
+
+// German categories and yields, as RezKonv gives them.
+void MealMasterTest::rezKonvHead_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("categories");
+    QTest::addColumn<QByteArray>("amount");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("yield");
+
+    QTest::newRow("main course, plural") << QByteArray("Hauptgerichte, Fleisch") << QByteArray("4 Portionen")
+                                         << u"Entrees"_s << u"Serves: 4"_s;
+    QTest::newRow("drinks, its umlaut folded") << QByteArray("Getr\xE4nke") << QByteArray("2 Personen")
+                                               << u"Drinks"_s << u"Serves: 2"_s;
+    QTest::newRow("side dish") << QByteArray("Beilagen") << QByteArray("1 Sch\xFC" "ssel")
+                               << u"Side Dish"_s << u"Yield: 1 Schüssel"_s;
+    QTest::newRow("rolls") << QByteArray("Br\xF6tchen, Backen") << QByteArray("12 St\xFC" "ck")
+                           << u"Breads"_s << u"Yield: 12 Stück"_s;
+    QTest::newRow("vegetables after a soup, which names none") << QByteArray("Suppe, Gem\xFCse") << QByteArray("4")
+                                                               << u"Vegetable"_s << u"Serves: 4"_s;
+    QTest::newRow("no course at all") << QByteArray("Suppe, Kartoffel") << QByteArray("4 Portionen")
+                                      << QString() << u"Serves: 4"_s;
+    // clang-format on
+}
+
+void MealMasterTest::rezKonvHead()
+{
+    QFETCH(QByteArray, categories);
+    QFETCH(QByteArray, amount);
+    QFETCH(QString, type);
+    QFETCH(QString, yield);
+
+    const Outcome<QList<Candidate>> imported = ImportRezKonv(
+        "========== REZKONV-Rezept - RezkonvSuite v1.4\r\n     Titel: Probe\r\nKategorien: " + categories
+        + "\r\n     Menge: " + amount + "\r\n\r\n      1 l          Wasser\r\n\r\nKochen.\r\n=====\r\n");
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const Candidate& candidate = imported.Value().first();
+    QCOMPARE(candidate.Type ? QString(candidate.Type->DisplayName) : QString(), type);
+    QCOMPARE(candidate.Record.Directions, u"Kochen.\n"_s + yield);
 }
 
 QTEST_GUILESS_MAIN(MealMasterTest)
