@@ -70,6 +70,8 @@ private Q_SLOTS:
     void choosesByContent();
     void rezKonvHead_data();
     void rezKonvHead();
+    void nowYoureCookingBlocks_data();
+    void nowYoureCookingBlocks();
 };
 
 void MealMasterTest::columns_data()
@@ -112,8 +114,9 @@ void MealMasterTest::columns_data()
                              Column("1", "", "Lemon")}
         << QStringList{u"1 c Flour"_s, u"SAUCE"_s, u"1 c Cream"_s, u"FOR THE TOP"_s, u"2 tb Sugar"_s, u"1 Lemon"_s};
     QTest::newRow("a continuation after a heading does not join the heading")
-        << QList<QByteArray>{"MMMMM---SAUCE---", Column("", "", "-made ahead"), Column("1", "c", "Cream")}
-        << QStringList{u"SAUCE"_s, u"-made ahead"_s, u"1 c Cream"_s};
+        << QList<QByteArray>{Column("1", "c", "Flour"), "MMMMM---SAUCE---", Column("", "", "-made ahead"),
+                             Column("1", "c", "Cream")}
+        << QStringList{u"1 c Flour"_s, u"SAUCE"_s, u"-made ahead"_s, u"1 c Cream"_s};
     // clang-format on
 }
 
@@ -199,9 +202,9 @@ void MealMasterTest::encodings_data()
                                                   << u"Käsekuchen"_s << utf8 << true;
     QTest::newRow("Windows-1252 accented letters") << QByteArray("Cr\xE8me Br\xFBl\xE9" "e") << QByteArray("Bake it.")
                                                    << u"Crème Brûlée"_s << windows << false;
-    QTest::newRow("Windows-1252 apostrophe, not DOS's \xC3\x86") << QByteArray("Grandma\x92s Tart")
+    QTest::newRow("Windows-1252 apostrophe, not DOS's \xC3\x86") << QByteArray("GRANDMA\x92S TART")
                                                    << QByteArray("Don\x92t overbake it.")
-                                                   << u"Grandma’s Tart"_s << windows << false;
+                                                   << u"GRANDMA’S TART"_s << windows << false;
     QTest::newRow("Windows-1252 degree sign") << QByteArray("Tart") << QByteArray("Bake at 350\xB0" "F.")
                                               << u"Tart"_s << windows << false;
     QTest::newRow("Windows-1252 capitals at the start of words") << QByteArray("\xC4pfel \xDC" "berbacken")
@@ -210,6 +213,9 @@ void MealMasterTest::encodings_data()
                                               << u"Crème Brûlée"_s << dos437 << false;
     QTest::newRow("DOS 437 by a byte Windows-1252 lacks") << QByteArray("Gr\x81" "ne Tart") << QByteArray("Bake it.")
                                                           << u"Grüne Tart"_s << dos437 << false;
+    QTest::newRow("DOS 437 by a byte Windows-1252 lacks, over its letters") << QByteArray("Gr\x81n")
+                                                          << QByteArray("Caf\xE9 au lait, caf\xE9 cr\xE8me.")
+                                                          << u"Grün"_s << dos437 << false;
     QTest::newRow("DOS 437 degree sign") << QByteArray("Tart") << QByteArray("Bake at 350\xF8" "F.")
                                          << u"Tart"_s << dos437 << false;
     QTest::newRow("DOS 437 line drawing 850 lacks") << QByteArray("Tart") << QByteArray("\xD5\xCD\xCD\xCD\xB8 Bake it.")
@@ -511,6 +517,46 @@ void MealMasterTest::rezKonvHead()
     const Candidate& candidate = imported.Value().first();
     QCOMPARE(candidate.Type ? QString(candidate.Type->DisplayName) : QString(), type);
     QCOMPARE(candidate.Record.Directions, u"Kochen.\n"_s + yield);
+}
+
+// Which block after the title is what, with and without a categories line.
+void MealMasterTest::nowYoureCookingBlocks_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("blocks");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("ingredients");
+
+    QTest::newRow("categories, then ingredients at the margin")
+        << QByteArray("breads\r\n\r\n2 cups flour\r\n1 cup water\r\n\r\nKnead.") << u"Breads"_s
+        << u"2 cups flour\n1 cup water"_s;
+    QTest::newRow("no categories, ingredients indented")
+        << QByteArray("  2  cups  flour\r\n  1  cup  water\r\n\r\nKnead.") << QString()
+        << u"2 cups flour\n1 cup water"_s;
+    QTest::newRow("no categories, ingredients at the margin")
+        << QByteArray("flour\r\nwater\r\n\r\nKnead.") << QString() << u"flour\nwater"_s;
+    QTest::newRow("no categories, one ingredient indented")
+        << QByteArray("  1  loaf  bread\r\n\r\nSlice.") << QString() << u"1 loaf bread"_s;
+    QTest::newRow("no categories, one ingredient starting with its quantity")
+        << QByteArray("1 loaf bread\r\n\r\nSlice.") << QString() << u"1 loaf bread"_s;
+    // clang-format on
+}
+
+void MealMasterTest::nowYoureCookingBlocks()
+{
+    QFETCH(QByteArray, blocks);
+    QFETCH(QString, type);
+    QFETCH(QString, ingredients);
+
+    const Outcome<QList<Candidate>> imported =
+        ImportNowYoureCooking("@@@@@ Now You're Cooking! Export Format\r\n\r\nBread\r\n\r\n" + blocks
+                              + "\r\n\r\n** Exported from Now You're Cooking! v5.91 **\r\n");
+    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+    const Candidate& candidate = imported.Value().first();
+    QCOMPARE(candidate.Record.RecipeName, u"Bread"_s);
+    QCOMPARE(candidate.Type ? QString(candidate.Type->DisplayName) : QString(), type);
+    QCOMPARE(candidate.Record.Ingredients, ingredients);
+    QVERIFY(!candidate.Record.Directions.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(MealMasterTest)
