@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view JsonExtensions[] = {"json", "jsonld"};
 constexpr std::string_view HtmlExtensions[] = {"html", "htm", "xhtml"};
 constexpr std::string_view MealMasterExtensions[] = {"mmf", "mm", "txt"};
+constexpr std::string_view RezKonvExtensions[] = {"rk", "txt"};
+constexpr std::string_view NowYoureCookingExtensions[] = {"txt"};
 constexpr std::string_view MarkdownExtensions[] = {"md"};
 constexpr std::string_view PdfExtensions[] = {"pdf"};
 
@@ -19,6 +21,8 @@ const Format Table[] = {
     {"html", "", HtmlExtensions, &ImportHtml, std::nullopt},
     {"mealmaster", "Meal-Master text (Windows-1252)", MealMasterExtensions, &ImportMealMaster,
      ExportFormat::MealMaster},
+    {"rezkonv", "", RezKonvExtensions, &ImportRezKonv, std::nullopt},
+    {"nowyourecooking", "", NowYoureCookingExtensions, &ImportNowYoureCooking, std::nullopt},
     {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
     {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
 };
@@ -35,6 +39,11 @@ QByteArrayView ByContent(QByteArrayView bytes)
         if (head.contains(mark))
             return "html";
     const QByteArray lower = bytes.toByteArray().toLower();
+    // A head line of these before any of Meal-Master's.
+    for (const auto& [mark, name] : {std::pair{"= rezkonv", "rezkonv"}, {"@@@@@ now you", "nowyourecooking"}})
+        if (const qsizetype at = lower.indexOf(mark);
+            at >= 0 && !lower.first(at).contains("mmmmm-----") && !lower.first(at).contains("meal-master"))
+            return name;
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
         return "mealmaster";
     return {};
@@ -76,8 +85,10 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
     const Format* format = ReadableByName(fileName);
-    if (!format)
-        format = FindFormat(ByContent(bytes));
+    // Many programs write .txt whatever the format: there the content tells.
+    if (!format || fileName.endsWith(u".txt", Qt::CaseInsensitive))
+        if (const Format* byContent = FindFormat(ByContent(bytes)))
+            format = byContent;
     if (format)
         return format->Read(bytes, options);
     const QString subject = fileName.isEmpty() ? u"The file"_s : u'"' + fileName.toString() + u'"';

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void importsFixture_data();
     void importsFixture();
     void importLeavesOutARecipeCutShort();
+    void importsOtherProgramsText();
     void importRefuses_data();
     void importRefuses();
     void importKeepsOrReplaces_data();
@@ -612,6 +613,7 @@ void SubcommandsTest::importsFixture_data()
                           "salt and vanilla.\nServes: 8",
                           "Dessert")}}
         << QByteArray("Imported \"Cr\xC3\xA8me Caramel.des\" from dashes-two-columns.mmf.\n"
+                      "  The file is read as Windows-1252 (it is not UTF-8).\n"
                       "  The dish type Dessert comes from the category \"Desserts\".\n"
                       "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     // clang-format on
@@ -633,6 +635,69 @@ void SubcommandsTest::importsFixture()
         standardOutput);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes(), imported);
+}
+
+// Text exports of other programs, all named .txt as they often are: each is
+// read by its content, in the code page its bytes show.
+void SubcommandsTest::importsOtherProgramsText()
+{
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/nowyourecooking-export.txt", Source("export.txt")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/mealmaster-collection-cp850.mmf", Source("box.txt")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/rezkonv-two-recipes.rk", Source("kuchen.txt")));
+    const Run run = Start({"import", Source("export.txt"), Source("box.txt")});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    const QByteArray nyc = QFile::encodeName(Source("export.txt")),
+                     box = QFile::encodeName(Source("box.txt"));
+    const QByteArray dos850 = "  The file is read as DOS code page 850, which its letters fit best.\n";
+    QCOMPARE(run.Out,
+             "Imported \"Apple Crumble.des\" from " + nyc
+                 + ".\n  The dish type Dessert comes from the category \"desserts\".\n"
+                   "Imported \"Lemonade.dri\" from "
+                 + nyc
+                 + ".\n  The dish type Drinks comes from the category \"beverages\".\n"
+                   "Imported \"Feij\xC3\xA3o Tropeiro.ent\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Entrees comes from the category \"Main dish\".\n"
+                   "Imported \"P\xC3\xA3o de Queijo.bre\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Breads comes from the category \"Breads\".\n"
+                   "Imported \"Camar\xC3\xB5"
+                   "es na Moranga.ent\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Entrees comes from the category \"Main dish\".\n"
+                   "Imported 5 recipes, skipped 0 as duplicates, refused 0.\n");
+    const Folder saved = Recipes();
+    QCOMPARE(saved.keys(),
+             (QList<QByteArray>{"Apple Crumble.des",
+                                "Camar\xC3\xB5"
+                                "es na Moranga.ent",
+                                "Feij\xC3\xA3o Tropeiro.ent", "Lemonade.dri", "P\xC3\xA3o de Queijo.bre"}));
+    QCOMPARE(saved["Lemonade.dri"],
+             Recipe("Lemonade", "6 lemons\n1 cup sugar\n6 cups water",
+                    "Squeeze the lemons; stir in the sugar and the water.\nYield: 6 cups", "Drinks"));
+    QCOMPARE(saved["Feij\xC3\xA3o Tropeiro.ent"],
+             Recipe("Feij\xE3o Tropeiro",
+                    "500 g Feij\xE3o, cooked\n200 g Bacon, diced\n2 Cebolas, chopped\n1 Lim\xE3o",
+                    "Fry the bacon, then the onions; stir in the beans and the flour.\nServes: 6",
+                    "Entrees"));
+
+    // Their categories name no dish type here: the one given is taken.
+    const Run german = Start({"import", "--type=Dessert", Source("kuchen.txt")});
+    QCOMPARE(german.Err, QByteArray());
+    QCOMPARE(german.ExitCode, 0);
+    QCOMPARE(Recipes()["Apfelkuchen vom Blech.des"],
+             Recipe("Apfelkuchen vom Blech",
+                    "250 g Mehl\n125 g Butter\n1 Prise Salz\n1,5 Essl. Zucker fein\nBELAG\n1 kg \xC4pfel, "
+                    "s\xE4uerlich\n2 "
+                    "Teel. Zimt",
+                    "Mehl, Butter und Salz zu einem M\xFCrbeteig verkneten und eine Stunde k\xFChl "
+                    "stellen.\nDie \xC4pfel "
+                    "sch\xE4len, in Spalten schneiden und auf dem Teig verteilen. Bei 200 Grad 35 Minuten "
+                    "backen.\nYield: 1 "
+                    "Blech\nSource: Eigenes Rezept Erfasst *RK* 03.10.2004 von Greta Beispiel",
+                    "Dessert"));
+    QVERIFY(Recipes().contains("Kartoffelsuppe.des"));
 }
 
 // A recipe cut short is left out alone: the whole ones beside it, in the
