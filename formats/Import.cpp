@@ -3,8 +3,6 @@
 #include "MasterCook.h"
 #include "Xml.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +14,8 @@ namespace {
 constexpr std::string_view JsonExtensions[] = {"json", "jsonld"};
 constexpr std::string_view HtmlExtensions[] = {"html", "htm", "xhtml"};
 constexpr std::string_view MealMasterExtensions[] = {"mmf", "mm", "txt"};
+constexpr std::string_view RezKonvExtensions[] = {"rk", "txt"};
+constexpr std::string_view NowYoureCookingExtensions[] = {"txt"};
 constexpr std::string_view MasterCookExtensions[] = {"mxp", "mx2"};
 constexpr std::string_view RecipeMlExtensions[] = {"xml"};
 constexpr std::string_view KRecipesExtensions[] = {"kreml"};
@@ -29,6 +29,8 @@ const Format Table[] = {
     {"html", "", HtmlExtensions, &ImportHtml, std::nullopt},
     {"mealmaster", "Meal-Master text (Windows-1252)", MealMasterExtensions, &ImportMealMaster,
      ExportFormat::MealMaster},
+    {"rezkonv", "", RezKonvExtensions, &ImportRezKonv, std::nullopt},
+    {"nowyourecooking", "", NowYoureCookingExtensions, &ImportNowYoureCooking, std::nullopt},
     {"mastercook", "", MasterCookExtensions, &ImportMasterCook, std::nullopt},
     {"recipeml", "", RecipeMlExtensions, &ImportRecipeMl, std::nullopt},
     {"krecipes", "", KRecipesExtensions, &ImportKRecipes, std::nullopt},
@@ -36,10 +38,6 @@ const Format Table[] = {
     {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
     {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
 };
-
-// Extensions many programs give whatever they write: the content decides
-// first.
-constexpr std::string_view VagueExtensions[] = {"txt", "xml"};
 
 // The name of the format the bytes are in, by how each begins, or none.
 QByteArrayView ByContent(QByteArrayView bytes)
@@ -63,6 +61,11 @@ QByteArrayView ByContent(QByteArrayView bytes)
     if (LooksLikeMasterCookText(bytes))
         return "mastercook";
     const QByteArray lower = bytes.toByteArray().toLower();
+    // A head line of these before any of Meal-Master's.
+    for (const auto& [mark, name] : {std::pair{"= rezkonv", "rezkonv"}, {"@@@@@ now you", "nowyourecooking"}})
+        if (const qsizetype at = lower.indexOf(mark);
+            at >= 0 && !lower.first(at).contains("mmmmm-----") && !lower.first(at).contains("meal-master"))
+            return name;
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
         return "mealmaster";
     return {};
@@ -104,13 +107,10 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
     const Format* format = ReadableByName(fileName);
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QString extension = dot < 0 ? QString() : fileName.sliced(dot + 1).toString().toLower();
-    const bool vague =
-        std::any_of(std::begin(VagueExtensions), std::end(VagueExtensions), [&](std::string_view known) {
-            return extension == QLatin1StringView(known.data(), qsizetype(known.size()));
-        });
-    if (!format || vague)
+    // Many programs write .txt or .xml whatever the format: there the content
+    // tells.
+    if (!format || fileName.endsWith(u".txt", Qt::CaseInsensitive)
+        || fileName.endsWith(u".xml", Qt::CaseInsensitive))
         if (const Format* byContent = FindFormat(ByContent(bytes)))
             format = byContent;
     if (format)
@@ -120,6 +120,7 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
         if (known.Read)
             for (const std::string_view name : known.Extensions)
                 extensions.append(u'.' + QLatin1StringView(name.data(), qsizetype(name.size())));
+    extensions.removeDuplicates();
     const QString subject = fileName.isEmpty() ? u"The file"_s : u'"' + fileName.toString() + u'"';
     return Outcome<QList<Candidate>>::Failure(
         u"%1 is in no format the import reads (%2)."_s.arg(subject, extensions.join(u", "_s)));

@@ -111,7 +111,7 @@ Folder XmlImportTest::Recipes() const
 
 // Every whole recipe of every file is saved; the one a break falls in, the
 // one without a dish type and the file of another format are said, and
-// stop nothing.
+// stop nothing; a whole one before the break, saved already, is skipped.
 void XmlImportTest::importsEachProgramsFiles()
 {
     const QByteArray mx2 = Fixture("mastercook.mx2");
@@ -135,42 +135,37 @@ void XmlImportTest::importsEachProgramsFiles()
             "--type with one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. "
             "It "
             "was not imported.\n"
-            "larderwick: cut.mx2: \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
-            "e.des\" was imported from desserts.mx2 "
-            "before in this run; this one was not imported.\n"
             "larderwick: cut.mx2: The file is not well-formed XML: Premature end of document (line 64, "
             "column "
             "0). This recipe and anything after it were not read; the recipe before it was. It was not "
             "imported.\n"
             "larderwick: pie.kreml: The file is not well-formed XML: Start tag expected (line 1, column "
             "1).\n"));
-    QCOMPARE(
-        Shown(run.Out),
-        QByteArray("Imported \"Chicken Marsala.ent\" from cookbook.txt.\n"
-                   "  The dish type Entrees comes from the category \"Main Dish\".\n"
-                   "Imported \"Oatmeal Bread.bre\" from cookbook.txt.\n"
-                   "  The dish type Breads comes from the category \"Breads\".\n"
-                   "Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
-                   "e.des\" from desserts.mx2.\n"
-                   "  The dish type Dessert comes from the category \"Desserts\".\n"
-                   "Imported \"Banana Bread.bre\" from breads.xml.\n"
-                   "  The dish type Breads comes from the category \"Breads\".\n"
-                   "Imported \"Hot Cocoa.dri\" from breads.xml.\n"
-                   "  The dish type Drinks comes from the category \"Beverages\".\n"
-                   "Imported \"Buttermilk Pancakes.bre\" from breakfast.kreml.\n"
-                   "  The dish type Breads comes from the category \"Breads\".\n"
-                   "Imported \"Spinach Salad.veg\" from breakfast.kreml.\n"
-                   "  The dish type Vegetable comes from the category \"Salads\".\n"
-                   "Imported \"Green Curry.eth\" from thai.grmt.\n"
-                   "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
-                   "Imported \"Roasted Carrots.sid\" from thai.grmt.\n"
-                   "  The dish type Side Dish comes from the category \"Side Dish\".\n"
-                   "Imported 9 recipes: \"Chicken Marsala.ent\", \"Oatmeal Bread.bre\", \"Cr\xC3\xA8me "
-                   "Br\xC3\xBBl\xC3\xA9"
-                   "e.des\", \"Banana Bread.bre\", \"Hot Cocoa.dri\", \"Buttermilk "
-                   "Pancakes.bre\", \"Spinach Salad.veg\", \"Green Curry.eth\", \"Roasted Carrots.sid\".\n"
-                   "Not imported: \"Grandmother's Punch\" (desserts.mx2), \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
-                   "e.des\" (cut.mx2), \"Grandmother's Punch\" (cut.mx2), pie.kreml.\n"));
+    QCOMPARE(Shown(run.Out),
+             QByteArray("Imported \"Chicken Marsala.ent\" from cookbook.txt.\n"
+                        "  The dish type Entrees comes from the category \"Main Dish\".\n"
+                        "Imported \"Oatmeal Bread.bre\" from cookbook.txt.\n"
+                        "  The dish type Breads comes from the category \"Breads\".\n"
+                        "Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
+                        "e.des\" from desserts.mx2.\n"
+                        "  The dish type Dessert comes from the category \"Desserts\".\n"
+                        "Imported \"Banana Bread.bre\" from breads.xml.\n"
+                        "  The dish type Breads comes from the category \"Breads\".\n"
+                        "Imported \"Hot Cocoa.dri\" from breads.xml.\n"
+                        "  The dish type Drinks comes from the category \"Beverages\".\n"
+                        "Imported \"Buttermilk Pancakes.bre\" from breakfast.kreml.\n"
+                        "  The dish type Breads comes from the category \"Breads\".\n"
+                        "Imported \"Spinach Salad.veg\" from breakfast.kreml.\n"
+                        "  The dish type Vegetable comes from the category \"Salads\".\n"
+                        "Imported \"Green Curry.eth\" from thai.grmt.\n"
+                        "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
+                        "Imported \"Roasted Carrots.sid\" from thai.grmt.\n"
+                        "  The dish type Side Dish comes from the category \"Side Dish\".\n"
+                        "Skipped \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
+                        "e\" from cut.mx2: the same recipe is in "
+                        "\"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
+                        "e.des\".\n"
+                        "Imported 9 recipes, skipped 1 as a duplicate, refused 3.\n"));
     QCOMPARE(run.ExitCode, 1);
 
     const Folder recipes = Recipes();
@@ -222,9 +217,7 @@ void XmlImportTest::givenTypeSavesWhatNamesNone()
              QByteArray("Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
                         "e.dri\" from party.mx2.\n"
                         "Imported \"Grandmother's Punch.dri\" from party.mx2.\n"
-                        "Imported 2 recipes: \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
-                        "e.dri\", "
-                        "\"Grandmother's Punch.dri\".\n"));
+                        "Imported 2 recipes, skipped 0 as duplicates, refused 0.\n"));
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(
         Recipes().value("Grandmother's Punch.dri"),
