@@ -323,8 +323,9 @@ int main(int argc, char* argv[])
             return timing;
         };
 
-        // A warm-up of each, then the runs, interleaved.
-        const int runsHere = files >= 1000000 ? std::min(runs, 3) : runs;
+        // A warm-up of each, then the runs, interleaved: seven at least, so
+        // that a median stands against the machine's noise.
+        const int runsHere = std::max(runs, 7);
         for (int run = -1; run < runsHere && !failed; ++run) {
             QElapsedTimer clock;
             clock.start();

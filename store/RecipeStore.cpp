@@ -13,15 +13,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +121,18 @@ Outcome<FolderStream> OpenFolderStream(const detail::RecipeFolder& folder)
         return Outcome<FolderStream>::Failure(FolderUnreadable(folder, errno));
     directory.Release();
     return FolderStream(stream);
+}
+
+// The same for reading the folder's entries a block at a time.
+Outcome<FileDescriptor> OpenFolderDescriptor(const detail::RecipeFolder& folder)
+{
+    Outcome<HeldFolder> opened = OpenDirectory(folder);
+    if (!opened)
+        return opened;
+    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.Valid())
+        return Outcome<FileDescriptor>::Failure(FolderUnreadable(folder, errno));
+    return directory;
 }
 
 // Hidden, so no listing ever shows them.
@@ -883,12 +899,185 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
     }
 }
 
+// Puts the entries in order of their chunks' byte at `shift` (56 for the
+// first), in place, and gives where each byte's entries start, with the end
+// last.
+std::array<SortEntry*, 257> PartitionByByte(SortEntry* first, SortEntry* last, int shift)
+{
+    const auto byteOf = [shift](const SortEntry& e) { return std::size_t(e.chunk >> shift) & 0xFF; };
+    std::array<std::size_t, 256> counts{};
+    for (const SortEntry* e = first; e != last; ++e)
+        ++counts[byteOf(*e)];
+    std::array<SortEntry*, 257> starts{};
+    std::array<SortEntry*, 256> next{};
+    SortEntry* at = first;
+    for (std::size_t b = 0; b < 256; ++b) {
+        starts[b] = next[b] = at;
+        at += counts[b];
+    }
+    starts[256] = last;
+    // Each entry is swapped straight into its byte's part.
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] != starts[b + 1]) {
+            std::size_t to = byteOf(*next[b]);
+            while (to != b) {
+                std::swap(*next[b], *next[to]++);
+                to = byteOf(*next[b]);
+            }
+            ++next[b];
+        }
+    }
+    return starts;
+}
+
+// SortByKey over several threads: the entries are parted by their keys'
+// first byte, the largest parts again by the next, and the parts, which
+// follow each other in key order, are sorted side by side.
+void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* base)
+{
+    const std::size_t count = std::size_t(last - first);
+    const unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
+    constexpr std::size_t AloneBelow = 65536;
+    if (threads == 1 || count < AloneBelow) {
+        SortByKey(first, last, 0, base);
+        return;
+    }
+    std::vector<std::pair<SortEntry*, SortEntry*>> parts;
+    const std::array<SortEntry*, 257> starts = PartitionByByte(first, last, 56);
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (std::size_t(starts[b + 1] - starts[b]) > count / (2 * threads)) {
+            const std::array<SortEntry*, 257> inner = PartitionByByte(starts[b], starts[b + 1], 48);
+            for (std::size_t c = 0; c < 256; ++c)
+                parts.emplace_back(inner[c], inner[c + 1]);
+        } else {
+            parts.emplace_back(starts[b], starts[b + 1]);
+        }
+    }
+    // The largest first, so no thread is left with a big one at the end.
+    std::sort(parts.begin(), parts.end(),
+              [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    std::atomic<std::size_t> taken{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = taken.fetch_add(1)) < parts.size() && parts[i].first != parts[i].second;)
+            SortByKey(parts[i].first, parts[i].second, 0, base);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
 {
     std::uint32_t offset = 0;
     std::memcpy(&offset, rows + std::size_t(row) * sizeof offset, sizeof offset);
     return offset;
 }
+
+// A folder's entries as the kernel gives them, read a block at a time on a
+// thread of its own: the listing matches and sorts one block while the
+// kernel fills the next, so that it takes little longer than the folder's
+// read alone.
+class EntryBlocks {
+public:
+    static constexpr std::size_t BlockBytes = 32 * 1024;
+    static constexpr std::size_t Blocks = 8;
+
+    // False when the system gives no memory for the blocks.
+    bool Start(int directory)
+    {
+        if (!blocks_.Reserve(BlockBytes * Blocks))
+            return false;
+        blocks_.Take(BlockBytes * Blocks);
+        reader_ = std::thread([this, directory] { Read(directory); });
+        return true;
+    }
+
+    ~EntryBlocks()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (reader_.joinable())
+            reader_.join();
+    }
+
+    // The next block's bytes, a run of dirent64 records, valid until the
+    // next call; none at the folder's end or on an error, which Error then
+    // gives.
+    QByteArrayView Next()
+    {
+        std::unique_lock lock(mutex_);
+        if (holding_) {
+            holding_ = false;
+            first_ = (first_ + 1) % Blocks;
+            --filled_;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
+        if (filled_ == 0)
+            return {};
+        holding_ = true;
+        return QByteArrayView(Block(first_), qsizetype(sizes_[first_]));
+    }
+
+    int Error() const
+    {
+        const std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    char* Block(std::size_t index) const
+    {
+        return reinterpret_cast<char*>(blocks_.Data()) + index * BlockBytes;
+    }
+
+    void Read(int directory)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return filled_ < Blocks || stopping_; });
+            if (stopping_)
+                break;
+            // The blocks from first_ on are the listing's until it is done
+            // with them; this one is nobody else's.
+            const std::size_t index = (first_ + filled_) % Blocks;
+            lock.unlock();
+            ssize_t got;
+            do
+                got = ::getdents64(directory, Block(index), BlockBytes);
+            while (got < 0 && errno == EINTR);
+            const int error = errno;
+            lock.lock();
+            if (got <= 0) {
+                error_ = got < 0 ? error : 0;
+                break;
+            }
+            sizes_[index] = std::size_t(got);
+            ++filled_;
+            changed_.notify_all();
+        }
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    MappedBytes blocks_;
+    std::array<std::size_t, Blocks> sizes_{};
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t first_ = 0;
+    std::size_t filled_ = 0;
+    bool holding_ = false;
+    bool ended_ = false;
+    bool stopping_ = false;
+    int error_ = 0;
+    std::thread reader_;
+};
 
 } // namespace
 
@@ -965,12 +1154,10 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
         return RecipeFileList();
-    Outcome<FolderStream> opened = OpenFolderStream(*folder_);
+    Outcome<FileDescriptor> opened = OpenFolderDescriptor(*folder_);
     if (!opened)
         return opened;
-    const FolderStream folder = std::move(opened).Value();
-    DIR* const stream = folder.Get();
-    const int directoryFd = ::dirfd(stream);
+    const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
     // Two blocks whatever the count: the names, and what the sort moves,
@@ -980,24 +1167,24 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     MappedBytes sorting;
+    qsizetype count = 0;
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
-    qsizetype count = 0;
-    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+    const auto take = [&](const struct dirent64& entry) {
         const char* name = entry.d_name;
         if (name[0] == '.')
-            return 0;
+            return true;
         bool regular = entry.d_type == DT_REG;
         if (entry.d_type == DT_UNKNOWN) {
             struct stat status {};
-            regular =
-                ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+            regular = ::fstatat(directory.Get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode);
         }
         if (!regular)
-            return 0;
+            return true;
         const std::size_t length = std::strlen(name);
         if (length > FileNames::MaxBytes || !matcher.Matches(name, length))
-            return 0;
+            return true;
         const auto* bytes = reinterpret_cast<const unsigned char*>(name);
         const bool ascii = std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; });
         key.clear();
@@ -1006,9 +1193,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
-            || !sorting.Reserve(sizeof(SortEntry))) {
-            return ENOMEM;
-        }
+            || !sorting.Reserve(sizeof(SortEntry)))
+            return false;
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
         if (!ascii)
@@ -1024,14 +1210,28 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const ListedName listedName{names.Data() + offset};
         new (sorting.Take(sizeof(SortEntry))) SortEntry{listedName.Chunk(0), std::uint32_t(offset)};
         ++count;
-        return 0;
-    });
-    if (readError != 0)
-        return unreadable(readError);
+        return true;
+    };
+
+    EntryBlocks blocks;
+    if (!blocks.Start(directory.Get()))
+        return unreadable(ENOMEM);
+    bool taken = true;
+    for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
+        for (qsizetype at = 0; taken && at < block.size();) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
+            at += entry->d_reclen;
+            taken = take(*entry);
+        }
+    }
+    if (!taken)
+        return unreadable(ENOMEM);
+    if (const int error = blocks.Error(); error != 0)
+        return unreadable(error);
     names.Shrink(names.Size());
 
     auto* entries = reinterpret_cast<SortEntry*>(sorting.Data());
-    SortByKey(entries, entries + count, 0, names.Data());
+    SortByKeyOnThreads(entries, entries + count, names.Data());
     // Each row's four bytes go where its sort entry's first four were;
     // entry i is read before row i is written, and rows never reach an
     // entry not yet read.
