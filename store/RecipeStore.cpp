@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -865,6 +864,26 @@ struct SortEntry {
 #pragma pack(pop)
 static_assert(sizeof(SortEntry) == 12);
 
+// Of a run of entries whose eight key bytes from `depth` on tie: puts the
+// keys that end within them first, shorter before longer, a tie of whole
+// keys by the names' bytes, and gives where the others start, their chunks
+// now those from depth + 8.
+SortEntry* SettleTiedRun(SortEntry* run, SortEntry* end, std::size_t depth, const unsigned char* base)
+{
+    SortEntry* going = std::partition(
+        run, end, [&](const SortEntry& e) { return ListedName{base + e.offset}.KeyLength() <= depth + 8; });
+    std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
+        const ListedName x{base + a.offset};
+        const ListedName y{base + b.offset};
+        if (x.KeyLength() != y.KeyLength())
+            return x.KeyLength() < y.KeyLength();
+        return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+    });
+    for (SortEntry* e = going; e != end; ++e)
+        e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
+    return going;
+}
+
 // Sorts by key, then by the name's bytes, eight key bytes at a time: a run
 // of entries whose eight bytes tie is sorted again by the next eight, so
 // names with a long common start ("Recipe 0001...") cost no more than
@@ -877,23 +896,9 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
         while (end != last && end->chunk == run->chunk)
             ++end;
         if (end - run > 1) {
-            // Keys that end within these eight bytes come first, shorter
-            // before longer; a tie of whole keys goes by the name's bytes.
-            SortEntry* going = std::partition(run, end, [&](const SortEntry& e) {
-                return ListedName{base + e.offset}.KeyLength() <= depth + 8;
-            });
-            std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
-                const ListedName x{base + a.offset};
-                const ListedName y{base + b.offset};
-                if (x.KeyLength() != y.KeyLength())
-                    return x.KeyLength() < y.KeyLength();
-                return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
-            });
-            if (end - going > 1) {
-                for (SortEntry* e = going; e != end; ++e)
-                    e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
+            SortEntry* going = SettleTiedRun(run, end, depth, base);
+            if (end - going > 1)
                 SortByKey(going, end, depth + 8, base);
-            }
         }
         run = end;
     }
@@ -930,9 +935,11 @@ std::array<SortEntry*, 257> PartitionByByte(SortEntry* first, SortEntry* last, i
     return starts;
 }
 
-// SortByKey over several threads: the entries are parted by their keys'
-// first byte, the largest parts again by the next, and the parts, which
-// follow each other in key order, are sorted side by side.
+// SortByKey over several threads. The entries are parted by their keys'
+// bytes, one byte at a time, in place, and a part of keys alike in eight
+// bytes goes on by the next eight, until each part is small enough to be
+// sorted whole; the parts follow each other in key order, and any thread
+// takes the next one there is.
 void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* base)
 {
     const std::size_t count = std::size_t(last - first);
@@ -942,24 +949,48 @@ void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* 
         SortByKey(first, last, 0, base);
         return;
     }
-    std::vector<std::pair<SortEntry*, SortEntry*>> parts;
-    const std::array<SortEntry*, 257> starts = PartitionByByte(first, last, 56);
-    for (std::size_t b = 0; b < 256; ++b) {
-        if (std::size_t(starts[b + 1] - starts[b]) > count / (2 * threads)) {
-            const std::array<SortEntry*, 257> inner = PartitionByByte(starts[b], starts[b + 1], 48);
-            for (std::size_t c = 0; c < 256; ++c)
-                parts.emplace_back(inner[c], inner[c + 1]);
-        } else {
-            parts.emplace_back(starts[b], starts[b + 1]);
-        }
-    }
-    // The largest first, so no thread is left with a big one at the end.
-    std::sort(parts.begin(), parts.end(),
-              [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
-    std::atomic<std::size_t> taken{0};
+    const std::size_t whole = std::max(AloneBelow / 4, count / (4 * threads));
+    // Entries whose chunks, from `depth` on, are alike above bit `shift`
+    // + 8; below 0, alike in all eight bytes.
+    struct Part {
+        SortEntry* First;
+        SortEntry* Last;
+        std::size_t Depth;
+        int Shift;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Part> parts{{first, last, 0, 56}};
+    unsigned busy = 0;
     const auto work = [&] {
-        for (std::size_t i; (i = taken.fetch_add(1)) < parts.size() && parts[i].first != parts[i].second;)
-            SortByKey(parts[i].first, parts[i].second, 0, base);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
+            if (parts.empty())
+                return;
+            const Part part = parts.back();
+            parts.pop_back();
+            ++busy;
+            lock.unlock();
+            std::vector<Part> more;
+            if (std::size_t(part.Last - part.First) < whole) {
+                SortByKey(part.First, part.Last, part.Depth, base);
+            } else if (part.Shift >= 0) {
+                const std::array<SortEntry*, 257> starts = PartitionByByte(part.First, part.Last, part.Shift);
+                for (std::size_t b = 0; b < 256; ++b) {
+                    if (starts[b + 1] - starts[b] > 1)
+                        more.push_back({starts[b], starts[b + 1], part.Depth, part.Shift - 8});
+                }
+            } else {
+                SortEntry* going = SettleTiedRun(part.First, part.Last, part.Depth, base);
+                if (part.Last - going > 1)
+                    more.push_back({going, part.Last, part.Depth + 8, 56});
+            }
+            lock.lock();
+            --busy;
+            parts.insert(parts.end(), more.begin(), more.end());
+            changed.notify_all();
+        }
     };
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)

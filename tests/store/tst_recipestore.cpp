@@ -346,15 +346,19 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
 
 void RecipeStoreTest::listingOrderOfTensOfThousands()
 {
-    // Enough names that the sort shares them out by their first bytes, in
-    // parts of every size: one large part of one first letter, pairs that
-    // tie but for their case, names beyond ASCII.
+    // Enough names that the sort shares them out by their keys' bytes, in
+    // parts of every size: many names alike in their first bytes and
+    // apart at the third, the sixth and the eighteenth, pairs that tie but
+    // for their case, names beyond ASCII.
     struct Run {
         QStringList Spellings;
         int Count;
     };
     const Run runs[] = {{{u"10 minute soup"_s}, 5000},
-                        {{u"Apple pie"_s}, 29000},
+                        {{u"Apple pie with cream"_s}, 10000},
+                        {{u"Apple pie with crust"_s}, 10000},
+                        {{u"Apples in syrup"_s}, 5000},
+                        {{u"Apricot"_s}, 5000},
                         {{u"Banana bread"_s, u"banana bread"_s}, 5000},
                         {{u"cherry"_s}, 10000},
                         {{u"Damson jam"_s}, 5000},
@@ -378,7 +382,7 @@ void RecipeStoreTest::listingOrderOfTensOfThousands()
         QVERIFY2(fd >= 0 && ::close(fd) == 0, qPrintable(name));
     }
     // A name of another dish type among them is no part of the listing.
-    const int other = ::openat(folder, "Apple pie 00000.app", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int other = ::openat(folder, "Apricot 00000.app", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     QVERIFY(other >= 0 && ::close(other) == 0);
     ::close(folder);
 
