@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -993,8 +994,14 @@ void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* 
         }
     };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        // With fewer threads than asked for, those there are do it all.
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
@@ -1008,22 +1015,26 @@ std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
 }
 
 // A folder's entries as the kernel gives them, read a block at a time on a
-// thread of its own: the listing matches and sorts one block while the
-// kernel fills the next, so that it takes little longer than the folder's
-// read alone.
+// thread of its own: the listing matches and keeps the names of one block
+// while the kernel fills the next, so that it takes little longer than the
+// folder's read alone.
 class EntryBlocks {
 public:
     static constexpr std::size_t BlockBytes = 32 * 1024;
     static constexpr std::size_t Blocks = 8;
 
-    // False when the system gives no memory for the blocks.
-    bool Start(int directory)
+    // 0, or why the system gives no memory for the blocks or no thread.
+    int Start(int directory)
     {
         if (!blocks_.Reserve(BlockBytes * Blocks))
-            return false;
+            return ENOMEM;
         blocks_.Take(BlockBytes * Blocks);
-        reader_ = std::thread([this, directory] { Read(directory); });
-        return true;
+        try {
+            reader_ = std::thread([this, directory] { Read(directory); });
+        } catch (const std::system_error& failure) {
+            return failure.code().value();
+        }
+        return 0;
     }
 
     ~EntryBlocks()
@@ -1245,8 +1256,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     };
 
     EntryBlocks blocks;
-    if (!blocks.Start(directory.Get()))
-        return unreadable(ENOMEM);
+    if (const int error = blocks.Start(directory.Get()); error != 0)
+        return unreadable(error);
     bool taken = true;
     for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
         for (qsizetype at = 0; taken && at < block.size();) {
