@@ -1,3 +1,4 @@
+#include "Archive.h"
 #include "Foreign.h"
 #include "Formats.h"
 
@@ -12,6 +13,8 @@ constexpr std::string_view HtmlExtensions[] = {"html", "htm", "xhtml"};
 constexpr std::string_view MealMasterExtensions[] = {"mmf", "mm", "txt"};
 constexpr std::string_view MarkdownExtensions[] = {"md"};
 constexpr std::string_view PdfExtensions[] = {"pdf"};
+constexpr std::string_view PaprikaExtensions[] = {"paprikarecipes", "paprikarecipe"};
+constexpr std::string_view CooklangExtensions[] = {"cook"};
 
 const Format Table[] = {
     {"json", "schema.org Recipe JSON-LD (UTF-8), which import reads back\n                  exactly",
@@ -21,11 +24,39 @@ const Format Table[] = {
      ExportFormat::MealMaster},
     {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
     {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
+    {"paprika", "a Paprika archive (.paprikarecipes) of gzip'd JSON recipes", PaprikaExtensions,
+     &ImportPaprika, ExportFormat::Paprika},
+    {"cooklang", "a zip archive of Cooklang recipes, one .cook file a recipe", CooklangExtensions,
+     &ImportCooklang, ExportFormat::Cooklang},
 };
+
+// Whether the zip is Paprika's: its first member gzip'd JSON. Other zips
+// are collections of files of their own formats.
+bool PaprikaArchive(QByteArrayView bytes)
+{
+    bool paprika = false;
+    const ArchiveLimits first{.MaxMembers = 1,
+                              .MaxMemberBytes = MaxImportBytes,
+                              .MaxTotalBytes = MaxImportBytes,
+                              .MaxRatio = DefaultArchiveLimits.MaxRatio};
+    // A zip that cannot be read is none: its reader says why.
+    const Outcome<qsizetype> read = ForEachZipMember(bytes, first, [&](const ArchiveMember& member) {
+        if (member.Name.endsWith(".paprikarecipe"_L1, Qt::CaseInsensitive)) {
+            paprika = true;
+        } else if (LooksLikeGzip(member.Bytes)) {
+            const Outcome<QByteArray> json = Gunzip(member.Bytes, MaxImportBytes);
+            paprika = json && json.Value().trimmed().startsWith('{');
+        }
+        return false;
+    });
+    return read && paprika;
+}
 
 // The name of the format the bytes are in, by how each begins, or none.
 QByteArrayView ByContent(QByteArrayView bytes)
 {
+    if ((LooksLikeZip(bytes) && PaprikaArchive(bytes)) || LooksLikeGzip(bytes))
+        return "paprika";
     QByteArrayView start = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     start = start.trimmed();
     if (start.startsWith('{') || start.startsWith('['))
@@ -73,17 +104,28 @@ const Format* ReadableByName(QStringView fileName)
 
 Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, const ImportOptions& options)
 {
-    if (const std::optional<QString> refused = RefuseSource(bytes))
+    // A binary format's reader takes what a text format's refuses.
+    if (const std::optional<QString> refused = RefuseSize(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
     const Format* format = ReadableByName(fileName);
     if (!format)
         format = FindFormat(ByContent(bytes));
-    if (format)
-        return format->Read(bytes, options);
+    if (format) {
+        ImportOptions named = options;
+        if (named.SourceName.isEmpty())
+            named.SourceName = fileName.toString();
+        return format->Read(bytes, named);
+    }
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Outcome<QList<Candidate>>::Failure(*refused);
     const QString subject = fileName.isEmpty() ? u"The file"_s : u'"' + fileName.toString() + u'"';
-    return Outcome<QList<Candidate>>::Failure(u"%1 is in no format the import reads: schema.org recipe data "
-                                              u"(.json), a saved web page (.html, .htm) "
-                                              "or Meal-Master text (.mmf, .txt)."_s.arg(subject));
+    QStringList known;
+    for (const Format& readable : Table)
+        if (readable.Read)
+            for (const std::string_view extension : readable.Extensions)
+                known.append(u'.' + QLatin1StringView(extension.data(), qsizetype(extension.size())));
+    return Outcome<QList<Candidate>>::Failure(
+        u"%1 is in no format the import reads (%2)."_s.arg(subject, known.join(u", "_s)));
 }
 
 } // namespace larderwick::formats
