@@ -321,21 +321,22 @@ QString Decoded(QByteArrayView bytes)
 }
 
 // The quantity at the start of an ingredient line: "2", "1 1/2", "0.5", "½".
-const QRegularExpression QuantityStart(u"^([0-9½¼¾](?:[0-9.,/½¼¾]|-(?=[0-9]))*(?: [0-9]+/[0-9]+| [½¼¾])?) (.+)$"_s);
+const QRegularExpression QuantityStart(
+    u"^([0-9½¼¾](?:[0-9.,/½¼¾]|-(?=[0-9]))*(?: [0-9]+/[0-9]+| [½¼¾])?) (.+)$"_s);
 
 bool IsUnit(const QString& word)
 {
     static const QStringList units{
-        u"c"_s,       u"cup"_s,     u"cups"_s,       u"t"_s,       u"tsp"_s,         u"teaspoon"_s,
-        u"teaspoons"_s, u"tbsp"_s,  u"tbs"_s,        u"tablespoon"_s, u"tablespoons"_s, u"oz"_s,
-        u"ounce"_s,   u"ounces"_s,  u"lb"_s,         u"lbs"_s,     u"pound"_s,       u"pounds"_s,
-        u"g"_s,       u"gram"_s,    u"grams"_s,      u"kg"_s,      u"mg"_s,          u"ml"_s,
-        u"l"_s,       u"dl"_s,      u"cl"_s,         u"liter"_s,   u"liters"_s,      u"litre"_s,
-        u"litres"_s,  u"pt"_s,      u"pint"_s,       u"pints"_s,   u"qt"_s,          u"quart"_s,
-        u"quarts"_s,  u"gallon"_s,  u"gallons"_s,    u"pinch"_s,   u"pinches"_s,     u"dash"_s,
-        u"dashes"_s,  u"clove"_s,   u"cloves"_s,     u"can"_s,     u"cans"_s,        u"package"_s,
-        u"packages"_s, u"slice"_s,  u"slices"_s,     u"stick"_s,   u"sticks"_s,      u"sprig"_s,
-        u"sprigs"_s,  u"bunch"_s,   u"handful"_s,    u"piece"_s,   u"pieces"_s};
+        u"c"_s,         u"cup"_s,    u"cups"_s,    u"t"_s,          u"tsp"_s,         u"teaspoon"_s,
+        u"teaspoons"_s, u"tbsp"_s,   u"tbs"_s,     u"tablespoon"_s, u"tablespoons"_s, u"oz"_s,
+        u"ounce"_s,     u"ounces"_s, u"lb"_s,      u"lbs"_s,        u"pound"_s,       u"pounds"_s,
+        u"g"_s,         u"gram"_s,   u"grams"_s,   u"kg"_s,         u"mg"_s,          u"ml"_s,
+        u"l"_s,         u"dl"_s,     u"cl"_s,      u"liter"_s,      u"liters"_s,      u"litre"_s,
+        u"litres"_s,    u"pt"_s,     u"pint"_s,    u"pints"_s,      u"qt"_s,          u"quart"_s,
+        u"quarts"_s,    u"gallon"_s, u"gallons"_s, u"pinch"_s,      u"pinches"_s,     u"dash"_s,
+        u"dashes"_s,    u"clove"_s,  u"cloves"_s,  u"can"_s,        u"cans"_s,        u"package"_s,
+        u"packages"_s,  u"slice"_s,  u"slices"_s,  u"stick"_s,      u"sticks"_s,      u"sprig"_s,
+        u"sprigs"_s,    u"bunch"_s,  u"handful"_s, u"piece"_s,      u"pieces"_s};
     return units.contains(word, Qt::CaseInsensitive);
 }
 
@@ -364,7 +365,8 @@ QString IngredientMention(const QString& line)
         const QString rest = quantity.captured(2);
         const qsizetype blank = rest.indexOf(u' ');
         if (blank > 0 && IsUnit(rest.first(blank)))
-            return u"@%1{%2%%3}"_s.arg(Escaped(rest.sliced(blank + 1)), quantity.captured(1), rest.first(blank));
+            return u"@%1{%2%%3}"_s.arg(Escaped(rest.sliced(blank + 1)), quantity.captured(1),
+                                       rest.first(blank));
         return u"@%1{%2}"_s.arg(Escaped(rest), quantity.captured(1));
     }
     return u"@%1{}"_s.arg(Escaped(line));
@@ -411,7 +413,8 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
     const auto endStep = [&] {
         if (step.isEmpty())
             return;
-        const bool list = std::all_of(step.begin(), step.end(), [](const Step& s) { return s.OnlyIngredient; });
+        const bool list =
+            std::all_of(step.begin(), step.end(), [](const Step& s) { return s.OnlyIngredient; });
         QStringList texts;
         for (const Step& line : step) {
             for (const Ingredient& ingredient : line.Ingredients)

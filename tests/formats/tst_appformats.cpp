@@ -82,7 +82,8 @@ ExportItem Item(const QString& name, const QString& ingredients, const QString& 
                 QStringView type = u"Dessert")
 {
     const DishType* row = Type(type);
-    return {row, {name, ingredients, directions, QString(row->DisplayName)},
+    return {row,
+            {name, ingredients, directions, QString(row->DisplayName)},
             FileNames::RecipeFileName(name.isEmpty() ? u"Untitled"_s : name, row->Extension)};
 }
 
@@ -103,14 +104,15 @@ Outcome<QList<Candidate>> ReadBack(ExportFormat format, const QByteArray& archiv
         return Import(archive, u"export.paprikarecipes");
     QList<Candidate> all;
     QString failed;
-    const Outcome<qsizetype> read = ForEachZipMember(archive, DefaultArchiveLimits, [&](const ArchiveMember& member) {
-        const Outcome<QList<Candidate>> one = Import(member.Bytes, member.Name);
-        if (one)
-            all += one.Value();
-        else
-            failed = member.Name + u": "_s + one.Reason();
-        return one.Ok();
-    });
+    const Outcome<qsizetype> read =
+        ForEachZipMember(archive, DefaultArchiveLimits, [&](const ArchiveMember& member) {
+            const Outcome<QList<Candidate>> one = Import(member.Bytes, member.Name);
+            if (one)
+                all += one.Value();
+            else
+                failed = member.Name + u": "_s + one.Reason();
+            return one.Ok();
+        });
     if (!read)
         return Outcome<QList<Candidate>>::Failure(read.Reason());
     if (!failed.isEmpty())
@@ -138,12 +140,12 @@ private Q_SLOTS:
                                                   {u"source"_s, u"Aunt May"_s},
                                                   {u"notes"_s, u"Best warm.\nKeeps two days."_s}})),
                                 {}};
-        const ArchiveMember stew{u"Lamb Stew.paprikarecipe"_s,
-                                 Gzip(PaprikaJson(u"Lamb Stew"_s, u"1 kg lamb\r\n2 onions"_s, u"Simmer."_s,
-                                                  {u"Moroccan"_s, u"Main Dish"_s},
-                                                  {{u"source_url"_s, u"https://example.org/stew"_s},
-                                                   {u"source"_s, u"example.org"_s}})),
-                                 {}};
+        const ArchiveMember stew{
+            u"Lamb Stew.paprikarecipe"_s,
+            Gzip(PaprikaJson(
+                u"Lamb Stew"_s, u"1 kg lamb\r\n2 onions"_s, u"Simmer."_s, {u"Moroccan"_s, u"Main Dish"_s},
+                {{u"source_url"_s, u"https://example.org/stew"_s}, {u"source"_s, u"example.org"_s}})),
+            {}};
         const QString pieRead = u"Plum Pie | Dessert | 2 lb plums/1 cup sugar | Stone the plums./Bake for 40 "
                                 "minutes./Notes: Best warm./Keeps two days./Serves: 8/Prep time: 20 mins/"
                                 "Source: Aunt May"_s;
@@ -154,31 +156,36 @@ private Q_SLOTS:
             << QList<ArchiveMember>{pie, stew} << (const DishType*)nullptr << QStringList{pieRead, stewRead};
         QTest::newRow("the dish type given wins")
             << QList<ArchiveMember>{stew} << Type(u"Ethnic")
-            << QStringList{u"Lamb Stew | Ethnic | 1 kg lamb/2 onions | Simmer./Source: https://example.org/stew"_s};
-        QTest::newRow("categories that name no type")
-            << QList<ArchiveMember>{{u"Toast.paprikarecipe"_s,
-                                     Gzip(PaprikaJson(u"Toast"_s, u"bread"_s, u"Toast it."_s, {u"Breakfast"_s})),
-                                     {}}}
-            << (const DishType*)nullptr << QStringList{u"Toast | (none) | bread | Toast it."_s};
+            << QStringList{
+                   u"Lamb Stew | Ethnic | 1 kg lamb/2 onions | Simmer./Source: https://example.org/stew"_s};
+        QTest::newRow("categories that name no type") << QList<ArchiveMember>{
+            {u"Toast.paprikarecipe"_s,
+             Gzip(PaprikaJson(u"Toast"_s, u"bread"_s, u"Toast it."_s, {u"Breakfast"_s})),
+             {}}} << (const DishType*)nullptr << QStringList{u"Toast | (none) | bread | Toast it."_s};
         QTest::newRow("a member left unzipped by hand is read as it is")
             << QList<ArchiveMember>{{u"Plain.paprikarecipe"_s,
                                      PaprikaJson(u"Plain"_s, u"rice"_s, u"Boil."_s, {u"Side Dish"_s}),
                                      {}}}
             << (const DishType*)nullptr << QStringList{u"Plain | Side Dish | rice | Boil."_s};
         QTest::newRow("a broken member is told, the others read")
-            << QList<ArchiveMember>{{u"Cut.paprikarecipe"_s, Gzip(PaprikaJson(u"Cut"_s, u"x"_s, u"y"_s, {})).chopped(9), {}},
+            << QList<ArchiveMember>{{u"Cut.paprikarecipe"_s,
+                                     Gzip(PaprikaJson(u"Cut"_s, u"x"_s, u"y"_s, {})).chopped(9),
+                                     {}},
                                     pie,
                                     {u"Notes.paprikarecipe"_s, Gzip(R"({"title": "not a recipe"})"), {}}}
             << (const DishType*)nullptr
-            << QStringList{u"refused: The archive's member \"Cut.paprikarecipe\" cannot be read: the gzip stream is "
-                           "cut short."_s,
-                           pieRead,
-                           u"refused: The archive's member \"Notes.paprikarecipe\" cannot be read: its JSON is no "
-                           "Paprika recipe: it has no \"name\", \"ingredients\" or \"directions\" text."_s};
+            << QStringList{
+                   u"refused: The archive's member \"Cut.paprikarecipe\" cannot be read: the gzip stream is "
+                   "cut short."_s,
+                   pieRead,
+                   u"refused: The archive's member \"Notes.paprikarecipe\" cannot be read: its JSON is no "
+                   "Paprika recipe: it has no \"name\", \"ingredients\" or \"directions\" text."_s};
         QTest::newRow("no member whole")
-            << QList<ArchiveMember>{{u"Bad.paprikarecipe"_s, Gzip("{\"name\": "), {}}} << (const DishType*)nullptr
-            << QStringList{u"failed: The archive's member \"Bad.paprikarecipe\" cannot be read: its recipe is not "
-                           "valid JSON: unterminated object (at byte 9)."_s};
+            << QList<ArchiveMember>{{u"Bad.paprikarecipe"_s, Gzip("{\"name\": "), {}}}
+            << (const DishType*)nullptr
+            << QStringList{
+                   u"failed: The archive's member \"Bad.paprikarecipe\" cannot be read: its recipe is not "
+                   "valid JSON: unterminated object (at byte 9)."_s};
         QTest::newRow("no member at all")
             << QList<ArchiveMember>{} << (const DishType*)nullptr
             << QStringList{u"failed: The Paprika archive holds no recipe: it has no members."_s};
@@ -208,29 +215,34 @@ private Q_SLOTS:
                                            u"Bake, then burn the sugar ½ way."_s, {u"Desserts"_s});
         const QString oneRead =
             u"Crème Brûlée | Dessert | 2 cups cream/5 yolks | Bake, then burn the sugar ½ way."_s;
-        QTest::newRow("one recipe, gzip'd") << Gzip(one) << u"Crème Brûlée.paprikarecipe"_s << QStringList{oneRead};
+        QTest::newRow("one recipe, gzip'd")
+            << Gzip(one) << u"Crème Brûlée.paprikarecipe"_s << QStringList{oneRead};
         QTest::newRow("one recipe, gzip'd, named as nothing")
             << Gzip(one) << u"download"_s << QStringList{oneRead};
         const QByteArray zip = Zip({{u"a.paprikarecipe"_s, Gzip(one), {}}});
         QTest::newRow("a zip cut short")
             << zip.first(zip.size() / 2) << u"x.paprikarecipes"_s
-            << QStringList{u"failed: The Paprika archive was not read: it cannot be read as a zip archive: Not a zip "
-                           "archive."_s};
+            << QStringList{
+                   u"failed: The Paprika archive was not read: it cannot be read as a zip archive: Not a zip "
+                   "archive."_s};
         QTest::newRow("text under the name")
             << QByteArray("MMMMM----- Recipe via Meal-Master") << u"x.paprikarecipes"_s
-            << QStringList{u"failed: The file is neither a zip archive nor gzip'd data, so it holds no Paprika "
-                           "recipe."_s};
+            << QStringList{
+                   u"failed: The file is neither a zip archive nor gzip'd data, so it holds no Paprika "
+                   "recipe."_s};
         QTest::newRow("a gzip'd page")
             << Gzip("<html><body>Pie</body></html>") << u"pie.paprikarecipe"_s
-            << QStringList{u"failed: The file holds no Paprika recipe: its recipe is not valid JSON: illegal value "
-                           "(at byte 1)."_s};
+            << QStringList{
+                   u"failed: The file holds no Paprika recipe: its recipe is not valid JSON: illegal value "
+                   "(at byte 1)."_s};
         QTest::newRow("empty") << QByteArray() << u"x.paprikarecipes"_s
                                << QStringList{u"failed: The file is empty; it holds no recipe."_s};
         // A zip of other files is a folder of them, not a Paprika archive.
         QTest::newRow("a zip of pages is no Paprika archive")
             << Zip({{u"pie.html"_s, "<html></html>", {}}}) << u"pages.zip"_s
-            << QStringList{u"failed: The file holds NUL bytes, so it is binary data, not text; no recipe can be "
-                           "read from it."_s};
+            << QStringList{
+                   u"failed: The file holds NUL bytes, so it is binary data, not text; no recipe can be "
+                   "read from it."_s};
     }
     void paprikaSingleAndDamaged()
     {
@@ -246,9 +258,10 @@ private Q_SLOTS:
     {
         const QByteArray bytes = formatstest::Fixture(u"paprika-two.paprikarecipes"_s);
         QVERIFY(!bytes.isEmpty());
-        const QStringList expected{u"Apple Pie | Dessert | 6 apples/1 crust | Peel and slice./Bake @ 425°F for "
-                                   "50 min."_s,
-                                   u"Pumpkin Soup | Side Dish | 1 pumpkin | Simmer; serve with crème fraîche"_s};
+        const QStringList expected{
+            u"Apple Pie | Dessert | 6 apples/1 crust | Peel and slice./Bake @ 425°F for "
+            "50 min."_s,
+            u"Pumpkin Soup | Side Dish | 1 pumpkin | Simmer; serve with crème fraîche"_s};
         QCOMPARE(Summaries(Import(bytes, u"paprika-two.paprikarecipes")), expected);
         QCOMPARE(Summaries(Import(bytes, u"paprika-two.bin")), expected);
     }
@@ -259,58 +272,69 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("markup, metadata and comments") << QByteArray(
-            ">> title: Pancakes\n"
-            ">> servings: 4\n"
-            ">> course: breakfast, dessert\n"
-            "\n"
-            "Crack @eggs{3} into a #large bowl{} and whisk in @milk{300%ml}.\n"
-            "-- a comment on a line of its own\n"
-            "Sift in @plain flour{125%g} and a pinch of @salt. -- to taste\n"
-            "\n"
-            "[- a block comment\n"
-            "   over two lines -]\n"
-            "Rest for ~{30%minutes}, then fry in the #frying pan{} with @butter{} for ~{2 % minutes} a side.\n")
+        QTest::newRow("markup, metadata and comments")
+            << QByteArray(">> title: Pancakes\n"
+                          ">> servings: 4\n"
+                          ">> course: breakfast, dessert\n"
+                          "\n"
+                          "Crack @eggs{3} into a #large bowl{} and whisk in @milk{300%ml}.\n"
+                          "-- a comment on a line of its own\n"
+                          "Sift in @plain flour{125%g} and a pinch of @salt. -- to taste\n"
+                          "\n"
+                          "[- a block comment\n"
+                          "   over two lines -]\n"
+                          "Rest for ~{30%minutes}, then fry in the #frying pan{} with @butter{} for ~{2 % "
+                          "minutes} a side.\n")
             << u"pancakes.cook"_s
-            << QStringList{u"Pancakes | Dessert | 3 eggs/300 ml milk/125 g plain flour/salt/butter | Crack eggs into "
-                           "a large bowl and whisk in milk. Sift in plain flour and a pinch of salt./Rest for 30 "
-                           "minutes, then fry in the frying pan with butter for 2 minutes a side./Serves: 4"_s};
-        QTest::newRow("YAML front matter, a section and a note") << QByteArray(
-            "---\n"
-            "title: \"Lemon Tart\"\n"
-            "tags:\n"
-            "  - baking\n"
-            "  - tart\n"
-            "source: https://example.org/tart\n"
-            "---\n"
-            "= Pastry\n"
-            "Rub @butter{100%g} into @flour{200%g}(sifted).\n"
-            "\n"
-            "== Filling ==\n"
-            "Whisk @lemons{2}(juiced) with @eggs{3}.\n"
-            "> Best the day after.\n")
+            << QStringList{
+                   u"Pancakes | Dessert | 3 eggs/300 ml milk/125 g plain flour/salt/butter | Crack eggs into "
+                   "a large bowl and whisk in milk. Sift in plain flour and a pinch of salt./Rest for 30 "
+                   "minutes, then fry in the frying pan with butter for 2 minutes a side./Serves: 4"_s};
+        QTest::newRow("YAML front matter, a section and a note")
+            << QByteArray("---\n"
+                          "title: \"Lemon Tart\"\n"
+                          "tags:\n"
+                          "  - baking\n"
+                          "  - tart\n"
+                          "source: https://example.org/tart\n"
+                          "---\n"
+                          "= Pastry\n"
+                          "Rub @butter{100%g} into @flour{200%g}(sifted).\n"
+                          "\n"
+                          "== Filling ==\n"
+                          "Whisk @lemons{2}(juiced) with @eggs{3}.\n"
+                          "> Best the day after.\n")
             << u"tart.cook"_s
-            << QStringList{u"Lemon Tart | Dessert | 100 g butter/200 g flour (sifted)/2 lemons (juiced)/3 eggs | "
-                           "Pastry/Rub butter into flour./Filling/Whisk lemons with eggs./Best the day after./Source: "
-                           "https://example.org/tart"_s};
+            << QStringList{
+                   u"Lemon Tart | Dessert | 100 g butter/200 g flour (sifted)/2 lemons (juiced)/3 eggs | "
+                   "Pastry/Rub butter into flour./Filling/Whisk lemons with eggs./Best the day "
+                   "after./Source: "
+                   "https://example.org/tart"_s};
         QTest::newRow("the title from the file name, Windows-1252 bytes, CR LF")
-            << QByteArray("Whisk @cr\xE8me fra\xEE" "che{1%cup} smooth.\r\n\r\nChill.\r\n") << u"Dip for Chips.cook"_s
-            << QStringList{u"Dip for Chips | (none) | 1 cup crème fraîche | Whisk crème fraîche smooth./Chill."_s};
+            << QByteArray("Whisk @cr\xE8me fra\xEE"
+                          "che{1%cup} smooth.\r\n\r\nChill.\r\n")
+            << u"Dip for Chips.cook"_s
+            << QStringList{
+                   u"Dip for Chips | (none) | 1 cup crème fraîche | Whisk crème fraîche smooth./Chill."_s};
         QTest::newRow("signs that mark nothing and escapes")
             << QByteArray(">> title: Mail \\@ Home\n>> course: Drinks\n\nMix @ once; #1 on the list, ~5 min, "
                           "rate 100\\% \\@ \\#top \\-- still text.\n")
             << u"x.cook"_s
-            << QStringList{u"Mail @ Home | Drinks |  | Mix @ once; #1 on the list, ~5 min, rate 100\\% @ #top -- "
-                           "still text."_s};
+            << QStringList{
+                   u"Mail @ Home | Drinks |  | Mix @ once; #1 on the list, ~5 min, rate 100\\% @ #top -- "
+                   "still text."_s};
         QTest::newRow("a list of ingredients alone is no step")
             << QByteArray(">> course: Side Dish\n\n@rice{1%cup}\n@water{2%cups}\n\nBoil the @rice.\n")
-            << u"Rice.cook"_s << QStringList{u"Rice | Side Dish | 1 cup rice/2 cups water/rice | Boil the rice."_s};
-        QTest::newRow("only comments") << QByteArray("-- nothing\n[- at all -]\n") << u"x.cook"_s
-                                       << QStringList{u"failed: The file holds no Cooklang recipe: it has no title, "
-                                                      "no steps and no ingredients."_s};
-        QTest::newRow("binary") << QByteArray("@a{1}\0", 6) << u"x.cook"_s
-                                << QStringList{u"failed: The file holds NUL bytes, so it is binary data, not text; no "
-                                               "recipe can be read from it."_s};
+            << u"Rice.cook"_s
+            << QStringList{u"Rice | Side Dish | 1 cup rice/2 cups water/rice | Boil the rice."_s};
+        QTest::newRow("only comments")
+            << QByteArray("-- nothing\n[- at all -]\n") << u"x.cook"_s
+            << QStringList{u"failed: The file holds no Cooklang recipe: it has no title, "
+                           "no steps and no ingredients."_s};
+        QTest::newRow("binary")
+            << QByteArray("@a{1}\0", 6) << u"x.cook"_s
+            << QStringList{u"failed: The file holds NUL bytes, so it is binary data, not text; no "
+                           "recipe can be read from it."_s};
     }
     void cooklang()
     {
@@ -326,12 +350,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("filled in") << u"nextcloud-recipe.json"_s
-                                   << QStringList{u"Apple Crumble | Dessert | 6 apples, sliced/150 g flour/100 g butter/"
-                                                  "80 g sugar | Heat the oven to 180 °C./Lay the apples in a dish./Rub "
-                                                  "the flour, butter and sugar to crumbs and scatter them over./Bake "
-                                                  "for 35 minutes./Serves: 6/Prep time: 20 min/Cook time: 35 min/"
-                                                  "Total time: 55 min/Source: https://example.org/crumble"_s};
+        QTest::newRow("filled in")
+            << u"nextcloud-recipe.json"_s
+            << QStringList{u"Apple Crumble | Dessert | 6 apples, sliced/150 g flour/100 g butter/"
+                           "80 g sugar | Heat the oven to 180 °C./Lay the apples in a dish./Rub "
+                           "the flour, butter and sugar to crumbs and scatter them over./Bake "
+                           "for 35 minutes./Serves: 6/Prep time: 20 min/Cook time: 35 min/"
+                           "Total time: 55 min/Source: https://example.org/crumble"_s};
         QTest::newRow("type from the keywords, zero times, one string of steps")
             << u"nextcloud-keywords.json"_s
             << QStringList{u"Spaghetti Carbonara | Entrees | 200 g spaghetti/2 eggs/50 g pecorino | Boil the "
@@ -353,30 +378,36 @@ private Q_SLOTS:
         const QList<std::pair<const char*, QList<ExportItem>>> tables{
             {"plain", {Item(u"Apple Pie"_s, u"6 apples\n1 crust"_s, u"Peel.\nBake."_s)}},
             {"blanks",
-             {Item(u"  Two   Spaces  "_s, u"\t2 cups  flour \r\n\r\n\n 1 egg"_s, u" Mix.  \r\n\t\r\n  Bake\tlong. "_s,
-                   u"Breads")}},
+             {Item(u"  Two   Spaces  "_s, u"\t2 cups  flour \r\n\r\n\n 1 egg"_s,
+                   u" Mix.  \r\n\t\r\n  Bake\tlong. "_s, u"Breads")}},
             {"accents and the code page's signs",
              {Item(u"Crème Brûlée à l'ancienne"_s, u"½ tsp vanilla\n2 cups crème fraîche\n1 ¾ cups milk"_s,
                    u"Heat to 80 °C – no more.\n“Burn” the sugar; serves 4 at €2 each™.\nA\u00A0non-breaking "
                    "space."_s)}},
             {"markup signs in the text",
-             {Item(u"Mail @ Home #1 ~ Best -- ever"_s,
-                   u"@flour{2%cups}\n#pan{}\n~{10%minutes}\n2 cups flour {sifted}\n1 tsp salt -- or less\n\\@ "
-                   "\\\\ \\\n2% milk\n[- not -] a comment\n= not a section\n> not a note\n>> not: metadata"_s,
-                   u"Add @salt, #2 on the ~list.\n-- not a comment\n[- nor this -]\n= Not a section\n== Nor this "
-                   "==\n> not a note\n>> title: not metadata\n---\nC:\\path\\ and \\@ and \\\\ end\\\n{braces} "
-                   "and %percent% and (parens)"_s,
-                   u"Drinks")}},
+             {Item(
+                 u"Mail @ Home #1 ~ Best -- ever"_s,
+                 u"@flour{2%cups}\n#pan{}\n~{10%minutes}\n2 cups flour {sifted}\n1 tsp salt -- or less\n\\@ "
+                 "\\\\ \\\n2% milk\n[- not -] a comment\n= not a section\n> not a note\n>> not: metadata"_s,
+                 u"Add @salt, #2 on the ~list.\n-- not a comment\n[- nor this -]\n= Not a section\n== Nor "
+                 u"this "
+                 "==\n> not a note\n>> title: not metadata\n---\nC:\\path\\ and \\@ and \\\\ end\\\n{braces} "
+                 "and %percent% and (parens)"_s,
+                 u"Drinks")}},
             {"empty items",
-             {Item(u"Nothing Yet"_s, QString(), QString(), u"Vegetable"), Item(u"Steps Only"_s, QString(), u"Stir."_s),
-              Item(u"Only Ingredients"_s, u"1 egg"_s, u"\n\n"_s, u"Appetizer"), Item(QString(), u"x"_s, u"y"_s)}},
+             {Item(u"Nothing Yet"_s, QString(), QString(), u"Vegetable"),
+              Item(u"Steps Only"_s, QString(), u"Stir."_s),
+              Item(u"Only Ingredients"_s, u"1 egg"_s, u"\n\n"_s, u"Appetizer"),
+              Item(QString(), u"x"_s, u"y"_s)}},
             {"quantities and units",
              {Item(u"Scone"_s,
-                   u"1 1/2 cups milk\n2 eggs\n½ tsp salt\n1-2 cloves garlic, crushed\n3 cups\n0.5 kg flour\nSalt to "
+                   u"1 1/2 cups milk\n2 eggs\n½ tsp salt\n1-2 cloves garlic, crushed\n3 cups\n0.5 kg "
+                   u"flour\nSalt to "
                    "taste\n1 (8 oz) package cream cheese\n12\n2 Tbsp butter"_s,
                    u"Bake."_s, u"Breads")}},
             {"long lines",
-             {Item(u"Long "_s + QString(200, u'n'), QString(5000, u'i') + u"\n3 cups "_s + QString(3000, u'x'),
+             {Item(u"Long "_s + QString(200, u'n'),
+                   QString(5000, u'i') + u"\n3 cups "_s + QString(3000, u'x'),
                    QStringList(400, u"word @ # ~ --"_s).join(u' '), u"Entrees")}},
             {"every dish type",
              {Item(u"A"_s, u"a"_s, u"a"_s, u"Appetizer"), Item(u"B"_s, u"b"_s, u"b"_s, u"Breads"),
@@ -403,13 +434,15 @@ private Q_SLOTS:
             const RecipeRecord expected = Tidied(items[i].Record);
             QCOMPARE(candidate.Record, expected);
             QCOMPARE(candidate.Type, items[i].Type);
-            QCOMPARE(candidate.FileName, FileNames::RecipeFileName(expected.RecipeName, items[i].Type->Extension));
+            QCOMPARE(candidate.FileName,
+                     FileNames::RecipeFileName(expected.RecipeName, items[i].Type->Extension));
             QStringList typeNotes;
             QStringList changes;
             for (const Note& note : candidate.Notes)
                 (note.Kind == NoteKind::DishType ? typeNotes : changes).append(note.Text);
-            QCOMPARE(typeNotes,
-                     QStringList{u"The dish type %1 comes from the category \"%1\"."_s.arg(expected.TypeOfDish)});
+            QCOMPARE(
+                typeNotes,
+                QStringList{u"The dish type %1 comes from the category \"%1\"."_s.arg(expected.TypeOfDish)});
             // Only a recipe without a name needs one.
             if (!TidiedLines(items[i].Record.RecipeName).isEmpty())
                 QCOMPARE(changes, QStringList());
@@ -423,7 +456,7 @@ private Q_SLOTS:
         QList<ExportItem> items{Item(u"Pie"_s, u"a"_s, u"b"_s), Item(u"Pie"_s, u"a"_s, u"b"_s, u"Entrees"),
                                 Item(u"PIE"_s, u"a"_s, u"b"_s), Item(u"Mrs. Smith's Pie"_s, u"a"_s, u"b"_s)};
         for (const auto& [format, extension] : {std::pair{ExportFormat::Paprika, u".paprikarecipe"_s},
-                                                 std::pair{ExportFormat::Cooklang, u".cook"_s}}) {
+                                                std::pair{ExportFormat::Cooklang, u".cook"_s}}) {
             QStringList names;
             const Outcome<QByteArray> archive = ExportArchive(format, items);
             QVERIFY(archive.Ok());
@@ -431,8 +464,9 @@ private Q_SLOTS:
                         names.append(member.Name);
                         return true;
                     }).Ok());
-            QCOMPARE(names, (QStringList{u"Pie"_s + extension, u"Pie (2)"_s + extension, u"PIE (3)"_s + extension,
-                                         u"Mrs. Smith's Pie"_s + extension}));
+            QCOMPARE(names,
+                     (QStringList{u"Pie"_s + extension, u"Pie (2)"_s + extension, u"PIE (3)"_s + extension,
+                                  u"Mrs. Smith's Pie"_s + extension}));
         }
     }
 
@@ -446,12 +480,14 @@ private Q_SLOTS:
         QVERIFY(json.Ok());
         const QJsonObject paprika = QJsonDocument::fromJson(json.Value()).object();
         QCOMPARE(paprika.value("name"_L1).toString(), u"Plum Jam"_s);
-        QCOMPARE(paprika.value("ingredients"_L1).toString(), u"2 lb plums\n1 1/2 cups sugar\nZest of @1 lemon"_s);
+        QCOMPARE(paprika.value("ingredients"_L1).toString(),
+                 u"2 lb plums\n1 1/2 cups sugar\nZest of @1 lemon"_s);
         QCOMPARE(paprika.value("directions"_L1).toString(), u"Boil for ~10 minutes.\nJar."_s);
         QCOMPARE(paprika.value("categories"_L1).toArray(), QJsonArray{u"Dessert"_s});
         QCOMPARE(paprika.value("uid"_L1).toString().size(), 36);
         // The same recipe file exported again is the same recipe to Paprika.
-        QCOMPARE(ExportRecipe(ExportFormat::Paprika, item).Value(), ExportRecipe(ExportFormat::Paprika, item).Value());
+        QCOMPARE(ExportRecipe(ExportFormat::Paprika, item).Value(),
+                 ExportRecipe(ExportFormat::Paprika, item).Value());
 
         QCOMPARE(ExportRecipe(ExportFormat::Cooklang, item).Value(),
                  QByteArray(">> title: Plum Jam\n"
