@@ -396,7 +396,7 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
     using Result = Outcome<QList<Candidate>>;
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
-    QStringList lines = Decoded(bytes).split(QRegularExpression(u"\r\n|\r|\n"_s));
+    QStringList lines = Decoded(bytes).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n');
 
     ForeignRecipe found;
     QString title;

@@ -42,16 +42,26 @@ Recipes Collection()
         recipes.Before.insert(file, bytes);
         recipes.After.insert(file, back.isEmpty() ? bytes : back);
     };
-    add(u"Apple Pie.des"_s, Recipe("Apple Pie", "6 apples\n1 1/2 cups sugar\n1 crust", "Peel.\nBake.", "Dessert"));
+    add(u"Apple Pie.des"_s,
+        Recipe("Apple Pie", "6 apples\n1 1/2 cups sugar\n1 crust", "Peel.\nBake.", "Dessert"));
     add(u"Crème Brûlée.des"_s,
-        Recipe("Cr\xE8me Br\xFBl\xE9" "e", "2 cups cr\xE8me fra\xEE" "che\n\xBD tsp vanilla",
-               "Bake at 150 \xB0" "C \x96 no more.\n\x93" "Burn\x94 the sugar \x80" "2.", "Dessert"));
+        Recipe("Cr\xE8me Br\xFBl\xE9"
+               "e",
+               "2 cups cr\xE8me fra\xEE"
+               "che\n\xBD tsp vanilla",
+               "Bake at 150 \xB0"
+               "C \x96 no more.\n\x93"
+               "Burn\x94 the sugar \x80"
+               "2.",
+               "Dessert"));
     add(u"Mail @ Home.dri"_s,
-        Recipe("Mail @ Home", "@gin{2%oz}\n#1 tonic -- cold", "Stir ~{1%minute} -- then #serve.\n= Not a section\n"
+        Recipe("Mail @ Home", "@gin{2%oz}\n#1 tonic -- cold",
+               "Stir ~{1%minute} -- then #serve.\n= Not a section\n"
                ">> not: metadata\n[- not a comment -] \\@ \\\\",
                "Drinks"));
     add(u"Bare Toast.bre"_s, Recipe("Bare Toast", "", "", "Breads"));
-    add(u"Loose Lines.veg"_s, Recipe("  Loose   Lines ", " 1 carrot \n\n\t2  leeks", "\nChop.\n\n  Stew.\t ", "Vegetable"),
+    add(u"Loose Lines.veg"_s,
+        Recipe("  Loose   Lines ", " 1 carrot \n\n\t2  leeks", "\nChop.\n\n  Stew.\t ", "Vegetable"),
         Recipe("Loose Lines", "1 carrot\n2 leeks", "Chop.\nStew.", "Vegetable"));
     return recipes;
 }
@@ -149,9 +159,11 @@ void AppFormatsCliTest::exportThenImport()
     QFETCH(bool, toStandardOutput);
     const Recipes recipes = Collection();
     Put(work_->filePath(u"from"_s), recipes.Before);
-    const QString archive = work_->filePath(u"files/export."_s + (format == "paprika"_L1 ? "paprikarecipes"_L1 : "zip"_L1));
-    Run run = Start(u"from"_s, toStandardOutput ? QStringList{u"export"_s, u"-f"_s, format}
-                                                : QStringList{u"export"_s, u"--format"_s, format, u"-o"_s, archive});
+    const QString archive =
+        work_->filePath(u"files/export."_s + (format == "paprika"_L1 ? "paprikarecipes"_L1 : "zip"_L1));
+    Run run = Start(u"from"_s,
+                    toStandardOutput ? QStringList{u"export"_s, u"-f"_s, format}
+                                     : QStringList{u"export"_s, u"--format"_s, format, u"-o"_s, archive});
     QCOMPARE(run.Err, QByteArray());
     QCOMPARE(run.ExitCode, 0);
     if (toStandardOutput) {
@@ -208,30 +220,35 @@ void AppFormatsCliTest::importsOtherProgramsFiles()
     QVERIFY(archive.Ok());
     const Outcome<QByteArray> cut = WriteZip({{u"Cut.paprikarecipe"_s, paprika(u"Cut"_s, u"x"_s, {}), {}}});
     const QString files = work_->filePath(u"files"_s);
-    Put(files, {{u"Collection.paprikarecipes"_s, archive.Value()},
-                {u"Cut short.paprikarecipes"_s, cut.Value().first(cut.Value().size() - 30)},
-                {u"Sea Bass.cook"_s, ">> course: main\n\nRoast the @sea bass{2} on a #tray{} for ~{20%minutes}.\n"},
-                {u"Lemonade.paprikarecipe"_s, paprika(u"Lemonade"_s, u"3 lemons"_s, {u"Summer"_s})}});
+    Put(files,
+        {{u"Collection.paprikarecipes"_s, archive.Value()},
+         {u"Cut short.paprikarecipes"_s, cut.Value().first(cut.Value().size() - 30)},
+         {u"Sea Bass.cook"_s, ">> course: main\n\nRoast the @sea bass{2} on a #tray{} for ~{20%minutes}.\n"},
+         {u"Lemonade.paprikarecipe"_s, paprika(u"Lemonade"_s, u"3 lemons"_s, {u"Summer"_s})}});
 
-    Run run = Start(u"to"_s, {u"import"_s, files + u"/Collection.paprikarecipes"_s,
-                              files + u"/Cut short.paprikarecipes"_s, files + u"/Sea Bass.cook"_s});
+    Run run = Start(u"to"_s,
+                    {u"import"_s, files + u"/Collection.paprikarecipes"_s,
+                     files + u"/Cut short.paprikarecipes"_s, files + u"/Sea Bass.cook"_s});
     QCOMPARE(run.ExitCode, 1);
     const QByteArray shown = QFile::encodeName(files);
-    QCOMPARE(run.Err, "larderwick: " + shown
-                          + "/Collection.paprikarecipes: \"Soda\" says no dish type this program knows; give --type "
-                            "with one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It "
-                            "was not imported.\n"
-                            "larderwick: "
-                          + shown
-                          + "/Collection.paprikarecipes: The archive's member \"Broken.paprikarecipe\" cannot be "
-                            "read: the gzip stream is cut short. It was not imported.\n"
-                            "larderwick: "
-                          + shown
-                          + "/Cut short.paprikarecipes: The Paprika archive was not read: it cannot be read as a "
-                            "zip archive: Not a zip archive.\n");
+    QCOMPARE(
+        run.Err,
+        "larderwick: " + shown
+            + "/Collection.paprikarecipes: \"Soda\" says no dish type this program knows; give --type "
+              "with one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It "
+              "was not imported.\n"
+              "larderwick: "
+            + shown
+            + "/Collection.paprikarecipes: The archive's member \"Broken.paprikarecipe\" cannot be "
+              "read: the gzip stream is cut short. It was not imported.\n"
+              "larderwick: "
+            + shown
+            + "/Cut short.paprikarecipes: The Paprika archive was not read: it cannot be read as a "
+              "zip archive: Not a zip archive.\n");
     const Folder first{
         {u"Scones.bre"_s, Recipe("Scones", "2 cups flour", "Mix.\nBake.\nServes: 4", "Breads")},
-        {u"Sea Bass.ent"_s, Recipe("Sea Bass", "2 sea bass", "Roast the sea bass on a tray for 20 minutes.", "Entrees")}};
+        {u"Sea Bass.ent"_s,
+         Recipe("Sea Bass", "2 sea bass", "Roast the sea bass on a tray for 20 minutes.", "Entrees")}};
     QCOMPARE(Contents(work_->filePath(u"to"_s)), first);
 
     // The type given where the file's categories name none.
