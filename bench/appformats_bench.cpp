@@ -41,11 +41,18 @@ QList<ExportItem> MakeItems(int count)
 {
     QList<ExportItem> items;
     items.reserve(count);
-    static const QStringList ingredients{
-        u"1 1/2 cups all-purpose flour, sifted"_s, u"2 tsp baking powder"_s, u"½ tsp salt"_s,
-        u"3 eggs, beaten"_s,                       u"250 ml whole milk"_s,   u"100 g butter, melted"_s,
-        u"1 cup sugar"_s,                          u"2 Tbsp lemon juice"_s,  u"Zest of 1 lemon"_s,
-        u"1 (8 oz) package cream cheese"_s,        u"Salt and pepper to taste"_s, u"Crème fraîche, to serve"_s};
+    static const QStringList ingredients{u"1 1/2 cups all-purpose flour, sifted"_s,
+                                         u"2 tsp baking powder"_s,
+                                         u"½ tsp salt"_s,
+                                         u"3 eggs, beaten"_s,
+                                         u"250 ml whole milk"_s,
+                                         u"100 g butter, melted"_s,
+                                         u"1 cup sugar"_s,
+                                         u"2 Tbsp lemon juice"_s,
+                                         u"Zest of 1 lemon"_s,
+                                         u"1 (8 oz) package cream cheese"_s,
+                                         u"Salt and pepper to taste"_s,
+                                         u"Crème fraîche, to serve"_s};
     static const QStringList steps{
         u"Heat the oven to 180 °C and butter a 23 cm tin."_s,
         u"Whisk the flour, baking powder and salt together in a large bowl."_s,
@@ -58,7 +65,8 @@ QList<ExportItem> MakeItems(int count)
     for (int i = 0; i < count; ++i) {
         const DishType* type = &DishTypeTable[std::size_t(i) % DishTypeTable.size()];
         const QString name = u"Lemon Cake No. %1"_s.arg(i);
-        items.append({type, {name, ingredients.join(u'\n'), steps.join(u'\n'), QString(type->DisplayName)},
+        items.append({type,
+                      {name, ingredients.join(u'\n'), steps.join(u'\n'), QString(type->DisplayName)},
                       FileNames::RecipeFileName(name, type->Extension)});
     }
     return items;
@@ -154,7 +162,8 @@ int main(int argc, char** argv)
                     Seen += read.Value().first().Record.Ingredients.size();
                 }
             }));
-            rows[2].Floor.push_back(Milliseconds([&] { Seen += QString::fromUtf8(json).split(u'\n').size(); }));
+            rows[2].Floor.push_back(
+                Milliseconds([&] { Seen += QString::fromUtf8(json).split(u'\n').size(); }));
             rows[2].Work.push_back(Milliseconds([&] {
                 const Outcome<QList<Candidate>> read = ImportJson(json);
                 Require(read.Ok() && read.Value().size() == size, "the JSON import");
@@ -176,12 +185,13 @@ int main(int argc, char** argv)
             const double ratio = work.Median / std::max(floor.Median, 1e-6);
             const bool met = row.Goal == 0 || ratio <= row.Goal;
             allMet = allMet && met;
-            const QByteArray verdict = row.Goal == 0
-                ? QByteArray("no goal")
-                : (met ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 1) + ')';
+            const QByteArray verdict = row.Goal == 0 ? QByteArray("no goal")
+                                                     : (met ? "PASS" : "FAIL") + QByteArray(" (goal ")
+                    + QByteArray::number(row.Goal, 'f', 1) + ')';
             std::printf("  %-36s %8.1f ms (%.1f-%.1f), %6.1f MB/s; floor %7.1f ms; %5.2fx  %s\n",
                         qPrintable(row.Name), work.Median, work.Min, work.Max,
-                        double(row.Bytes) / 1e6 / (work.Median / 1000), floor.Median, ratio, verdict.constData());
+                        double(row.Bytes) / 1e6 / (work.Median / 1000), floor.Median, ratio,
+                        verdict.constData());
             summary.append(QJsonObject{{u"name"_s, row.Name},
                                        {u"recipes"_s, size},
                                        {u"bytes"_s, row.Bytes},

@@ -17,9 +17,10 @@
 #include <string_view>
 
 // Other formats a recipe comes from or goes to: schema.org Recipe JSON-LD
-// (also inside saved web pages), Meal-Master text and Markdown. Bytes in,
-// bytes out; nothing here touches the file system. formats/README.md gives
-// the rules by which a foreign recipe becomes a recipe file.
+// (also inside saved web pages), Meal-Master text, Markdown, Paprika and
+// Cooklang. Bytes in, bytes out; nothing here touches the file system.
+// formats/README.md gives the rules by which a foreign recipe becomes a
+// recipe file.
 namespace larderwick::formats {
 
 // One recipe file to export: its dish type row (never null), its four
