@@ -850,8 +850,8 @@ constexpr std::array<Subcommand, 6> Table{{
     {"list", "list the recipes: file name and recipe name", &RunList},
     {"show", "show one recipe as text", &RunShow},
     {"search", "list the recipes that hold every word given", &RunSearch},
-    {"export", "write the recipes as JSON, Meal-Master, Markdown, PDF, Paprika or Cooklang", &RunExport},
-    {"import", "save recipes from JSON, web pages, Meal-Master, Paprika or Cooklang files", &RunImport},
+    {"export", "write the recipes in another format, or as a PDF", &RunExport},
+    {"import", "save recipes from web pages and other programs' files", &RunImport},
     {"print", "print whole recipes on the default printer", &RunPrint},
 }};
 
