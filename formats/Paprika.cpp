@@ -21,6 +21,12 @@ namespace {
 
 using Result = Outcome<QList<Candidate>>;
 
+// The most an archive's members may unpack to in all. A member is gzip'd
+// inside the zip, and a gzip stream of 16 KiB may hold 16 MiB, so a 16 MiB
+// archive could otherwise unpack to a thousand times its size. Real
+// archives of text unpack to a few times theirs, photos less.
+constexpr qint64 MaxUnpackedBytes = qint64(8) * MaxImportBytes;
+
 QStringList Strings(const QJsonValue& value)
 {
     QStringList out;
@@ -50,18 +56,20 @@ QString Clause(QString reason)
     return reason;
 }
 
-// One recipe's JSON, plain or gzip'd, or why it holds none.
-Outcome<Candidate> ReadRecipe(QByteArrayView bytes, const ImportOptions& options)
+// One recipe's JSON, plain or gzip'd, or why it holds none; `unpacked`
+// counts the bytes of JSON read.
+Outcome<Candidate> ReadRecipe(QByteArrayView bytes, const ImportOptions& options, qint64& unpacked)
 {
     QByteArray json;
     if (LooksLikeGzip(bytes)) {
-        Outcome<QByteArray> unpacked = Gunzip(bytes, MaxImportBytes);
-        if (!unpacked)
-            return Outcome<Candidate>::Failure(Clause(unpacked.Reason()));
-        json = std::move(unpacked).Value();
+        Outcome<QByteArray> gunzipped = Gunzip(bytes, MaxImportBytes);
+        if (!gunzipped)
+            return Outcome<Candidate>::Failure(Clause(gunzipped.Reason()));
+        json = std::move(gunzipped).Value();
     } else {
         json = bytes.toByteArray();
     }
+    unpacked += json.size();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
@@ -147,7 +155,8 @@ Outcome<QList<Candidate>> ImportPaprika(QByteArrayView bytes, const ImportOption
         if (!LooksLikeGzip(bytes) && !bytes.trimmed().startsWith('{'))
             return Result::Failure(u"The file is neither a zip archive nor gzip'd data, so it holds no "
                                    "Paprika recipe."_s);
-        Outcome<Candidate> one = ReadRecipe(bytes, options);
+        qint64 unpacked = 0;
+        Outcome<Candidate> one = ReadRecipe(bytes, options, unpacked);
         if (!one)
             return Result::Failure(u"The file holds no Paprika recipe: %1."_s.arg(one.Reason()));
         return QList<Candidate>{std::move(one).Value()};
@@ -155,13 +164,19 @@ Outcome<QList<Candidate>> ImportPaprika(QByteArrayView bytes, const ImportOption
 
     QList<Candidate> candidates;
     bool whole = false;
+    qint64 unpacked = 0;
+    bool overspent = false;
     const Outcome<qsizetype> read =
         ForEachZipMember(bytes, DefaultArchiveLimits, [&](const ArchiveMember& member) {
+            if (unpacked > MaxUnpackedBytes) {
+                overspent = true;
+                return false;
+            }
             if (!member.Refusal.isEmpty()) {
                 candidates.append(Refused(member.Name, member.Refusal));
                 return true;
             }
-            Outcome<Candidate> one = ReadRecipe(member.Bytes, options);
+            Outcome<Candidate> one = ReadRecipe(member.Bytes, options, unpacked);
             if (one) {
                 candidates.append(std::move(one).Value());
                 whole = true;
@@ -176,10 +191,13 @@ Outcome<QList<Candidate>> ImportPaprika(QByteArrayView bytes, const ImportOption
         return Result::Failure(candidates.isEmpty()
                                    ? u"The Paprika archive holds no recipe: it has no members."_s
                                    : candidates.first().Refusal);
-    if (!read) {
+    if (!read || overspent) {
         Candidate rest;
         rest.Record.RecipeName = u"The rest of the archive"_s;
-        rest.Refusal = u"The Paprika archive was read only in part: %1."_s.arg(Clause(read.Reason()));
+        rest.Refusal = u"The Paprika archive was read only in part: %1."_s.arg(
+            overspent ? u"its recipes unpack to more than %1 MiB, far more than recipes take"_s.arg(
+                MaxUnpackedBytes >> 20)
+                      : Clause(read.Reason()));
         candidates.append(std::move(rest));
     }
     return candidates;

@@ -180,6 +180,17 @@ private Q_SLOTS:
                    pieRead,
                    u"refused: The archive's member \"Notes.paprikarecipe\" cannot be read: its JSON is no "
                    "Paprika recipe: it has no \"name\", \"ingredients\" or \"directions\" text."_s};
+        // Each member unpacks to 15 MiB, so that the archive would to 150.
+        QList<ArchiveMember> large;
+        const QByteArray padded =
+            Gzip(R"({"name": "Big", "ingredients": "x")" + QByteArray(15 << 20, ' ') + "}");
+        for (int i = 1; i <= 10; ++i)
+            large.append({u"Big %1.paprikarecipe"_s.arg(i), padded, {}});
+        QTest::newRow("members that unpack to far too much") << large << Type(u"Dessert")
+                                                             << QStringList(9, u"Big | Dessert | x | "_s)
+                + QStringList{u"refused: The Paprika archive was read only in part: its recipes unpack to "
+                              u"more than 128 MiB, far "
+                              "more than recipes take."_s};
         QTest::newRow("no member whole")
             << QList<ArchiveMember>{{u"Bad.paprikarecipe"_s, Gzip("{\"name\": "), {}}}
             << (const DishType*)nullptr
