@@ -2,6 +2,8 @@
 #include "Foreign.h"
 #include "Formats.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace larderwick::formats {
@@ -68,6 +70,12 @@ QByteArrayView ByContent(QByteArrayView bytes)
     const QByteArray lower = bytes.toByteArray().toLower();
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
         return "mealmaster";
+    // Cooklang, last, as it is plain text: a ">> key:" line or an
+    // ingredient with its braces near the start.
+    static const QRegularExpression cooklang(u"^>> *[\\w .-]+:|@[^\\s@#~{}][^@#~{}\\n]*\\{[^}\\n]*\\}"_s,
+                                             QRegularExpression::MultilineOption);
+    if (cooklang.match(QString::fromUtf8(start.first(std::min<qsizetype>(start.size(), 4096)))).hasMatch())
+        return "cooklang";
     return {};
 }
 

@@ -338,6 +338,12 @@ private Q_SLOTS:
             << QByteArray(">> course: Side Dish\n\n@rice{1%cup}\n@water{2%cups}\n\nBoil the @rice.\n")
             << u"Rice.cook"_s
             << QStringList{u"Rice | Side Dish | 1 cup rice/2 cups water/rice | Boil the rice."_s};
+        QTest::newRow("told by its content: metadata")
+            << QByteArray(">> title: Toast\n>> course: breakfast\n\nToast the @bread{2%slices}.\n") << u""_s
+            << QStringList{u"Toast | (none) | 2 slices bread | Toast the bread."_s};
+        QTest::newRow("told by its content: an ingredient")
+            << QByteArray("Stir @sugar{1%tbsp} into the tea.\n") << u"tea"_s
+            << QStringList{u"tea | (none) | 1 tbsp sugar | Stir sugar into the tea."_s};
         QTest::newRow("only comments")
             << QByteArray("-- nothing\n[- at all -]\n") << u"x.cook"_s
             << QStringList{u"failed: The file holds no Cooklang recipe: it has no title, "
