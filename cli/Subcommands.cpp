@@ -671,21 +671,22 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
 // --- import -------------------------------------------------------------
 
-const char* const ImportUsage = "Usage: larderwick import [--type TYPE] [--replace] FILE...\n"
-                                "Saves the recipes of each FILE (\"-\" is standard input) in the current\n"
-                                "folder, one recipe file each:\n"
-                                "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm),\n"
-                                "Meal-Master text (.mmf, .txt), Paprika (.paprikarecipes, .paprikarecipe)\n"
-                                "and Cooklang (.cook). A recipe whose file is already in the folder\n"
-                                "is left out. Every change a recipe needed on the way is said.\n"
-                                "\n"
-                                "Options:\n"
-                                "  -t, --type TYPE save every recipe under this dish type, by name or\n"
-                                "                  extension in any letter case; without it the files' own\n"
-                                "                  categories decide\n"
-                                "  --replace       a recipe already in the folder is replaced; its old file\n"
-                                "                  goes to the trash\n"
-                                "  -h, --help      show this help and exit\n";
+const char* const ImportUsage =
+    "Usage: larderwick import [--type TYPE] [--replace] FILE...\n"
+    "Saves the recipes of each FILE (\"-\" is standard input) in the current\n"
+    "folder, one recipe file each:\n"
+    "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm), Meal-Master\n"
+    "text (.mmf, .txt), Paprika (.paprikarecipes, .paprikarecipe) and Cooklang\n"
+    "(.cook). A recipe whose file is already in the folder is left out. Every\n"
+    "change a recipe needed on the way is said.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --type TYPE save every recipe under this dish type, by name or\n"
+    "                  extension in any letter case; without it the files' own\n"
+    "                  categories decide\n"
+    "  --replace       a recipe already in the folder is replaced; its old file\n"
+    "                  goes to the trash\n"
+    "  -h, --help      show this help and exit\n";
 
 Outcome<QByteArray> CannotRead(int error)
 {
