@@ -19,6 +19,22 @@ namespace larderwick::formats {
 
 namespace {
 
+// The text without blanks at its ends: spaces, tabs and control characters,
+// as an import tidies them; a non-breaking space is text and stays.
+QString Blankless(QStringView text)
+{
+    const auto blank = [](QChar c) {
+        return c.unicode() <= 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+    };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first).toString();
+}
+
 bool Escapable(QChar c)
 {
     return QStringView(u"\\@#~{}-[=>").contains(c);
@@ -69,7 +85,7 @@ QStringList Uncommented(const QStringList& lines)
                 kept += c;
             }
         }
-        if (!commented || !kept.trimmed().isEmpty())
+        if (!commented || !Blankless(kept).isEmpty())
             out.append(kept);
     }
     return out;
@@ -150,18 +166,18 @@ std::optional<Mention> MentionAt(QStringView line, qsizetype at, Closings& closi
         const qsizetype close = closings.After(u'}', brace);
         if (close < 0)
             return std::nullopt;
-        mention.Item.Name = Unescaped(line.sliced(start, brace - start)).trimmed();
+        mention.Item.Name = Blankless(Unescaped(line.sliced(start, brace - start)));
         if (mention.Item.Name.isEmpty() && sign != u'~')
             return std::nullopt;
         const QStringView amount = line.sliced(brace + 1, close - brace - 1);
         const qsizetype percent = amount.indexOf(u'%');
-        QString quantity = Unescaped(percent < 0 ? amount : amount.first(percent)).trimmed();
+        QString quantity = Blankless(Unescaped(percent < 0 ? amount : amount.first(percent)));
         // "=" fixes an amount when the recipe is scaled; this program does not scale.
         if (quantity.startsWith(u'='))
-            quantity = quantity.sliced(1).trimmed();
+            quantity = Blankless(QStringView(quantity).sliced(1));
         mention.Item.Quantity = quantity;
         if (percent >= 0)
-            mention.Item.Unit = Unescaped(amount.sliced(percent + 1)).trimmed();
+            mention.Item.Unit = Blankless(Unescaped(amount.sliced(percent + 1)));
         mention.End = close + 1;
     } else {
         if (sign == u'~')
@@ -180,7 +196,7 @@ std::optional<Mention> MentionAt(QStringView line, qsizetype at, Closings& closi
     // A note on how the ingredient is prepared: @onion{1}(chopped).
     if (sign == u'@' && mention.End < line.size() && line[mention.End] == u'(') {
         if (const qsizetype close = closings.After(u')', mention.End); close > 0) {
-            mention.Item.Note = Unescaped(line.sliced(mention.End + 1, close - mention.End - 1)).trimmed();
+            mention.Item.Note = Blankless(Unescaped(line.sliced(mention.End + 1, close - mention.End - 1)));
             mention.End = close + 1;
         }
     }
@@ -220,7 +236,7 @@ Step ReadLine(QStringView line)
                     step.Text += item.Name;
                     otherText = true;
                 } else {
-                    const QString time = QStringList{item.Quantity, item.Unit}.join(u' ').trimmed();
+                    const QString time = Blankless(QStringList{item.Quantity, item.Unit}.join(u' '));
                     step.Text += time.isEmpty() ? item.Name : time;
                     otherText = true;
                 }
@@ -239,7 +255,7 @@ Step ReadLine(QStringView line)
 
 QString Unquoted(QString value)
 {
-    value = value.trimmed();
+    value = Blankless(value);
     if (value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')) && value.endsWith(value[0]))
         value = value.sliced(1, value.size() - 2);
     return value;
@@ -248,7 +264,7 @@ QString Unquoted(QString value)
 // Metadata as ForeignRecipe's fields; other keys are left out.
 void TakeMetadata(const QString& rawKey, const QString& value, ForeignRecipe& found, QString& title)
 {
-    const QString key = rawKey.trimmed().toCaseFolded().replace(u'_', u' ').replace(u'.', u' ');
+    const QString key = Blankless(rawKey).toCaseFolded().replace(u'_', u' ').replace(u'.', u' ');
     if (value.isEmpty())
         return;
     if (key == "title"_L1 || key == "name"_L1)
@@ -286,7 +302,7 @@ void ReadFrontMatter(const QStringList& lines, ForeignRecipe& found, QString& ti
         items.clear();
     };
     for (const QString& line : lines) {
-        const QString trimmed = line.trimmed();
+        const QString trimmed = Blankless(line);
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
             continue;
         if (line.front().isSpace() || trimmed.startsWith(u'-')) {
@@ -299,7 +315,7 @@ void ReadFrontMatter(const QStringList& lines, ForeignRecipe& found, QString& ti
         if (colon <= 0)
             continue;
         key = trimmed.first(colon);
-        QString value = trimmed.sliced(colon + 1).trimmed();
+        QString value = Blankless(QStringView(trimmed).sliced(colon + 1));
         if (value.startsWith(u'[') && value.endsWith(u']')) {
             for (const QString& item : value.sliced(1, value.size() - 2).split(u','))
                 if (const QString one = Unquoted(item); !one.isEmpty())
@@ -400,9 +416,9 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
 
     ForeignRecipe found;
     QString title;
-    if (!lines.isEmpty() && lines.first().trimmed() == "---"_L1) {
+    if (!lines.isEmpty() && Blankless(lines.first()) == "---"_L1) {
         for (qsizetype end = 1; end < lines.size(); ++end)
-            if (lines[end].trimmed() == "---"_L1) {
+            if (Blankless(lines[end]) == "---"_L1) {
                 ReadFrontMatter(lines.mid(1, end - 1), found, title);
                 lines = lines.mid(end + 1);
                 break;
@@ -419,14 +435,14 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
         for (const Step& line : step) {
             for (const Ingredient& ingredient : line.Ingredients)
                 found.Ingredients.append(ingredient.Line());
-            texts.append(line.Text.trimmed());
+            texts.append(Blankless(line.Text));
         }
         if (!list)
             found.Directions.append(texts.join(u' '));
         step.clear();
     };
     for (const QString& line : Uncommented(lines)) {
-        const QString trimmed = line.trimmed();
+        const QString trimmed = Blankless(line);
         if (trimmed.isEmpty()) {
             endStep();
         } else if (trimmed.startsWith(">>"_L1)) {
@@ -434,7 +450,7 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
             const QString entry = trimmed.sliced(2);
             const qsizetype colon = entry.indexOf(u':');
             if (colon > 0)
-                TakeMetadata(entry.first(colon), Unescaped(entry.sliced(colon + 1)).trimmed(), found, title);
+                TakeMetadata(entry.first(colon), Blankless(Unescaped(entry.sliced(colon + 1))), found, title);
         } else if (trimmed.startsWith(u'=')) {
             // A section: "= Dough" or "== Dough ==".
             endStep();
@@ -444,13 +460,13 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
                 ++first;
             while (last > first && trimmed[last - 1] == u'=' && trimmed[last - 2] != u'\\')
                 --last;
-            if (const QString name = Unescaped(QStringView(trimmed).sliced(first, last - first)).trimmed();
+            if (const QString name = Blankless(Unescaped(QStringView(trimmed).sliced(first, last - first)));
                 !name.isEmpty())
                 found.Directions.append(name);
         } else if (trimmed.startsWith(u'>')) {
             // A note: a paragraph of its own.
             endStep();
-            found.Directions.append(ReadLine(QStringView(trimmed).sliced(1)).Text.trimmed());
+            found.Directions.append(Blankless(ReadLine(QStringView(trimmed).sliced(1)).Text));
         } else {
             step.append(ReadLine(trimmed));
         }

@@ -398,9 +398,11 @@ private Q_SLOTS:
              {Item(u"  Two   Spaces  "_s, u"\t2 cups  flour \r\n\r\n\n 1 egg"_s,
                    u" Mix.  \r\n\t\r\n  Bake\tlong. "_s, u"Breads")}},
             {"accents and the code page's signs",
-             {Item(u"Crème Brûlée à l'ancienne"_s, u"½ tsp vanilla\n2 cups crème fraîche\n1 ¾ cups milk"_s,
-                   u"Heat to 80 °C – no more.\n“Burn” the sugar; serves 4 at €2 each™.\nA\u00A0non-breaking "
-                   "space."_s)}},
+             {Item(
+                 u"Crème Brûlée à l'ancienne"_s,
+                 u"½ tsp vanilla\n2 cups crème fraîche\n1 ¾ cups milk\n\u00A0a non-breaking space at the ends\u00A0"_s,
+                 u"Heat to 80 °C – no more.\n“Burn” the sugar; serves 4 at €2 each™.\nA\u00A0non-breaking "
+                 "space."_s)}},
             {"markup signs in the text",
              {Item(
                  u"Mail @ Home #1 ~ Best -- ever"_s,

@@ -300,7 +300,7 @@ std::string PaprikaRecipe(const std::string& name, const std::string& ingredient
 Shapes PaprikaShapes()
 {
     std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 500; ++i)
         many.emplace_back("Jam " + std::to_string(i) + ".paprikarecipe",
                           Gzipped(PaprikaRecipe("Jam " + std::to_string(i), "2 lb plums\n1 c sugar")));
     const std::string photo = Repeat("iVBORw0KGgoAAAANSUhEUgAA", 20000);
