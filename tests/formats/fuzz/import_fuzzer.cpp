@@ -64,7 +64,9 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
         Check(again.Value()[i].Record == items[i].Record, "the own export gives the same record");
         Check(again.Value()[i].FileName == items[i].FileName, "the own export gives the same file name");
     }
-    for (const ExportItem& item : items) {
+    // The first recipes alone: an archive of thousands would take longer
+    // than an input may.
+    for (const ExportItem& item : items.first(std::min<qsizetype>(items.size(), 64))) {
         // What a format that tidies its lines gives back.
         Notes notes;
         const RecipeRecord tidied{MendRecipeName(TidiedLines(item.Record.RecipeName).join(u' '), notes),
