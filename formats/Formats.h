@@ -130,6 +130,10 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
 Outcome<QList<Candidate>> ImportPaprika(QByteArrayView bytes, const ImportOptions& options = {});
 // One Cooklang recipe; its title, when it gives none, from SourceName.
 Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptions& options = {});
+// RezKonv, the German program's Meal-Master text ("=====" framing, Titel,
+// Kategorien, Menge), and the text export of Now You're Cooking!.
+Outcome<QList<Candidate>> ImportRezKonv(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const ImportOptions& options = {});
 
 // Every format a recipe comes from or goes to, once: its name on the command
 // line, one line for export's usage (empty when export does not write it),

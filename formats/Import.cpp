@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view JsonExtensions[] = {"json", "jsonld"};
 constexpr std::string_view HtmlExtensions[] = {"html", "htm", "xhtml"};
 constexpr std::string_view MealMasterExtensions[] = {"mmf", "mm", "txt"};
+constexpr std::string_view RezKonvExtensions[] = {"rk", "txt"};
+constexpr std::string_view NowYoureCookingExtensions[] = {"txt"};
 constexpr std::string_view MarkdownExtensions[] = {"md"};
 constexpr std::string_view PdfExtensions[] = {"pdf"};
 constexpr std::string_view PaprikaExtensions[] = {"paprikarecipes", "paprikarecipe"};
@@ -24,6 +26,8 @@ const Format Table[] = {
     {"html", "", HtmlExtensions, &ImportHtml, std::nullopt},
     {"mealmaster", "Meal-Master text (Windows-1252)", MealMasterExtensions, &ImportMealMaster,
      ExportFormat::MealMaster},
+    {"rezkonv", "", RezKonvExtensions, &ImportRezKonv, std::nullopt},
+    {"nowyourecooking", "", NowYoureCookingExtensions, &ImportNowYoureCooking, std::nullopt},
     {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
     {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
     {"paprika", "a Paprika archive (.paprikarecipes) of gzip'd JSON recipes", PaprikaExtensions,
@@ -68,6 +72,11 @@ QByteArrayView ByContent(QByteArrayView bytes)
         if (head.contains(mark))
             return "html";
     const QByteArray lower = bytes.toByteArray().toLower();
+    // A head line of these before any of Meal-Master's.
+    for (const auto& [mark, name] : {std::pair{"= rezkonv", "rezkonv"}, {"@@@@@ now you", "nowyourecooking"}})
+        if (const qsizetype at = lower.indexOf(mark);
+            at >= 0 && !lower.first(at).contains("mmmmm-----") && !lower.first(at).contains("meal-master"))
+            return name;
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
         return "mealmaster";
     // Cooklang, last, as it is plain text: a ">> key:" line or an
@@ -116,8 +125,10 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
     if (const std::optional<QString> refused = RefuseSize(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
     const Format* format = ReadableByName(fileName);
-    if (!format)
-        format = FindFormat(ByContent(bytes));
+    // Many programs write .txt whatever the format: there the content tells.
+    if (!format || fileName.endsWith(u".txt", Qt::CaseInsensitive))
+        if (const Format* byContent = FindFormat(ByContent(bytes)))
+            format = byContent;
     if (format) {
         ImportOptions named = options;
         if (named.SourceName.isEmpty())
@@ -131,7 +142,10 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
     for (const Format& readable : Table)
         if (readable.Read)
             for (const std::string_view extension : readable.Extensions)
-                known.append(u'.' + QLatin1StringView(extension.data(), qsizetype(extension.size())));
+                if (const QString shown =
+                        u'.' + QLatin1StringView(extension.data(), qsizetype(extension.size()));
+                    !known.contains(shown))
+                    known.append(shown);
     return Outcome<QList<Candidate>>::Failure(
         u"%1 is in no format the import reads (%2)."_s.arg(subject, known.join(u", "_s)));
 }

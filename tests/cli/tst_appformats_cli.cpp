@@ -147,9 +147,11 @@ void AppFormatsCliTest::exportThenImport_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("toStandardOutput");
-    QTest::newRow("paprika, to a file") << u"paprika"_s << false;
-    QTest::newRow("paprika, to standard output") << u"paprika"_s << true;
-    QTest::newRow("cooklang, to a file") << u"cooklang"_s << false;
+    QTest::addColumn<bool>("unpacked");
+    QTest::newRow("paprika, to a file") << u"paprika"_s << false << false;
+    QTest::newRow("paprika, to standard output") << u"paprika"_s << true << false;
+    QTest::newRow("cooklang, to a file, imported as it is") << u"cooklang"_s << false << false;
+    QTest::newRow("cooklang, to a file, unpacked") << u"cooklang"_s << false << true;
 }
 
 // Each recipe exported comes back to the same recipe file.
@@ -157,6 +159,7 @@ void AppFormatsCliTest::exportThenImport()
 {
     QFETCH(QString, format);
     QFETCH(bool, toStandardOutput);
+    QFETCH(bool, unpacked);
     const Recipes recipes = Collection();
     Put(work_->filePath(u"from"_s), recipes.Before);
     const QString archive =
@@ -174,10 +177,10 @@ void AppFormatsCliTest::exportThenImport()
         QCOMPARE(run.Out, "Exported 5 recipes to " + QFile::encodeName(archive) + ".\n");
     }
 
-    // Paprika imports its archive; Cooklang's is a folder of .cook files
-    // once unpacked, which the user imports.
+    // Either archive is imported as it is; Cooklang's is also a folder of
+    // .cook files once unpacked, which the user imports.
     QStringList sources{archive};
-    if (format == "cooklang"_L1) {
+    if (unpacked) {
         sources.clear();
         QFile file(archive);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -193,7 +196,7 @@ void AppFormatsCliTest::exportThenImport()
     run = Start(u"to"_s, QStringList{u"import"_s} + sources);
     QCOMPARE(run.Err, QByteArray());
     QCOMPARE(run.ExitCode, 0);
-    QVERIFY(run.Out.contains("Imported 5 recipes:"));
+    QVERIFY(run.Out.endsWith("Imported 5 recipes, skipped 0 as duplicates, refused 0.\n"));
     const Folder imported = Contents(work_->filePath(u"to"_s));
     QCOMPARE(imported.keys(), recipes.After.keys());
     for (auto file = recipes.After.begin(); file != recipes.After.end(); ++file)
