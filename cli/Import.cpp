@@ -117,6 +117,17 @@ bool PagesOwnFolder(QByteArrayView name, const std::vector<QByteArray>& siblings
     });
 }
 
+// The photos a cookbook app keeps beside a recipe's recipe.json, in a
+// folder a recipe (full.jpg, thumb.jpg and the like): they hold no recipe.
+bool RecipesOwnImage(QByteArrayView name, const std::vector<QByteArray>& siblings)
+{
+    const QByteArray lower = name.toByteArray().toLower();
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [](const QByteArray& sibling) { return sibling.toLower() == "recipe.json"; })
+        && (lower.endsWith(".jpg") || lower.endsWith(".jpeg") || lower.endsWith(".png")
+            || lower.endsWith(".webp") || lower.endsWith(".gif"));
+}
+
 // What the import has done, as the summary and the progress line count it.
 struct Counts {
     qsizetype Files = 0;
@@ -444,7 +455,7 @@ private:
         std::sort(names.begin(), names.end());
         const QByteArray prefix = path.endsWith('/') ? path : path + '/';
         for (const QByteArray& name : names)
-            if (!PagesOwnFolder(name, names))
+            if (!PagesOwnFolder(name, names) && !RecipesOwnImage(name, names))
                 Entry(::dirfd(stream.Get()), name, prefix + name, depth + 1);
     }
 

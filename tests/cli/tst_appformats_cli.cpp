@@ -76,6 +76,7 @@ private Q_SLOTS:
     void exportThenImport_data();
     void exportThenImport();
     void importsOtherProgramsFiles();
+    void importsCookbookFolders();
 
 private:
     struct Run {
@@ -261,6 +262,33 @@ void AppFormatsCliTest::importsOtherProgramsFiles()
     Folder second = first;
     second.insert(u"Lemonade.dri"_s, Recipe("Lemonade", "3 lemons", "Mix.\nBake.\nServes: 4", "Drinks"));
     QCOMPARE(Contents(work_->filePath(u"to"_s)), second);
+}
+
+// A cookbook app's folder of recipes, a folder each with its recipe.json
+// and photos beside it: the recipes imported, the photos passed over.
+void AppFormatsCliTest::importsCookbookFolders()
+{
+    const QString cookbook = work_->filePath(u"files/Recipes"_s);
+    for (const char* recipe : {"Apple Crumble", "Spaghetti Carbonara"})
+        QVERIFY(QDir(cookbook).mkpath(QLatin1StringView(recipe)));
+    const auto fixture = [](const char* name) {
+        QFile file(QStringLiteral(LARDERWICK_FORMATS_FIXTURES "/") + QLatin1StringView(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray photo("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12);
+    Put(cookbook + u"/Apple Crumble"_s,
+        {{u"recipe.json"_s, fixture("nextcloud-recipe.json")},
+         {u"full.jpg"_s, photo},
+         {u"thumb.jpg"_s, photo},
+         {u"thumb16.jpg"_s, photo}});
+    Put(cookbook + u"/Spaghetti Carbonara"_s, {{u"recipe.json"_s, fixture("nextcloud-keywords.json")}});
+
+    const Run run = Start(u"to"_s, {u"import"_s, cookbook});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Out.endsWith("Imported 2 recipes, skipped 0 as duplicates, refused 0.\n"));
+    QCOMPARE(Contents(work_->filePath(u"to"_s)).keys(),
+             (QStringList{u"Apple Crumble.des"_s, u"Spaghetti Carbonara.ent"_s}));
 }
 
 QTEST_GUILESS_MAIN(AppFormatsCliTest)
