@@ -66,8 +66,9 @@ struct Candidate {
 struct ImportOptions {
     // Given by the user; it takes the place of whatever the source says.
     const DishType* Type = nullptr;
-    // The source's file name, without its folders, when it has one: a format
-    // that may leave the recipe's title out names the recipe after it.
+    // The source's file name, when it has one (the folders of a path are
+    // not used): a format that may leave the recipe's title out names the
+    // recipe after it. Import fills it in from its own file name.
     QString SourceName;
 };
 
