@@ -466,18 +466,19 @@ private:
     {
         const int fd = file.Get();
         const QString name = ArgumentText(path.sliced(path.lastIndexOf('/') + 1));
-        if (!formats::ReadableByName(name)) {
-            char head[4];
-            const ssize_t got = ::pread(fd, head, sizeof head, 0);
-            if (name.endsWith(u".zip"_s, Qt::CaseInsensitive)
-                || (got > 0 && formats::LooksLikeZip(QByteArrayView(head, got)))) {
-                ArchiveBudget budget;
-                Archive(source, 1, budget,
-                        [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
-                            return formats::ForEachZipMember(fd, limits, take);
-                        });
-                return;
-            }
+        char head[4];
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        const bool zip = got > 0 && formats::LooksLikeZip(QByteArrayView(head, got));
+        // A zip of a format of its own too large to read whole (a Paprika
+        // archive with its photos) is read a member at a time as well.
+        if ((!formats::ReadableByName(name) && (name.endsWith(u".zip"_s, Qt::CaseInsensitive) || zip))
+            || (zip && status.st_size > formats::MaxImportBytes)) {
+            ArchiveBudget budget;
+            Archive(source, 1, budget,
+                    [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
+                        return formats::ForEachZipMember(fd, limits, take);
+                    });
+            return;
         }
         if (status.st_size > formats::MaxImportBytes) {
             Later(source, TooLarge(status.st_size));

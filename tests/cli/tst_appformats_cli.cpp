@@ -2,6 +2,7 @@
 // export a recipe folder, import what came out into another, and import
 // other programs' files, whole and damaged.
 #include "Archive.h"
+#include "Formats.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void exportThenImport();
     void importsOtherProgramsFiles();
     void importsCookbookFolders();
+    void importsPaprikaArchiveWithPhotos();
 
 private:
     struct Run {
@@ -289,6 +291,48 @@ void AppFormatsCliTest::importsCookbookFolders()
     QVERIFY(run.Out.endsWith("Imported 2 recipes, skipped 0 as duplicates, refused 0.\n"));
     QCOMPARE(Contents(work_->filePath(u"to"_s)).keys(),
              (QStringList{u"Apple Crumble.des"_s, u"Spaghetti Carbonara.ent"_s}));
+}
+
+// Paprika keeps each recipe's photo in its JSON, so an archive of a few
+// dozen recipes is larger than a file an import reads whole: it is read
+// a member at a time.
+void AppFormatsCliTest::importsPaprikaArchiveWithPhotos()
+{
+    // Photos deflate poorly: bytes that do not repeat, as base64.
+    QByteArray noise(384 << 10, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    QList<ArchiveMember> members;
+    for (int i = 1; i <= 48; ++i) {
+        const QString name = u"Tart %1"_s.arg(i);
+        members.append(
+            {name + u".paprikarecipe"_s,
+             Gzip(QJsonDocument(QJsonObject{{u"name"_s, name},
+                                            {u"ingredients"_s, u"1 crust\n4 pears"_s},
+                                            {u"directions"_s, u"Bake."_s},
+                                            {u"categories"_s, QJsonArray{u"Dessert"_s}},
+                                            {u"photo_data"_s, QString::fromLatin1(noise.toBase64())}})
+                      .toJson(QJsonDocument::Compact)),
+             {}});
+    }
+    const Outcome<QByteArray> archive = WriteZip(members);
+    QVERIFY(archive.Ok());
+    QVERIFY(archive.Value().size() > MaxImportBytes);
+    const QString files = work_->filePath(u"files"_s);
+    Put(files, {{u"With photos.paprikarecipes"_s, archive.Value()}});
+
+    const Run run = Start(u"to"_s, {u"import"_s, files + u"/With photos.paprikarecipes"_s});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Out.endsWith("Imported 48 recipes, skipped 0 as duplicates, refused 0.\n"));
+    const Folder imported = Contents(work_->filePath(u"to"_s));
+    QCOMPARE(imported.size(), 48);
+    QCOMPARE(imported.value(u"Tart 48.des"_s), Recipe("Tart 48", "1 crust\n4 pears", "Bake.", "Dessert"));
 }
 
 QTEST_GUILESS_MAIN(AppFormatsCliTest)
