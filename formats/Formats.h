@@ -135,6 +135,11 @@ Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptio
 // Kategorien, Menge), and the text export of Now You're Cooking!.
 Outcome<QList<Candidate>> ImportRezKonv(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const ImportOptions& options = {});
+// MasterCook's text export (.mxp) and its XML (.mx2), told apart by content.
+Outcome<QList<Candidate>> ImportMasterCook(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportRecipeMl(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportKRecipes(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportGourmet(QByteArrayView bytes, const ImportOptions& options = {});
 
 // Every format a recipe comes from or goes to, once: its name on the command
 // line, one line for export's usage (empty when export does not write it),
