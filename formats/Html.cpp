@@ -1,4 +1,5 @@
 #include "Html.h"
+#include "Microdata.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -62,37 +63,6 @@ QString ChildText(const GumboElement& element)
             text.append(child->v.text.text);
     }
     return QString::fromUtf8(text);
-}
-
-bool IsBlock(GumboTag tag)
-{
-    switch (tag) {
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_HR:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Iterative, so a page of deeply nested tags cannot exhaust the stack.
@@ -1025,6 +995,10 @@ Page ReadPage(QByteArrayView utf8)
             page.Canonical = Attribute(element, "href").trimmed();
         return true;
     });
+    MarkupData markup = ReadMarkupData(output->root, utf8.size());
+    page.Microdata = std::move(markup.Microdata);
+    page.Rdfa = std::move(markup.Rdfa);
+    page.MarkupUnread = std::move(markup.Unread);
     return page;
 }
 

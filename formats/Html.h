@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,6 +16,12 @@ namespace larderwick::formats::html {
 struct Page {
     QStringList JsonLd; // the text of every <script type="application/ld+json">, in page order
     QString Canonical; // <link rel="canonical" href>, or empty
+    // The schema.org recipes of its microdata and of its RDFa Lite, each as
+    // JSON-LD would give them, in page order; MarkupUnread says why they
+    // were left unread, when they were.
+    QJsonArray Microdata;
+    QJsonArray Rdfa;
+    QString MarkupUnread;
 };
 
 // What Gumbo may be given. Its tree builder takes time that grows with the

@@ -688,11 +688,12 @@ void SubcommandsTest::importRefuses_data()
         << QByteArray("The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\".");
     QTest::newRow("a page with no recipe")
         << "page-no-recipe.html" << fixture("page-no-recipe.html") << false
-        << QByteArray("The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\").");
+        << QByteArray("The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\"), "
+                      "nor does microdata or RDFa on it.");
     QTest::newRow("a page without recipe data")
         << "page-no-data.html" << fixture("page-no-data.html") << false
-        << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe "
-                      "shown only as text on the page cannot be read.");
+        << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block, and no "
+                      "schema.org recipe in microdata or RDFa. A recipe shown only as text on the page cannot be read.");
     QTest::newRow("a Meal-Master file whose one recipe is cut short")
         << "truncated.mmf"
         << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Half a Sandwich\r\n"
