@@ -15,12 +15,12 @@ namespace larderwick::formats::html {
 
 namespace {
 
-// Node visits past the one walk through the page: the text of each
-// property, again for a property inside another, and the elements an
-// itemref names, once for every item that names them. A real page needs a
-// few times its elements; a page of items that each name the whole page
-// would need their square.
-constexpr qint64 MaxSteps = qint64(1) << 22;
+// The work past the one walk through the page, in node visits and
+// properties found: the text of each property (again for a property inside
+// another) and the elements an itemref names, once for every item that
+// names them. A real page needs a few times its elements; a page of items
+// that each name the whole page would need their square.
+constexpr qint64 MaxSteps = qint64(1) << 20;
 
 // Items inside items, as deep as JSON-LD's references are followed.
 constexpr int MaxItemDepth = 64;
@@ -64,9 +64,8 @@ QStringList Tokens(const char* value)
 
 bool IsSchemaAddress(QStringView name)
 {
-    for (const QLatin1StringView prefix :
-         {"http://schema.org/"_L1, "https://schema.org/"_L1, "http://www.schema.org/"_L1,
-          "https://www.schema.org/"_L1})
+    for (const QLatin1StringView prefix : {"http://schema.org/"_L1, "https://schema.org/"_L1,
+                                           "http://www.schema.org/"_L1, "https://www.schema.org/"_L1})
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             return true;
     return false;
@@ -109,7 +108,7 @@ public:
             int Vocabulary; // in vocabularies_, or -1
         };
         std::vector<Entry> stack{{root, -1, -1, -1}};
-        while (!stack.empty()) {
+        while (!stack.empty() && unread_.isEmpty()) {
             const Entry entry = stack.back();
             stack.pop_back();
             // A template's content is no part of the page until a script uses it.
@@ -179,7 +178,7 @@ private:
                        qint64 order)
     {
         for (const QString& name : names)
-            if (!name.isEmpty())
+            if (!name.isEmpty() && Spend(1))
                 items_[size_t(owner)].Properties.append({order, name, node, item});
     }
 
@@ -415,7 +414,7 @@ private:
         steps_ += steps;
         if (steps_ > MaxSteps && unread_.isEmpty())
             unread_ = u"its microdata or RDFa names its own parts so often that reading them would visit "
-                      "more than %L1 elements"_s.arg(MaxSteps);
+                      "more than %L1 elements and properties"_s.arg(MaxSteps);
         return unread_.isEmpty();
     }
 

@@ -64,8 +64,8 @@ QByteArray Unwrapped(QByteArray text)
 {
     const std::initializer_list<QByteArrayView> openers[] = {
         {"\xEF\xBB\xBF"}, {"<!--"}, {"//", "<![CDATA["}, {"/*", "<![CDATA[", "*/"}, {"<![CDATA["}};
-    const std::initializer_list<QByteArrayView> closers[] = {
-        {";"}, {"//", "-->"}, {"-->"}, {"//", "]]>"}, {"/*", "]]>", "*/"}, {"]]>"}};
+    const std::initializer_list<QByteArrayView> closers[] = {{";"},         {"//", "-->"},       {"-->"},
+                                                             {"//", "]]>"}, {"/*", "]]>", "*/"}, {"]]>"}};
     for (bool cut = true; cut;) {
         cut = false;
         for (const auto& opener : openers)
@@ -141,10 +141,12 @@ Markup MarkupRecipes(const html::Page& page, qsizetype pageBytes, const ImportOp
         broken.append(page.MarkupUnread);
         return {};
     }
-    for (const auto& [name, data] : {std::pair{u"microdata"_s, page.Microdata}, std::pair{u"RDFa"_s, page.Rdfa}}) {
+    for (const auto& [name, data] :
+         {std::pair{u"microdata"_s, page.Microdata}, std::pair{u"RDFa"_s, page.Rdfa}}) {
         if (data.isEmpty())
             continue;
-        Outcome<QList<SchemaRecipe>> read = ReadSchemaRecipes(data, pageBytes, page.Canonical, false, options);
+        Outcome<QList<SchemaRecipe>> read =
+            ReadSchemaRecipes(data, pageBytes, page.Canonical, false, options);
         if (!read) {
             broken.append(u"its %1 cannot be read: %2"_s.arg(name, read.Reason()));
             continue;
@@ -222,10 +224,10 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
                     u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
                     "block, and no schema.org recipe in microdata or RDFa. A recipe shown only as text on "
                     "the page cannot be read."_s);
-            return Result::Failure(u"The page has %1 JSON-LD %2, but none describes a schema.org recipe "
-                                   "(\"@type\": \"Recipe\"), nor does microdata or RDFa on it."_s
-                                       .arg(page.JsonLd.size())
-                                       .arg(page.JsonLd.size() == 1 ? u"block"_s : u"blocks"_s));
+            return Result::Failure(
+                u"The page has %1 JSON-LD %2, but none describes a schema.org recipe "
+                "(\"@type\": \"Recipe\"), nor does microdata or RDFa on it."_s.arg(page.JsonLd.size())
+                    .arg(page.JsonLd.size() == 1 ? u"block"_s : u"blocks"_s));
         }
         recipes = markup.Recipes;
     } else if (!markup.Recipes.isEmpty()) {
@@ -237,9 +239,10 @@ Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& 
                 recipe.Foreign.Directions.clear();
                 for (const QString& step : other->Foreign.Directions)
                     recipe.Foreign.Directions.append(step.toHtmlEscaped());
-                recipe.Notes.append({NoteKind::Change,
-                                     u"The directions come from the page's %1, as its JSON-LD gives none."_s.arg(
-                                         markup.Name)});
+                recipe.Notes.append(
+                    {NoteKind::Change,
+                     u"The directions come from the page's %1, as its JSON-LD gives none."_s.arg(
+                         markup.Name)});
             }
         }
     }
