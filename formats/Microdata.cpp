@@ -20,7 +20,7 @@ namespace {
 // another) and the elements an itemref names, once for every item that
 // names them. A real page needs a few times its elements; a page of items
 // that each name the whole page would need their square.
-constexpr qint64 MaxSteps = qint64(1) << 20;
+constexpr qint64 MaxSteps = qint64(1) << 18;
 
 // Items inside items, as deep as JSON-LD's references are followed.
 constexpr int MaxItemDepth = 64;
@@ -202,10 +202,10 @@ private:
             items_[size_t(item)].Refs = Tokens(AttributeOf(element, "itemref"));
         }
         if (itemprop) {
-            const qint64 order = ++order_;
-            orderOf_.insert(node, order);
+            const Named named{++order_, Names(itemprop, -1, Kind::Microdata)};
             if (owner >= 0)
-                AddProperties(owner, Names(itemprop, -1, Kind::Microdata), node, item, order);
+                AddProperties(owner, named.Names, node, item, named.Order);
+            namedOf_.insert(node, named);
         }
         return scope ? item : owner;
     }
@@ -256,10 +256,10 @@ private:
             seen.insert(property.Element);
         const QStringList refs = items_[size_t(index)].Refs;
         for (const QString& id : refs) {
-            const GumboNode* named = ids_.value(id);
-            if (!named)
+            const GumboNode* target = ids_.value(id);
+            if (!target)
                 continue;
-            std::vector<const GumboNode*> pending{named};
+            std::vector<const GumboNode*> pending{target};
             while (!pending.empty()) {
                 const GumboNode* node = pending.back();
                 pending.pop_back();
@@ -272,9 +272,9 @@ private:
                 if (Skipped(element))
                     continue;
                 const bool scope = AttributeOf(element, "itemscope") != nullptr;
-                if (const char* itemprop = AttributeOf(element, "itemprop"))
-                    AddProperties(index, Names(itemprop, -1, Kind::Microdata), node,
-                                  scope ? itemOf_.value(node, -1) : -1, orderOf_.value(node));
+                if (const auto named = namedOf_.constFind(node); named != namedOf_.constEnd())
+                    AddProperties(index, named->Names, node, scope ? itemOf_.value(node, -1) : -1,
+                                  named->Order);
                 if (scope)
                     continue;
                 for (unsigned int i = element.children.length; i > 0; --i)
@@ -429,7 +429,12 @@ private:
 
     std::vector<Item> items_;
     QHash<const GumboNode*, qsizetype> itemOf_; // of each itemscope
-    QHash<const GumboNode*, qint64> orderOf_; // of each itemprop, in page order
+    // Each itemprop's place in page order and its names.
+    struct Named {
+        qint64 Order = 0;
+        QStringList Names;
+    };
+    QHash<const GumboNode*, Named> namedOf_;
     QHash<QString, const GumboNode*> ids_; // the first element of each id
     std::vector<QString> vocabularies_;
     std::vector<bool> onPath_;

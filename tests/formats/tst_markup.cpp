@@ -12,8 +12,8 @@ namespace {
 
 QByteArray Page(const QByteArray& head, const QByteArray& body)
 {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>T</title>" + head + "</head><body>" + body
-        + "</body></html>";
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>T</title>" + head + "</head><body>"
+        + body + "</body></html>";
 }
 
 QByteArray Script(const QByteArray& json)
@@ -157,17 +157,19 @@ void MarkupTest::forgivingJsonLd()
 
     const QByteArray site = Script(R"({"@context": "https://schema.org", "@type": "WebSite", "name": "S"})");
     const QByteArray broken = Script(R"({"@type": "BreadcrumbList", "itemListElement": [}])");
-    const QString skipped = u"The page holds more data that was skipped: its JSON-LD block 1 of 2 is not valid "
-                            "JSON: object is missing after a comma (at byte 49)."_s;
-    for (const auto& [head, notes] :
-         {std::pair{Script(block), QStringList{PlumJamNote}}, std::pair{site + Script(block), QStringList{PlumJamNote}},
-          std::pair{broken + Script(block), QStringList{PlumJamNote, skipped}}}) {
+    const QString skipped =
+        u"The page holds more data that was skipped: its JSON-LD block 1 of 2 is not valid "
+        "JSON: object is missing after a comma (at byte 49)."_s;
+    for (const auto& [head, notes] : {std::pair{Script(block), QStringList{PlumJamNote}},
+                                      std::pair{site + Script(block), QStringList{PlumJamNote}},
+                                      std::pair{broken + Script(block), QStringList{PlumJamNote, skipped}}}) {
         const Outcome<QList<Candidate>> imported = ImportHtml(Page(head, "<p>Plum jam</p>"));
         QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
         QCOMPARE(imported.Value().size(), 1);
         const Candidate& candidate = imported.Value().first();
         QCOMPARE(candidate.Record,
-                 (RecipeRecord{u"Plum Jam"_s, u"2 lb plums\n1 cup sugar"_s, u"Boil until it sets."_s, u"Dessert"_s}));
+                 (RecipeRecord{u"Plum Jam"_s, u"2 lb plums\n1 cup sugar"_s, u"Boil until it sets."_s,
+                               u"Dessert"_s}));
         QCOMPARE(NoteTexts(candidate.Notes), notes);
     }
 }
@@ -279,9 +281,10 @@ void MarkupTest::refusesPage_data()
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("reason");
 
-    const QString none = u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> block, "
-                         "and no schema.org recipe in microdata or RDFa. A recipe shown only as text on the page "
-                         "cannot be read."_s;
+    const QString none =
+        u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> block, "
+        "and no schema.org recipe in microdata or RDFa. A recipe shown only as text on the page "
+        "cannot be read."_s;
     // clang-format off
     QTest::newRow("microdata of another vocabulary")
         << Page("", R"(<div itemscope itemtype="http://data-vocabulary.org/Recipe"><b itemprop="name">Old</b></div>)") << none;
@@ -317,12 +320,13 @@ void MarkupTest::refusesPage()
 // A JSON-LD file is held to the same rule as a page: no directions is told.
 void MarkupTest::jsonWithoutDirectionsSaysSo()
 {
-    const Outcome<QList<Candidate>> imported =
-        ImportJson(R"({"@type": "Recipe", "name": "Plain Rice", "recipeIngredient": ["1 cup rice"], "recipeYield": "4"})",
-                   {.Type = FindDishType(u"sid")});
+    const Outcome<QList<Candidate>> imported = ImportJson(
+        R"({"@type": "Recipe", "name": "Plain Rice", "recipeIngredient": ["1 cup rice"], "recipeYield": "4"})",
+        {.Type = FindDishType(u"sid")});
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().first().Record.Directions, u"Serves: 4"_s);
-    QCOMPARE(NoteTexts(imported.Value().first().Notes), QStringList{u"Its recipe data gives no directions."_s});
+    QCOMPARE(NoteTexts(imported.Value().first().Notes),
+             QStringList{u"Its recipe data gives no directions."_s});
 }
 
 void MarkupTest::costlyMarkupBounded_data()
@@ -346,23 +350,28 @@ void MarkupTest::costlyMarkupBounded_data()
         + QByteArray("</div>").repeated(900) + "</div>";
     // Items 900 deep: read down to a depth, the rest left out.
     const QByteArray deepItems = recipe + R"(<b itemprop="name">Deep</b>)"
-        + QByteArray(R"(<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToSection">)")
+        + QByteArray(
+              R"(<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToSection">)")
               .repeated(900)
         + "<span itemprop=\"text\">Stir.</span>" + QByteArray("</div>").repeated(901);
     // RDFa the same way, through typeof.
-    const QByteArray deepRdfa = R"(<div vocab="https://schema.org/" typeof="Recipe"><b property="name">Deep</b>)"
+    const QByteArray deepRdfa =
+        R"(<div vocab="https://schema.org/" typeof="Recipe"><b property="name">Deep</b>)"
         + QByteArray(R"(<div property="recipeInstructions" typeof="HowToSection">)").repeated(900)
         + "<span property=\"text\">Stir.</span>" + QByteArray("</div>").repeated(901);
 
-    const QString visits = u"The page's recipe data cannot be read: its microdata or RDFa names its own parts so "
-                           "often that reading them would visit more than 1,048,576 elements and properties."_s;
+    const QString visits =
+        u"The page's recipe data cannot be read: its microdata or RDFa names its own parts so "
+        "often that reading them would visit more than 262,144 elements and properties."_s;
     QTest::newRow("many items naming one large element") << Page("", fanOut("<i>x</i>")) << visits;
     QTest::newRow("many items naming one element of many properties")
         << Page("", fanOut(R"(<i itemprop="recipeIngredient">x</i>)")) << visits;
     QTest::newRow("properties nested in properties")
         << Page("", nestedText)
-        << u"The page's recipe data cannot be read: its microdata or RDFa names its own parts so often that their "
-           "text would come to more than %L1 characters, far more than its own size."_s.arg(4 * Page("", nestedText).size());
+        << u"The page's recipe data cannot be read: its microdata or RDFa names its own parts so often that "
+           u"their "
+           "text would come to more than %L1 characters, far more than its own size."_s.arg(
+               4 * Page("", nestedText).size());
     QTest::newRow("microdata items 900 deep") << Page("", deepItems) << QString();
     QTest::newRow("RDFa items 900 deep") << Page("", deepRdfa) << QString();
 }
