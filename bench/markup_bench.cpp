@@ -45,8 +45,8 @@ namespace {
 
 enum class Markup { JsonLd, Microdata, Rdfa };
 
-const char* const Words[] = {"flour", "sugar", "butter", "onion", "garlic", "salt",   "pepper", "cream",
-                             "tomato", "basil", "lemon", "ginger", "rice",   "beans", "honey",  "thyme"};
+const char* const Words[] = {"flour",  "sugar", "butter", "onion",  "garlic", "salt",  "pepper", "cream",
+                             "tomato", "basil", "lemon",  "ginger", "rice",   "beans", "honey",  "thyme"};
 
 // The markup of one property, as each kind writes it; empty for JSON-LD,
 // whose page shows the recipe with no markup of its own.
@@ -97,7 +97,8 @@ QByteArray PageBytes(int n, Markup markup)
           "<meta property=\"og:title\" content=\""
         + name + "\">\n<link rel=\"canonical\" href=\"https://kitchen.example/r/" + QByteArray::number(n)
         + "\">\n<style>" + QByteArray(".card{margin:0 auto;padding:1em;color:#333}\n").repeated(150)
-        + "</style>\n<script>" + QByteArray("window.ads=window.ads||[];ads.push({slot:'top',size:[728,90]});\n").repeated(150)
+        + "</style>\n<script>"
+        + QByteArray("window.ads=window.ads||[];ads.push({slot:'top',size:[728,90]});\n").repeated(150)
         + "</script>\n";
     if (markup == Markup::JsonLd) {
         QJsonArray jsonIngredients;
@@ -106,15 +107,16 @@ QByteArray PageBytes(int n, Markup markup)
         QJsonArray jsonSteps;
         for (const QByteArray& step : steps)
             jsonSteps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, QString::fromUtf8(step)}});
-        const QJsonObject recipe{{u"@context"_s, u"https://schema.org"_s},
-                                 {u"@type"_s, u"Recipe"_s},
-                                 {u"name"_s, QString::fromUtf8(name)},
-                                 {u"recipeCategory"_s, u"Main Course"_s},
-                                 {u"recipeYield"_s, u"4 servings"_s},
-                                 {u"prepTime"_s, u"PT15M"_s},
-                                 {u"author"_s, QJsonObject{{u"@type"_s, u"Person"_s}, {u"name"_s, u"June Example"_s}}},
-                                 {u"recipeIngredient"_s, jsonIngredients},
-                                 {u"recipeInstructions"_s, jsonSteps}};
+        const QJsonObject recipe{
+            {u"@context"_s, u"https://schema.org"_s},
+            {u"@type"_s, u"Recipe"_s},
+            {u"name"_s, QString::fromUtf8(name)},
+            {u"recipeCategory"_s, u"Main Course"_s},
+            {u"recipeYield"_s, u"4 servings"_s},
+            {u"prepTime"_s, u"PT15M"_s},
+            {u"author"_s, QJsonObject{{u"@type"_s, u"Person"_s}, {u"name"_s, u"June Example"_s}}},
+            {u"recipeIngredient"_s, jsonIngredients},
+            {u"recipeInstructions"_s, jsonSteps}};
         page += "<script type=\"application/ld+json\">" + QJsonDocument(recipe).toJson(QJsonDocument::Compact)
             + "</script>\n";
     }
@@ -129,12 +131,12 @@ QByteArray PageBytes(int n, Markup markup)
     if (markup != Markup::JsonLd)
         page += "<meta" + Prop(markup, "recipeCategory") + " content=\"Main Course\">\n";
     page += "<p class=\"byline\">By <span" + Prop(markup, "author") + Item(markup, "Person") + "><span"
-        + Prop(markup, "name") + ">June Example</span></span></p>\n<p>Serves <span" + Prop(markup, "recipeYield")
-        + ">4 servings</span>, ready in <time" + Prop(markup, "prepTime")
+        + Prop(markup, "name") + ">June Example</span></span></p>\n<p>Serves <span"
+        + Prop(markup, "recipeYield") + ">4 servings</span>, ready in <time" + Prop(markup, "prepTime")
         + " datetime=\"PT15M\">15 minutes</time>.</p>\n<h2>Ingredients</h2><ul class=\"ingredients\">\n";
     for (const QByteArray& line : ingredients)
-        page += "<li" + Prop(markup, "recipeIngredient") + "><span class=\"amount\">" + line.first(line.indexOf(' '))
-            + "</span> " + line.sliced(line.indexOf(' ') + 1) + "</li>\n";
+        page += "<li" + Prop(markup, "recipeIngredient") + "><span class=\"amount\">"
+            + line.first(line.indexOf(' ')) + "</span> " + line.sliced(line.indexOf(' ') + 1) + "</li>\n";
     page += "</ul>\n<h2>Directions</h2><ol class=\"steps\">\n";
     for (const QByteArray& step : steps)
         page += "<li" + Prop(markup, "recipeInstructions") + Item(markup, "HowToStep") + "><p"
@@ -219,10 +221,12 @@ int main(int argc, char* argv[])
     if (!folder.isValid())
         return 1;
     qint64 jsonBytes = 0, microdataBytes = 0, rdfaBytes = 0;
-    const std::vector<QByteArray> json = MakePages(folder.filePath(u"json"_s), pages, Markup::JsonLd, jsonBytes);
+    const std::vector<QByteArray> json =
+        MakePages(folder.filePath(u"json"_s), pages, Markup::JsonLd, jsonBytes);
     const std::vector<QByteArray> microdata =
         MakePages(folder.filePath(u"microdata"_s), pages, Markup::Microdata, microdataBytes);
-    const std::vector<QByteArray> rdfa = MakePages(folder.filePath(u"rdfa"_s), pages, Markup::Rdfa, rdfaBytes);
+    const std::vector<QByteArray> rdfa =
+        MakePages(folder.filePath(u"rdfa"_s), pages, Markup::Rdfa, rdfaBytes);
 
     // Every page gives its one recipe whole, or the figures mean nothing.
     for (const std::vector<QByteArray>* kind : {&json, &microdata, &rdfa}) {
@@ -255,8 +259,8 @@ int main(int argc, char* argv[])
         return Milliseconds([&] {
             for (const QByteArray& path : paths) {
                 const QByteArray bytes = ReadAll(path);
-                GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(),
-                                                               size_t(bytes.size()));
+                GumboOutput* output =
+                    gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(), size_t(bytes.size()));
                 if (!output->root)
                     std::abort();
                 gumbo_destroy_output(&kGumboDefaultOptions, output);
@@ -265,11 +269,10 @@ int main(int argc, char* argv[])
     };
     std::vector<double> microdataTimes, rdfaTimes, jsonTimes, readTimes, parseTimes;
     // Interleaved, each starting in turn.
-    const std::vector<std::function<void()>> works{[&] { microdataTimes.push_back(import(microdata)); },
-                                                   [&] { rdfaTimes.push_back(import(rdfa)); },
-                                                   [&] { jsonTimes.push_back(import(json)); },
-                                                   [&] { readTimes.push_back(read(microdata)); },
-                                                   [&] { parseTimes.push_back(parse(microdata)); }};
+    const std::vector<std::function<void()>> works{
+        [&] { microdataTimes.push_back(import(microdata)); }, [&] { rdfaTimes.push_back(import(rdfa)); },
+        [&] { jsonTimes.push_back(import(json)); }, [&] { readTimes.push_back(read(microdata)); },
+        [&] { parseTimes.push_back(parse(microdata)); }};
     import(microdata); // warm: page cache, allocator
     for (int round = 0; round < runs; ++round)
         for (size_t w = 0; w < works.size(); ++w)
@@ -300,8 +303,8 @@ int main(int argc, char* argv[])
         const bool within = ratio <= row.Goal;
         met = met && within;
         const auto shown = [](const bench::Spread& spread) {
-            return QByteArray::number(spread.Median, 'f', 0) + " (" + QByteArray::number(spread.Min, 'f', 0) + '-'
-                + QByteArray::number(spread.Max, 'f', 0) + ')';
+            return QByteArray::number(spread.Median, 'f', 0) + " (" + QByteArray::number(spread.Min, 'f', 0)
+                + '-' + QByteArray::number(spread.Max, 'f', 0) + ')';
         };
         std::printf("%-18s %-30s %-22s %-30s %.2f  %s (goal %.2f)\n", row.Name, shown(row.Value).constData(),
                     row.Floor, shown(row.FloorValue).constData(), ratio, within ? "PASS" : "FAIL", row.Goal);
