@@ -94,11 +94,12 @@ Outcome<qsizetype> ForEachMember(zip_t* archive, const ArchiveLimits& limits, co
         else if (size > limits.MaxMemberBytes)
             member.Refusal = u"it holds more than %1"_s.arg(Megabytes(limits.MaxMemberBytes));
         else if (size > RatioCheckedFrom && size > compressed * limits.MaxRatio)
-            member.Refusal = u"it is compressed more than %1 to 1, as archives made to exhaust memory are"_s.arg(
-                limits.MaxRatio);
+            member.Refusal =
+                u"it is compressed more than %1 to 1, as archives made to exhaust memory are"_s.arg(
+                    limits.MaxRatio);
         else if (total + size > limits.MaxTotalBytes)
-            return Outcome<qsizetype>::Failure(
-                u"It holds more than %1 in all; the rest were not read."_s.arg(Megabytes(limits.MaxTotalBytes)));
+            return Outcome<qsizetype>::Failure(u"It holds more than %1 in all; the rest were not read."_s.arg(
+                Megabytes(limits.MaxTotalBytes)));
         else {
             Outcome<QByteArray> bytes = ReadMember(archive, zip_uint64_t(index), size, limits.MaxMemberBytes);
             if (bytes) {
@@ -141,7 +142,8 @@ Outcome<qsizetype> ForEachZipMember(QByteArrayView bytes, const ArchiveLimits& l
     if (bytes.isEmpty())
         return NotAnArchive(EmptyText);
     ZipError error;
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error.Error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error.Error);
     if (!source)
         return NotAnArchive(error.Text());
     Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error.Error));
@@ -207,11 +209,12 @@ Outcome<QByteArray> Gunzip(QByteArrayView bytes, qsizetype maxBytes)
     const QString message = stream.msg ? QString::fromUtf8(stream.msg) : QString();
     inflateEnd(&stream);
     if (got > maxBytes)
-        return Outcome<QByteArray>::Failure(u"The gzip stream holds more than %1."_s.arg(Megabytes(maxBytes)));
-    if (status != Z_STREAM_END)
         return Outcome<QByteArray>::Failure(
-            status == Z_BUF_ERROR || message.isEmpty() ? u"The gzip stream is cut short."_s
-                                                       : u"The gzip stream is damaged: %1."_s.arg(message));
+            u"The gzip stream holds more than %1."_s.arg(Megabytes(maxBytes)));
+    if (status != Z_STREAM_END)
+        return Outcome<QByteArray>::Failure(status == Z_BUF_ERROR || message.isEmpty()
+                                                ? u"The gzip stream is cut short."_s
+                                                : u"The gzip stream is damaged: %1."_s.arg(message));
     out.resize(got);
     return out;
 }
@@ -252,9 +255,10 @@ Outcome<QByteArray> WriteZip(const QList<ArchiveMember>& members)
     zip_source_keep(out);
     std::unique_ptr<zip_source_t, decltype(&zip_source_free)> written(out, &zip_source_free);
     for (const ArchiveMember& member : members) {
-        zip_source_t* content = zip_source_buffer(archive, member.Bytes.constData(),
-                                                  zip_uint64_t(member.Bytes.size()), 0);
-        if (!content || zip_file_add(archive, member.Name.toUtf8().constData(), content, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_t* content =
+            zip_source_buffer(archive, member.Bytes.constData(), zip_uint64_t(member.Bytes.size()), 0);
+        if (!content
+            || zip_file_add(archive, member.Name.toUtf8().constData(), content, ZIP_FL_ENC_UTF_8) < 0) {
             const QString why = QString::fromUtf8(zip_strerror(archive));
             if (content)
                 zip_source_free(content);

@@ -48,7 +48,8 @@ struct ArchiveMember {
 // given up part way (a limit on the whole archive); members handed over
 // before that stand.
 using TakeMember = std::function<bool(const ArchiveMember&)>;
-Outcome<qsizetype> ForEachZipMember(QByteArrayView bytes, const ArchiveLimits& limits, const TakeMember& take);
+Outcome<qsizetype> ForEachZipMember(QByteArrayView bytes, const ArchiveLimits& limits,
+                                    const TakeMember& take);
 // The same, from an open file, which is left open.
 Outcome<qsizetype> ForEachZipMember(int fd, const ArchiveLimits& limits, const TakeMember& take);
 

@@ -25,33 +25,33 @@ bool IsBlank(char c)
 
 // Whether the text starts with the tokens in turn, blanks before and between
 // them; if so they are cut off.
-bool CutStart(QByteArray& text, std::initializer_list<QByteArrayView> tokens)
+bool CutStart(QByteArrayView& text, std::initializer_list<QByteArrayView> tokens)
 {
     qsizetype at = 0;
     for (const QByteArrayView token : tokens) {
         while (at < text.size() && IsBlank(text[at]))
             ++at;
-        if (!QByteArrayView(text).sliced(at).startsWith(token))
+        if (!text.sliced(at).startsWith(token))
             return false;
         at += token.size();
     }
-    text.remove(0, at);
+    text = text.sliced(at);
     return true;
 }
 
 // Whether the text ends with the tokens, blanks after and between them; if
 // so they are cut off.
-bool CutEnd(QByteArray& text, std::initializer_list<QByteArrayView> tokens)
+bool CutEnd(QByteArrayView& text, std::initializer_list<QByteArrayView> tokens)
 {
     qsizetype end = text.size();
     for (auto token = std::rbegin(tokens); token != std::rend(tokens); ++token) {
         while (end > 0 && IsBlank(text[end - 1]))
             --end;
-        if (!QByteArrayView(text).first(end).endsWith(*token))
+        if (!text.first(end).endsWith(*token))
             return false;
         end -= token->size();
     }
-    text.truncate(end);
+    text = text.first(end);
     return true;
 }
 
@@ -59,21 +59,26 @@ bool CutEnd(QByteArray& text, std::initializer_list<QByteArrayView> tokens)
 // old browsers (<!-- ... -->, //<![CDATA[ ... //]]>, /*<![CDATA[*/ ...
 // /*]]>*/), end it with a ";" as if it were a script, or start it with a
 // byte-order mark. None of these can begin or end JSON, so cutting them off
-// never changes JSON that parses as it stands.
-QByteArray Unwrapped(QByteArray text)
+// never changes JSON that parses as it stands. Pages put on a layer or
+// three; past a few, what is left goes to the parser as it is, so that a
+// block of thousands of them takes no more than a few passes.
+QByteArray Unwrapped(QByteArrayView text)
 {
+    constexpr int MaxLayers = 8;
     const std::initializer_list<QByteArrayView> openers[] = {
         {"\xEF\xBB\xBF"}, {"<!--"}, {"//", "<![CDATA["}, {"/*", "<![CDATA[", "*/"}, {"<![CDATA["}};
     const std::initializer_list<QByteArrayView> closers[] = {{";"},         {"//", "-->"},       {"-->"},
                                                              {"//", "]]>"}, {"/*", "]]>", "*/"}, {"]]>"}};
-    for (bool cut = true; cut;) {
+    bool cut = true;
+    for (int layer = 0; layer < MaxLayers && cut; ++layer) {
         cut = false;
+        text = text.trimmed();
         for (const auto& opener : openers)
             cut = CutStart(text, opener) || cut;
         for (const auto& closer : closers)
             cut = CutEnd(text, closer) || cut;
     }
-    return text.trimmed();
+    return text.trimmed().toByteArray();
 }
 
 // Why a page is left unread, if it is.

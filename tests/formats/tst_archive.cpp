@@ -83,10 +83,11 @@ private Q_SLOTS:
         const int fd = ::open(file.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(fd >= 0);
         QStringList names;
-        const Outcome<qsizetype> read = ForEachZipMember(fd, DefaultArchiveLimits, [&](const ArchiveMember& m) {
-            names.append(m.Name + u'=' + QString::fromUtf8(m.Bytes));
-            return true;
-        });
+        const Outcome<qsizetype> read =
+            ForEachZipMember(fd, DefaultArchiveLimits, [&](const ArchiveMember& m) {
+                names.append(m.Name + u'=' + QString::fromUtf8(m.Bytes));
+                return true;
+            });
         QVERIFY2(read, qPrintable(read.Reason()));
         QCOMPARE(read.Value(), 2);
         QCOMPARE(names, QStringList({u"a.txt=alpha"_s, u"b.txt=beta"_s}));
@@ -98,9 +99,8 @@ private Q_SLOTS:
     {
         const QByteArray zip = Zip({{u"a"_s, "1", {}}, {u"b"_s, "2", {}}, {u"c"_s, "3", {}}});
         int seen = 0;
-        const Outcome<qsizetype> read = ForEachZipMember(zip, DefaultArchiveLimits, [&](const ArchiveMember&) {
-            return ++seen < 2;
-        });
+        const Outcome<qsizetype> read =
+            ForEachZipMember(zip, DefaultArchiveLimits, [&](const ArchiveMember&) { return ++seen < 2; });
         QVERIFY(read);
         QCOMPARE(seen, 2);
     }
@@ -115,22 +115,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusalHas");
         QTest::addColumn<QString>("failureHas");
 
-        const QByteArray bomb = Zip({{u"before"_s, "ok", {}},
-                                     {u"zeros"_s, QByteArray(8 << 20, '\0'), {}},
-                                     {u"after"_s, "ok", {}}});
-        QTest::newRow("compressed like a bomb") << bomb << qsizetype(100) << qsizetype(16 << 20)
-                                                << (qint64(1) << 30) << QStringList({u"before"_s, u"after"_s})
-                                                << u"compressed more than 1000 to 1"_s << QString();
+        const QByteArray bomb = Zip(
+            {{u"before"_s, "ok", {}}, {u"zeros"_s, QByteArray(8 << 20, '\0'), {}}, {u"after"_s, "ok", {}}});
+        QTest::newRow("compressed like a bomb")
+            << bomb << qsizetype(100) << qsizetype(16 << 20) << (qint64(1) << 30)
+            << QStringList({u"before"_s, u"after"_s}) << u"compressed more than 1000 to 1"_s << QString();
         const QByteArray large = Zip({{u"big"_s, Noise(3 << 20), {}}, {u"small"_s, "ok", {}}});
-        QTest::newRow("a member too large") << large << qsizetype(100) << qsizetype(2 << 20) << (qint64(1) << 30)
-                                            << QStringList({u"small"_s}) << u"more than 2 MiB"_s << QString();
+        QTest::newRow("a member too large")
+            << large << qsizetype(100) << qsizetype(2 << 20) << (qint64(1) << 30) << QStringList({u"small"_s})
+            << u"more than 2 MiB"_s << QString();
         const QByteArray many = Zip({{u"1"_s, "a", {}}, {u"2"_s, "b", {}}, {u"3"_s, "c", {}}});
-        QTest::newRow("too many members") << many << qsizetype(2) << qsizetype(16 << 20) << (qint64(1) << 30)
-                                          << QStringList({u"1"_s, u"2"_s}) << QString()
-                                          << u"more than 2 files"_s;
+        QTest::newRow("too many members")
+            << many << qsizetype(2) << qsizetype(16 << 20) << (qint64(1) << 30)
+            << QStringList({u"1"_s, u"2"_s}) << QString() << u"more than 2 files"_s;
         const QByteArray total = Zip({{u"x"_s, Noise(2 << 20), {}}, {u"y"_s, Noise(2 << 20), {}}});
-        QTest::newRow("too much in all") << total << qsizetype(100) << qsizetype(16 << 20) << (qint64(3) << 20)
-                                         << QStringList({u"x"_s}) << QString() << u"more than 3 MiB in all"_s;
+        QTest::newRow("too much in all")
+            << total << qsizetype(100) << qsizetype(16 << 20) << (qint64(3) << 20) << QStringList({u"x"_s})
+            << QString() << u"more than 3 MiB in all"_s;
     }
 
     void limitsRefuseWithAReason()
@@ -157,7 +158,8 @@ private Q_SLOTS:
         if (refusalHas.isEmpty())
             QVERIFY(refusals.isEmpty());
         else
-            QVERIFY2(refusals.size() == 1 && refusals[0].contains(refusalHas), qPrintable(refusals.join(u'|')));
+            QVERIFY2(refusals.size() == 1 && refusals[0].contains(refusalHas),
+                     qPrintable(refusals.join(u'|')));
         if (failureHas.isEmpty())
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         else
@@ -217,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(cut.Reason(), u"The gzip stream is cut short."_s);
         const Outcome<QByteArray> notGzip = Gunzip("plain text", 1 << 20);
         QVERIFY(!notGzip);
-        QVERIFY2(notGzip.Reason().startsWith(u"The gzip stream is damaged: "_s), qPrintable(notGzip.Reason()));
+        QVERIFY2(notGzip.Reason().startsWith(u"The gzip stream is damaged: "_s),
+                 qPrintable(notGzip.Reason()));
     }
 };
 

@@ -300,6 +300,10 @@ void MarkupTest::refusesPage_data()
                 R"(<div itemscope itemtype="https://schema.org/Article"><b itemprop="name">News</b></div>)")
         << u"The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\"), nor does "
            "microdata or RDFa on it."_s;
+    QTest::newRow("a block wrapped 100,000 times")
+        << Page(Script(QByteArray("<!-- ").repeated(100000) + PlumJam), "")
+        << u"The page's recipe data cannot be read: its JSON-LD block 1 of 1 is not valid JSON: illegal value (at "
+           "byte 1)."_s;
     QTest::newRow("every block broken, no markup recipe")
         << Page(Script("{\"@type\": \"Recipe\"") + Script("[1,]"), "")
         << u"The page's recipe data cannot be read: its JSON-LD block 1 of 2 is not valid JSON: unterminated string "
