@@ -189,6 +189,11 @@ void MarkupTest::readsPage_data()
                     + recipe + R"(<b itemprop="name">Tea</b><i itemprop="recipeIngredient">leaves</i></div>)")
         << QStringList{u"Toast"_s, u"Tea"_s} << QStringList{u"bread"_s, u"leaves"_s} << QStringList{QString(), QString()}
         << QStringList{u"Its recipe data gives no directions."_s, u"Its recipe data gives no directions."_s};
+    // Gumbo drops the doctype in a noscript without freeing it.
+    QTest::newRow("microdata after a doctype in a noscript, which the parser drops")
+        << Page("<noscript><!doctype html></noscript>",
+                recipe + R"(<b itemprop="name">Toast</b><p itemprop="recipeInstructions">Toast it.</p></div>)")
+        << QStringList{u"Toast"_s} << QStringList{QString()} << QStringList{u"Toast it."_s} << QStringList{};
     QTest::newRow("microdata: itemref before the item keeps page order")
         << Page("", R"(<ul id="early"><li itemprop="recipeIngredient">1 egg</li></ul>)"
                     R"(<div itemscope itemtype="http://schema.org/Recipe" itemref="early missing early">)"
