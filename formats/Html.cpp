@@ -943,6 +943,11 @@ private:
             --first;
         for (qsizetype k = first; k < qsizetype(formatted_.size()) && cost_ == Cost::Bounded; ++k) {
             Formatted& entry = formatted_[size_t(k)];
+            copies_ += 1 + entry.Attributes;
+            if (copies_ > MaxCopies) {
+                cost_ = Cost::TooManyCopies;
+                return;
+            }
             Push(entry.Name, HtmlTraits(entry.Name));
             entry.Index = qsizetype(stack_.size()) - 1;
             entry.Serial = stack_.back().Serial;
@@ -1026,6 +1031,7 @@ private:
     qint64 attributePairs_ = 0;
     qint64 tags_ = 0;
     qint64 steps_ = 0;
+    qint64 copies_ = 0; // formatting elements opened again, with their attributes
     Cost cost_ = Cost::Bounded;
 };
 

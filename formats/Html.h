@@ -37,6 +37,11 @@ inline constexpr int MaxAttributes = 1000; // on one tag, or on <html> or <body>
 inline constexpr qint64 MaxAttributePairs = qint64(1) << 24; // the tags' attributes compared in all
 inline constexpr qint64 MaxTags = 250000; // and runs of text between them
 inline constexpr qint64 MaxScopeSteps = qint64(1) << 26; // open elements looked through in all
+// Formatting elements a block's end closes are opened again, copied with
+// their attributes, in each block after it: 100 <i class=...> left open in
+// a paragraph and 5,000 paragraphs after it make a million copies and
+// hundreds of MB. A real page makes a few, if any.
+inline constexpr qint64 MaxCopies = qint64(1) << 18; // elements and attributes copied in all
 
 // Unreadable: a shape on which Gumbo 0.10 fails an assertion and aborts the
 // program (an HTML select inside an SVG or MathML element named select).
@@ -47,6 +52,7 @@ enum class Cost {
     TooManyAttributesInAll,
     TooManyTags,
     TooTangled,
+    TooManyCopies,
     Unreadable
 };
 

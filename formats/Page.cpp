@@ -102,6 +102,11 @@ std::optional<QString> TooCostly(html::Cost cost)
     case html::Cost::Unreadable:
         return u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page "
                "does; it was left unread, as the HTML parser stops the program on it."_s;
+    case html::Cost::TooManyCopies:
+        return u"The page leaves formatting tags (b, i, a, font, ...) open across so many others that "
+               u"reading it "
+               "would copy them and their attributes more than %L1 times, "_s.arg(html::MaxCopies)
+            + unread;
     case html::Cost::TooTangled:
         return u"The page's tags are closed out of order or left open so often that reading it would look "
                "through more than %L1 open elements, "_s.arg(html::MaxScopeSteps)

@@ -309,6 +309,15 @@ void MarkupTest::refusesPage_data()
         << Page(Script(QByteArray("<!-- ").repeated(100000) + PlumJam), "")
         << u"The page's recipe data cannot be read: its JSON-LD block 1 of 1 is not valid JSON: illegal value (at "
            "byte 1)."_s;
+    QByteArray openFormatting;
+    for (int i = 0; i < 100; ++i)
+        openFormatting += "<i class=\"c" + QByteArray::number(i) + "\">";
+    // Closed with the first paragraph, opened again in each after it.
+    QTest::newRow("formatting left open across thousands of paragraphs")
+        << Page(Script(PlumJam), "<p>" + openFormatting + "x</p>" + QByteArray("<p>x</p>").repeated(5000))
+        << u"The page leaves formatting tags (b, i, a, font, ...) open across so many others that reading it would "
+           "copy them and their attributes more than 262,144 times, which no recipe page does; it was left unread, as "
+           "reading it would take minutes."_s;
     QTest::newRow("every block broken, no markup recipe")
         << Page(Script("{\"@type\": \"Recipe\"") + Script("[1,]"), "")
         << u"The page's recipe data cannot be read: its JSON-LD block 1 of 2 is not valid JSON: unterminated string "
