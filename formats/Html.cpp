@@ -1,4 +1,5 @@
 #include "Html.h"
+#include "Microdata.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -6,8 +7,9 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,19 +19,74 @@ namespace larderwick::formats::html {
 
 namespace {
 
-struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
-using Output = std::unique_ptr<GumboOutput, OutputDeleter>;
+// Every block of one parse, on a list, so that what Gumbo 0.10 leaves
+// unfreed (a string of a token its tokenizer drops, on some broken markup)
+// goes with the tree: a folder of such pages would otherwise leak page by
+// page.
+class Allocations {
+public:
+    Allocations() = default;
+    Allocations(const Allocations&) = delete;
+    Allocations& operator=(const Allocations&) = delete;
+    ~Allocations()
+    {
+        while (head_.Next != &head_)
+            Deallocate(this, head_.Next + 1);
+    }
 
-// Nothing here reads Gumbo's errors, and it keeps a copy of the stack of
-// open elements with each one it records: none are recorded.
-Output Parse(QByteArrayView utf8)
-{
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    return Output(gumbo_parse_with_options(&options, utf8.data(), size_t(utf8.size())));
-}
+    static void* Allocate(void* self, size_t size)
+    {
+        auto* block = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+        if (!block)
+            return nullptr;
+        Header& head = static_cast<Allocations*>(self)->head_;
+        *block = {&head, head.Next};
+        head.Next->Previous = block;
+        head.Next = block;
+        return block + 1;
+    }
+
+    static void Deallocate(void*, void* pointer)
+    {
+        if (!pointer)
+            return;
+        Header* block = static_cast<Header*>(pointer) - 1;
+        block->Previous->Next = block->Next;
+        block->Next->Previous = block->Previous;
+        std::free(block);
+    }
+
+private:
+    struct alignas(std::max_align_t) Header {
+        Header* Previous;
+        Header* Next;
+    };
+    Header head_{&head_, &head_};
+};
+
+// A page's tree. Nothing here reads Gumbo's errors, and it keeps a copy of
+// the stack of open elements with each one it records: none are recorded.
+class Tree {
+public:
+    explicit Tree(QByteArrayView utf8)
+    {
+        options_.allocator = &Allocations::Allocate;
+        options_.deallocator = &Allocations::Deallocate;
+        options_.userdata = &allocations_;
+        options_.max_errors = 0;
+        output_ = gumbo_parse_with_options(&options_, utf8.data(), size_t(utf8.size()));
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    ~Tree() { gumbo_destroy_output(&options_, output_); }
+
+    const GumboNode* Root() const { return output_->root; }
+
+private:
+    Allocations allocations_; // destroyed last
+    GumboOptions options_ = kGumboDefaultOptions;
+    GumboOutput* output_ = nullptr;
+};
 
 QString Attribute(const GumboElement& element, const char* name)
 {
@@ -62,37 +119,6 @@ QString ChildText(const GumboElement& element)
             text.append(child->v.text.text);
     }
     return QString::fromUtf8(text);
-}
-
-bool IsBlock(GumboTag tag)
-{
-    switch (tag) {
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_HR:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Iterative, so a page of deeply nested tags cannot exhaust the stack.
@@ -917,6 +943,11 @@ private:
             --first;
         for (qsizetype k = first; k < qsizetype(formatted_.size()) && cost_ == Cost::Bounded; ++k) {
             Formatted& entry = formatted_[size_t(k)];
+            copies_ += 1 + entry.Attributes;
+            if (copies_ > MaxCopies) {
+                cost_ = Cost::TooManyCopies;
+                return;
+            }
             Push(entry.Name, HtmlTraits(entry.Name));
             entry.Index = qsizetype(stack_.size()) - 1;
             entry.Serial = stack_.back().Serial;
@@ -1000,6 +1031,7 @@ private:
     qint64 attributePairs_ = 0;
     qint64 tags_ = 0;
     qint64 steps_ = 0;
+    qint64 copies_ = 0; // formatting elements opened again, with their attributes
     Cost cost_ = Cost::Bounded;
 };
 
@@ -1013,8 +1045,8 @@ Cost JudgeMarkup(QByteArrayView utf8)
 Page ReadPage(QByteArrayView utf8)
 {
     Page page;
-    const Output output = Parse(utf8);
-    Walk(output->root, [&](const GumboElement& element) {
+    const Tree tree(utf8);
+    Walk(tree.Root(), [&](const GumboElement& element) {
         if (element.tag == GUMBO_TAG_SCRIPT) {
             if (IsJsonLdType(Attribute(element, "type")))
                 page.JsonLd.append(ChildText(element));
@@ -1025,6 +1057,10 @@ Page ReadPage(QByteArrayView utf8)
             page.Canonical = Attribute(element, "href").trimmed();
         return true;
     });
+    MarkupData markup = ReadMarkupData(tree.Root(), utf8.size());
+    page.Microdata = std::move(markup.Microdata);
+    page.Rdfa = std::move(markup.Rdfa);
+    page.MarkupUnread = std::move(markup.Unread);
     return page;
 }
 
@@ -1059,14 +1095,14 @@ QString FragmentText(QStringView fragment)
         }
         return text;
     }
-    const Output output = Parse(utf8);
+    const Tree tree(utf8);
     QString text;
     // Depth-first with an explicit stack; a marker entry ends a block.
     struct Entry {
         const GumboNode* node;
         bool closesBlock;
     };
-    std::vector<Entry> stack{{output->root, false}};
+    std::vector<Entry> stack{{tree.Root(), false}};
     while (!stack.empty()) {
         const Entry entry = stack.back();
         stack.pop_back();

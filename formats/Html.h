@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,6 +16,12 @@ namespace larderwick::formats::html {
 struct Page {
     QStringList JsonLd; // the text of every <script type="application/ld+json">, in page order
     QString Canonical; // <link rel="canonical" href>, or empty
+    // The schema.org recipes of its microdata and of its RDFa Lite, each as
+    // JSON-LD would give them, in page order; MarkupUnread says why they
+    // were left unread, when they were.
+    QJsonArray Microdata;
+    QJsonArray Rdfa;
+    QString MarkupUnread;
 };
 
 // What Gumbo may be given. Its tree builder takes time that grows with the
@@ -30,6 +37,11 @@ inline constexpr int MaxAttributes = 1000; // on one tag, or on <html> or <body>
 inline constexpr qint64 MaxAttributePairs = qint64(1) << 24; // the tags' attributes compared in all
 inline constexpr qint64 MaxTags = 250000; // and runs of text between them
 inline constexpr qint64 MaxScopeSteps = qint64(1) << 26; // open elements looked through in all
+// Formatting elements a block's end closes are opened again, copied with
+// their attributes, in each block after it: 100 <i class=...> left open in
+// a paragraph and 5,000 paragraphs after it make a million copies and
+// hundreds of MB. A real page makes a few, if any.
+inline constexpr qint64 MaxCopies = qint64(1) << 18; // elements and attributes copied in all
 
 // Unreadable: a shape on which Gumbo 0.10 fails an assertion and aborts the
 // program (an HTML select inside an SVG or MathML element named select).
@@ -40,6 +52,7 @@ enum class Cost {
     TooManyAttributesInAll,
     TooManyTags,
     TooTangled,
+    TooManyCopies,
     Unreadable
 };
 

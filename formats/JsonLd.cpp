@@ -1,16 +1,18 @@
+#include "JsonLd.h"
 #include "Foreign.h"
 #include "Formats.h"
 #include "Html.h"
 #include "Pieces.h"
 #include "RecipeFormat.h"
-#include "Windows1252.h"
+#include "Schema.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QStringDecoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -37,18 +39,11 @@ QJsonArray ExportContext()
 
 bool IsRecipeType(const QJsonValue& type)
 {
-    const auto one = [](const QString& name) {
-        for (const QLatin1StringView prefix :
-             {""_L1, "schema:"_L1, "http://schema.org/"_L1, "https://schema.org/"_L1})
-            if (name.compare(prefix + "Recipe"_L1, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
     if (type.isString())
-        return one(type.toString());
+        return IsSchemaType(type.toString(), "Recipe"_L1);
     if (type.isArray())
         for (const QJsonValue& item : type.toArray())
-            if (item.isString() && one(item.toString()))
+            if (item.isString() && IsSchemaType(item.toString(), "Recipe"_L1))
                 return true;
     return false;
 }
@@ -292,91 +287,63 @@ ForeignRecipe Read(const Document& document, const QJsonObject& recipe)
     return found;
 }
 
-// The recipes of JSON parsed from `sourceBytes` bytes, or why they were left
-// unread, as a clause ("it refers ...").
-Outcome<QList<Candidate>> Candidates(const QJsonDocument& json, qsizetype sourceBytes,
-                                     const QString& pageAddress, const ImportOptions& options)
-{
-    Document document(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()),
-                      TextBudget(sourceBytes));
-    QList<Candidate> candidates;
-    for (const QJsonObject& recipe : document.Recipes()) {
-        QList<Note> damaged;
-        if (std::optional<Candidate> own = OwnRecord(recipe, options, damaged)) {
-            candidates.append(std::move(*own));
-            continue;
-        }
-        document.StartRecipe();
-        ForeignRecipe found = Read(document, recipe);
-        if (document.RecipeOverspent())
-            return Outcome<QList<Candidate>>::Failure(
-                u"a recipe in it refers to its own parts so often that its text would come to more than "
-                "%L1 characters, four times what a recipe file may hold"_s.arg(Document::RecipeBudget));
-        if (document.Overspent())
-            return Outcome<QList<Candidate>>::Failure(
-                u"it refers to its own parts so often that their text would come to more than %L1 "
-                "characters, far more than its own size"_s.arg(TextBudget(sourceBytes)));
-        if (found.Source.isEmpty())
-            found.Source = pageAddress;
-        Candidate candidate = Settle(found, options);
-        candidate.Notes = damaged + candidate.Notes;
-        candidates.append(std::move(candidate));
-    }
-    return candidates;
-}
+} // namespace
 
 QString JsonError(const QJsonParseError& error)
 {
     return u"%1 (at byte %2)"_s.arg(error.errorString()).arg(error.offset);
 }
 
-QByteArrayView WithoutBom(QByteArrayView bytes)
+Outcome<QList<SchemaRecipe>> ReadSchemaRecipes(const QJsonValue& root, qsizetype sourceBytes,
+                                               const QString& pageAddress, bool markup,
+                                               const ImportOptions& options)
 {
-    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
-}
-
-// Pages wrap their data for old browsers: <!-- ... -->, //<![CDATA[ ... //]]>.
-QByteArray Unwrapped(QByteArray text)
-{
-    text = text.trimmed();
-    const std::array<std::pair<QByteArrayView, QByteArrayView>, 4> wrappers{
-        {{"<!--", "-->"}, {"//<![CDATA[", "//]]>"}, {"/*<![CDATA[*/", "/*]]>*/"}, {"<![CDATA[", "]]>"}}};
-    for (const auto& [open, close] : wrappers)
-        if (text.startsWith(open) && text.endsWith(close))
-            text = text.sliced(open.size(), text.size() - open.size() - close.size()).trimmed();
-    return text;
-}
-
-// Why a page is left unread, if it is.
-std::optional<QString> TooCostly(html::Cost cost)
-{
-    const QString unread =
-        u"which no recipe page does; it was left unread, as reading it would take minutes."_s;
-    switch (cost) {
-    case html::Cost::Bounded:
-        return std::nullopt;
-    case html::Cost::TooDeep:
-        return u"The page nests its elements more than %1 levels deep, "_s.arg(html::MaxNesting) + unread;
-    case html::Cost::TooManyAttributes:
-        return u"A tag on the page holds more than %L1 attributes, "_s.arg(html::MaxAttributes) + unread;
-    case html::Cost::TooManyAttributesInAll:
-        return u"The page's tags hold so many attributes each that reading them would compare more than %L1 "
-               "pairs, "_s.arg(html::MaxAttributePairs)
-            + unread;
-    case html::Cost::TooManyTags:
-        return u"The page holds more than %L1 tags and texts between them, "_s.arg(html::MaxTags) + unread;
-    case html::Cost::Unreadable:
-        return u"The page puts a <select> inside an SVG or MathML element named select, which no recipe page "
-               "does; it was left unread, as the HTML parser stops the program on it."_s;
-    case html::Cost::TooTangled:
-        return u"The page's tags are closed out of order or left open so often that reading it would look "
-               "through more than %L1 open elements, "_s.arg(html::MaxScopeSteps)
-            + unread;
+    using Result = Outcome<QList<SchemaRecipe>>;
+    Document document(root, TextBudget(sourceBytes));
+    QList<SchemaRecipe> recipes;
+    for (const QJsonObject& recipe : document.Recipes()) {
+        SchemaRecipe read;
+        if (std::optional<Candidate> own = OwnRecord(recipe, options, read.Notes)) {
+            read.Own = std::move(own);
+            recipes.append(std::move(read));
+            continue;
+        }
+        document.StartRecipe();
+        read.Foreign = Read(document, recipe);
+        read.Foreign.Markup = markup;
+        if (document.RecipeOverspent())
+            return Result::Failure(
+                u"a recipe in it refers to its own parts so often that its text would come to more than "
+                "%L1 characters, four times what a recipe file may hold"_s.arg(Document::RecipeBudget));
+        if (document.Overspent())
+            return Result::Failure(
+                u"it refers to its own parts so often that their text would come to more than %L1 "
+                "characters, far more than its own size"_s.arg(TextBudget(sourceBytes)));
+        if (read.Foreign.Source.isEmpty())
+            read.Foreign.Source = pageAddress;
+        recipes.append(std::move(read));
     }
-    Q_UNREACHABLE();
+    return recipes;
 }
 
-} // namespace
+bool GivesDirections(const ForeignRecipe& recipe)
+{
+    return std::any_of(recipe.Directions.begin(), recipe.Directions.end(), [&](const QString& step) {
+        const QString text = recipe.Markup && html::LooksLikeMarkup(step) ? html::FragmentText(step) : step;
+        return !TidyBlanks(text).isEmpty();
+    });
+}
+
+Candidate SettleSchemaRecipe(SchemaRecipe recipe, const ImportOptions& options)
+{
+    if (recipe.Own)
+        return std::move(*recipe.Own);
+    if (!GivesDirections(recipe.Foreign))
+        recipe.Notes.append({NoteKind::Change, u"Its recipe data gives no directions."_s});
+    Candidate candidate = Settle(recipe.Foreign, options);
+    candidate.Notes = recipe.Notes + candidate.Notes;
+    return candidate;
+}
 
 QByteArray JsonRecipe(const ExportItem& item)
 {
@@ -434,80 +401,21 @@ Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& 
     if (const std::optional<QString> refused = RefuseSource(bytes))
         return Result::Failure(*refused);
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(WithoutBom(bytes).toByteArray(), &error);
+    const QByteArrayView text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    const QJsonDocument json = QJsonDocument::fromJson(text.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
         return Result::Failure(u"The file is not valid JSON: %1."_s.arg(JsonError(error)));
-    Outcome<QList<Candidate>> read = Candidates(json, bytes.size(), QString(), options);
+    Outcome<QList<SchemaRecipe>> read =
+        ReadSchemaRecipes(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()), bytes.size(),
+                          QString(), true, options);
     if (!read)
         return Result::Failure(u"The file's recipe data cannot be read: %1."_s.arg(read.Reason()));
-    QList<Candidate> candidates = std::move(read).Value();
-    if (candidates.isEmpty())
+    if (read.Value().isEmpty())
         return Result::Failure(
             u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s);
-    return candidates;
-}
-
-Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options)
-{
-    using Result = Outcome<QList<Candidate>>;
-    if (const std::optional<QString> refused = RefuseSource(bytes))
-        return Result::Failure(*refused);
-    // Gumbo reads UTF-8; a page in another encoding says so in its BOM or a
-    // <meta charset>, and a page with neither that is not UTF-8 is most
-    // likely Windows-1252, as browsers assume too.
-    QString text;
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    if (decoder.isValid()) {
-        text = decoder.decode(bytes);
-        if (decoder.hasError())
-            text.clear();
-    }
-    if (text.isEmpty()) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = Windows1252::Decode(bytes);
-    }
-    const QByteArray utf8 = text.toUtf8();
-    if (const std::optional<QString> costly = TooCostly(html::JudgeMarkup(utf8)))
-        return Result::Failure(*costly);
-    const html::Page page = html::ReadPage(utf8);
-    if (page.JsonLd.isEmpty())
-        return Result::Failure(
-            u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> "
-            "block. A recipe shown only as text on the page cannot be read."_s);
     QList<Candidate> candidates;
-    QStringList broken;
-    for (qsizetype i = 0; i < page.JsonLd.size(); ++i) {
-        QJsonParseError error;
-        const QByteArray block = Unwrapped(page.JsonLd[i].toUtf8());
-        const QJsonDocument json = QJsonDocument::fromJson(block, &error);
-        if (error.error != QJsonParseError::NoError) {
-            broken.append(u"its JSON-LD block %1 of %2 is not valid JSON: %3"_s.arg(i + 1)
-                              .arg(page.JsonLd.size())
-                              .arg(JsonError(error)));
-            continue;
-        }
-        Outcome<QList<Candidate>> read = Candidates(json, block.size(), page.Canonical, options);
-        if (!read) {
-            broken.append(u"its JSON-LD block %1 of %2 cannot be read: %3"_s.arg(i + 1)
-                              .arg(page.JsonLd.size())
-                              .arg(read.Reason()));
-            continue;
-        }
-        candidates += read.Value();
-    }
-    if (candidates.isEmpty()) {
-        if (!broken.isEmpty())
-            return Result::Failure(u"The page's recipe data cannot be read: %1."_s.arg(broken.join(u"; "_s)));
-        return Result::Failure(u"The page has %1 JSON-LD %2, but none describes a schema.org recipe "
-                               "(\"@type\": \"Recipe\")."_s.arg(page.JsonLd.size())
-                                   .arg(page.JsonLd.size() == 1 ? u"block"_s : u"blocks"_s));
-    }
-    for (Candidate& candidate : candidates)
-        for (const QString& reason : broken)
-            candidate.Notes.append(
-                {NoteKind::Change, u"The page holds more data that was skipped: %1."_s.arg(reason)});
+    for (SchemaRecipe& recipe : std::move(read).Value())
+        candidates.append(SettleSchemaRecipe(std::move(recipe), options));
     return candidates;
 }
 

@@ -583,6 +583,41 @@ void SubcommandsTest::importsFixture_data()
         << QByteArray("Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\" from page-windows-1252.htm.\n"
                       "  The dish type Dessert comes from the category \"Dessert\".\n"
                       "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
+    QTest::newRow("saved page with microdata")
+        << "microdata-page.html"
+        << Folder{{"Lentil Soup with Lemon.ent",
+                   Recipe("Lentil Soup with Lemon",
+                          "1 cup red lentils\n1 onion, chopped\n6 cups broth & water\n\xBD lemon",
+                          "Soften the onion in a little oil.\nAdd the lentils and broth;\nsimmer 30 minutes.\nSqueeze "
+                          "in the lemon \x96 serve hot.\nServes: 6\nPrep time: 10 min\nCook time: 40 min\nAuthor: "
+                          "Rosa Example\nSource: https://hillside.example/recipes/lentil-soup",
+                          "Entrees")}}
+        << QByteArray("Imported \"Lentil Soup with Lemon.ent\" from microdata-page.html.\n"
+                      "  The dish type Entrees comes from the category \"Main Course\".\n"
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
+    QTest::newRow("saved page with RDFa")
+        << "rdfa-page.html"
+        << Folder{{"Ginger Lemonade.dri",
+                   Recipe("Ginger Lemonade", "4 lemons\n2 inches fresh ginger, sliced\n\xBD cup honey",
+                          "Simmer the ginger in two cups of water for ten minutes.\nStir in the honey, cool, and add "
+                          "the lemon juice.\nTop up with cold water and ice.\nYield: 8 glasses\nTotal time: 20 "
+                          "min\nAuthor: Al Example\nSource: https://porch.example/ginger-lemonade",
+                          "Drinks")}}
+        << QByteArray("Imported \"Ginger Lemonade.dri\" from rdfa-page.html.\n"
+                      "  The dish type Drinks comes from the category \"Drinks\".\n"
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
+    QTest::newRow("saved page, a broken block beside the recipe's")
+        << "page-broken-beside-good.html"
+        << Folder{{"Oat Biscuits.des",
+                   Recipe("Oat Biscuits", "1 cup oats\n1/2 cup flour\n1/2 cup butter\n1/3 cup golden syrup",
+                          "Melt the butter with the syrup.\nStir in the oats and flour.\nBake in spoonfuls at 350\xB0"
+                          "F for 12 minutes.",
+                          "Dessert")}}
+        << QByteArray("Imported \"Oat Biscuits.des\" from page-broken-beside-good.html.\n"
+                      "  The dish type Dessert comes from the category \"Cookies\".\n"
+                      "  The page holds more data that was skipped: its JSON-LD block 1 of 2 is not valid JSON: "
+                      "object is missing after a comma (at byte 169).\n"
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("Meal-Master, two recipes")
         << "classic.mmf"
         << Folder{{"Chicken Pot Pie.ent",
@@ -751,11 +786,12 @@ void SubcommandsTest::importRefuses_data()
         << QByteArray("The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\".");
     QTest::newRow("a page with no recipe")
         << "page-no-recipe.html" << fixture("page-no-recipe.html") << false
-        << QByteArray("The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\").");
+        << QByteArray("The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\"), "
+                      "nor does microdata or RDFa on it.");
     QTest::newRow("a page without recipe data")
         << "page-no-data.html" << fixture("page-no-data.html") << false
-        << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe "
-                      "shown only as text on the page cannot be read.");
+        << QByteArray("The page holds no recipe data: it has no <script type=\"application/ld+json\"> block, and no "
+                      "schema.org recipe in microdata or RDFa. A recipe shown only as text on the page cannot be read.");
     QTest::newRow("a Meal-Master file whose one recipe is cut short")
         << "truncated.mmf"
         << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Half a Sandwich\r\n"

@@ -259,10 +259,11 @@ void ImportTest::refuses_data()
     QTest::newRow("empty JSON array") << QByteArray("[]") << u"json"_s
         << u"The JSON holds no schema.org recipe: no object in it has \"@type\": \"Recipe\"."_s;
     QTest::newRow("page without recipe data") << Fixture(u"page-no-data.html"_s) << u"html"_s
-        << u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> block. A recipe shown "
-           "only as text on the page cannot be read."_s;
+        << u"The page holds no recipe data: it has no <script type=\"application/ld+json\"> block, and no "
+           "schema.org recipe in microdata or RDFa. A recipe shown only as text on the page cannot be read."_s;
     QTest::newRow("page whose data is no recipe") << Fixture(u"page-no-recipe.html"_s) << u"html"_s
-        << u"The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\")."_s;
+        << u"The page has 1 JSON-LD block, but none describes a schema.org recipe (\"@type\": \"Recipe\"), nor "
+           "does microdata or RDFa on it."_s;
     QTest::newRow("page with broken data") << Fixture(u"page-broken.html"_s) << u"html"_s
         << u"The page's recipe data cannot be read: its JSON-LD block 1 of 1 is not valid JSON: object is missing after a comma (at "
            "byte 108)."_s;

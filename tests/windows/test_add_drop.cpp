@@ -181,6 +181,13 @@ void TestAddDrop::fills_data()
                                     << BananaDirections << none;
     QTest::newRow("a page as HTML only") << "html:page.html" << "window" << "Banana Bread" << BananaIngredients
                                          << BananaDirections << none;
+    QTest::newRow("a page whose recipe is microdata")
+        << "file:microdata-page.html" << "window" << "Lentil Soup with Lemon"
+        << "1 cup red lentils\n1 onion, chopped\n6 cups broth & water\n½ lemon"
+        << "Soften the onion in a little oil.\nAdd the lentils and broth;\nsimmer 30 minutes.\nSqueeze in the lemon – "
+           "serve hot.\nServes: 6\nPrep time: 10 min\nCook time: 40 min\nAuthor: Rosa Example\nSource: "
+           "https://hillside.example/recipes/lentil-soup"
+        << none;
     QTest::newRow("a .jsonld file, as import reads it")
         << "copy:graph.json=Apple Pie.JSONLD" << "window" << "Deep Dish Apple Pie"
         << "2 1/2 cups flour\n1 cup cold butter, cubed\n6 tart apples\n3/4 cup sugar\n1 tsp cinnamon"
@@ -283,7 +290,7 @@ void TestAddDrop::refused_data()
     QTest::newRow("a page with no recipe onto the window")
         << "file:page-no-recipe.html" << "window"
         << "No recipe could be taken from \"page-no-recipe.html\". The page has 1 JSON-LD block, but none describes "
-           "a schema.org recipe (\"@type\": \"Recipe\"). The window is as it was.";
+           "a schema.org recipe (\"@type\": \"Recipe\"), nor does microdata or RDFa on it. The window is as it was.";
     QTest::newRow("malformed JSON onto the name")
         << "file:not-json.json" << "Text1"
         << "No recipe could be taken from \"not-json.json\". The file is not valid JSON: unterminated array (at byte "

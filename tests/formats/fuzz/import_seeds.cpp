@@ -183,6 +183,68 @@ Shapes HtmlShapes()
     };
 }
 
+// Microdata and RDFa Lite: items naming much of the page through itemref,
+// properties inside properties, items deep and many, and one item wide.
+Shapes MicrodataShapes()
+{
+    const std::string recipe = R"(<div itemscope itemtype="https://schema.org/Recipe")";
+    const std::string step =
+        R"(<li itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToStep">)"
+        R"(<span itemprop="text">Stir.</span></li>)";
+    return {
+        {"itemref-fan-out.html",
+         Page("",
+              "<div id=\"all\">" + Repeat(R"(<i itemprop="recipeIngredient">1 plum</i>)", 3000) + "</div>"
+                  + Repeat(recipe + R"( itemref="all"><b itemprop="name">Jam</b></div>)", 3000))},
+        {"itemref-every-id.html",
+         Page("",
+              Join(
+                  2000,
+                  [](int i) { return "<p id=\"p" + std::to_string(i) + "\" itemprop=\"keywords\">k</p>"; },
+                  "")
+                  + recipe + " itemref=\""
+                  + Join(
+                      2000, [](int i) { return "p" + std::to_string(i % 50); }, " ")
+                  + R"("><b itemprop="name">Jam</b>)" + step + "</div>")},
+        {"itemref-self-cycles.html",
+         Page("",
+              "<div id=\"w\">" + recipe
+                  + R"( itemprop="hasPart isPartOf subjectOf" itemref="w w w"><b itemprop="name">Loop</b>)"
+                  + step + "</div></div>")},
+        {"nested-properties.html",
+         Page("",
+              recipe + R"(><b itemprop="name">Nest</b>)" + Repeat(R"(<div itemprop="description">)", 900)
+                  + Repeat("Boil the plums. ", 6000) + Repeat("</div>", 900) + "</div>")},
+        {"deep-items.html",
+         Page(
+             "",
+             recipe + R"(><b itemprop="name">Deep</b>)"
+                 + Repeat(
+                     R"(<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToSection">)",
+                     900)
+                 + Repeat("</div>", 901))},
+        {"deep-rdfa.html",
+         Page("",
+              R"(<div vocab="https://schema.org/" typeof="Recipe"><b property="name">Deep</b>)"
+                  + Repeat(R"(<div property="recipeInstructions" typeof="HowToSection">)", 900)
+                  + Repeat("</div>", 901))},
+        {"many-recipes.html",
+         Page("",
+              Join(
+                  1000,
+                  [&](int i) {
+                      return recipe + R"(><b itemprop="name">Jam )" + std::to_string(i)
+                          + R"(</b><meta itemprop="recipeCategory" content="Dessert">)" + step + "</div>";
+                  },
+                  "\n"))},
+        {"wide-recipe.html",
+         Page("",
+              recipe + R"(><b itemprop="name">Wide</b><meta itemprop="recipeCategory" content="Dessert">)"
+                  + Repeat(R"(<li itemprop="recipeIngredient">2 lb <b>plums</b> &amp; sugar</li>)", 5000)
+                  + Repeat(step, 1000) + "</div>")},
+    };
+}
+
 std::string MealMaster(const std::string& title, const std::string& ingredients,
                        const std::string& directions, bool ended = true)
 {
@@ -396,6 +458,7 @@ int main(int argc, char** argv)
                        {"mealmaster", MealMasterShapes},
                        {"paprika", PaprikaShapes},
                        {"cooklang", CooklangShapes},
+                       {"microdata", MicrodataShapes},
                        {"rezkonv", RezKonvShapes},
                        {"nowyourecooking", NowYoureCookingShapes}});
 }
