@@ -265,7 +265,7 @@ void MarkupTest::readsPage()
     QFETCH(QStringList, notes);
 
     const DishType* type = FindDishType(u"Side Dish");
-    const Outcome<QList<Candidate>> imported = ImportHtml(page, {.Type = type});
+    const Outcome<QList<Candidate>> imported = ImportHtml(page, {.Type = type, .SourceName = {}});
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QStringList gotNames, gotIngredients, gotDirections, gotNotes;
     for (const Candidate& candidate : imported.Value()) {
@@ -340,7 +340,7 @@ void MarkupTest::jsonWithoutDirectionsSaysSo()
 {
     const Outcome<QList<Candidate>> imported = ImportJson(
         R"({"@type": "Recipe", "name": "Plain Rice", "recipeIngredient": ["1 cup rice"], "recipeYield": "4"})",
-        {.Type = FindDishType(u"sid")});
+        {.Type = FindDishType(u"sid"), .SourceName = {}});
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().first().Record.Directions, u"Serves: 4"_s);
     QCOMPARE(NoteTexts(imported.Value().first().Notes),
@@ -401,7 +401,8 @@ void MarkupTest::costlyMarkupBounded()
     QFETCH(QByteArray, page);
     QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ImportHtml(page, {.Type = FindDishType(u"des")});
+    const Outcome<QList<Candidate>> imported =
+        ImportHtml(page, {.Type = FindDishType(u"des"), .SourceName = {}});
     if (reason.isEmpty()) {
         QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
         QCOMPARE(imported.Value().size(), 1);
