@@ -2,44 +2,21 @@
 // files in the shapes those programs write, chosen by name and by content,
 // and refused with its reason when broken, of another format or hostile.
 #include "FormatsTestSupport.h"
-#include "RecipeStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace larderwick;
 using namespace larderwick::formats;
 using formatstest::Fixture;
 using formatstest::Lines;
+using formatstest::ReadAs;
 
 Q_DECLARE_METATYPE(larderwick::RecipeRecord)
 
 namespace {
-
-using Importer = std::function<Outcome<QList<Candidate>>(QByteArrayView, const ImportOptions&)>;
-
-Importer ByName(const QString& name)
-{
-    if (name == "mastercook"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) {
-            return ImportMasterCook(bytes, options);
-        };
-    if (name == "recipeml"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportRecipeMl(bytes, options); };
-    if (name == "krecipes"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportKRecipes(bytes, options); };
-    if (name == "gourmet"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportGourmet(bytes, options); };
-    return
-        [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
-}
 
 // A small MasterCook XML document around `recipes`, with its declaration.
 QByteArray Mx2(const QByteArray& declaration, const QByteArray& recipes)
@@ -185,18 +162,13 @@ void XmlFormatsTest::readsFixture()
     const QByteArray bytes = Fixture(fixture);
     QVERIFY(!bytes.isEmpty());
     // The reader itself and the one the file name picks agree.
-    for (const Importer& import : {ByName(importer), ByName(fixture)}) {
-        const Outcome<QList<Candidate>> imported = import(bytes, {});
+    for (const QString& reader : {importer, fixture}) {
+        const Outcome<QList<Candidate>> imported = ReadAs(reader, bytes);
         QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
         QCOMPARE(imported.Value().size(), count);
-        const Candidate& candidate = imported.Value()[index];
-        QCOMPARE(candidate.Refusal, QString());
-        QCOMPARE(candidate.Record, record);
-        QVERIFY(candidate.Type != nullptr);
-        QCOMPARE(QString(candidate.Type->DisplayName), record.TypeOfDish);
-        QCOMPARE(candidate.FileName, fileName);
-        QCOMPARE(NoteTexts(candidate.Notes), notes);
-        QVERIFY(RecipeStore::CheckFileName(candidate.FileName).Ok());
+        formatstest::CompareReady(imported.Value()[index], record, fileName, notes);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
@@ -233,9 +205,7 @@ void XmlFormatsTest::choosesByContent()
     QFETCH(QString, fileName);
     QFETCH(QString, name);
 
-    const Outcome<QList<Candidate>> imported = Import(bytes, fileName);
-    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-    QCOMPARE(imported.Value().first().Record.RecipeName, name);
+    formatstest::CompareFirstName(bytes, fileName, name);
 }
 
 // A recipe whose categories name no dish type takes the one given.
@@ -363,7 +333,7 @@ void XmlFormatsTest::refuses()
     QFETCH(QString, importer);
     QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    const Outcome<QList<Candidate>> imported = ReadAs(importer, bytes);
     QVERIFY(!imported.Ok());
     QCOMPARE(imported.Reason(), reason);
 }
@@ -416,7 +386,7 @@ void XmlFormatsTest::cutShort()
     QFETCH(QString, refusal);
     QFETCH(QByteArray, recipeEnd);
 
-    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    const Outcome<QList<Candidate>> imported = ReadAs(importer, bytes);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().size(), whole.size() + 1);
     for (qsizetype i = 0; i < whole.size(); ++i) {
@@ -431,7 +401,7 @@ void XmlFormatsTest::cutShort()
 
     // With nothing whole before the break, the file is refused.
     QVERIFY(bytes.contains(recipeEnd));
-    const Outcome<QList<Candidate>> alone = ByName(importer)(bytes.left(bytes.indexOf(recipeEnd)), {});
+    const Outcome<QList<Candidate>> alone = ReadAs(importer, bytes.left(bytes.indexOf(recipeEnd)));
     QVERIFY(!alone.Ok());
     QVERIFY2(alone.Reason().startsWith(u"The file is not well-formed XML: Premature end of document"_s),
              qPrintable(alone.Reason()));
