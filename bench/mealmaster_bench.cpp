@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -180,13 +179,8 @@ int main(int argc, char* argv[])
             const double ratio = floor.Median / reader.Median;
             const bool within = ratio <= RatioGoal && reader.Median >= SpeedGoal;
             met = met && within;
-            const auto shown = [](const Spread& spread) {
-                return QByteArray::number(spread.Median, 'f', 1) + " ("
-                    + QByteArray::number(spread.Min, 'f', 1) + '-' + QByteArray::number(spread.Max, 'f', 1)
-                    + ')';
-            };
             std::printf("%-28s %6.1f %8d  %-26s %-26s %6.2f  %s\n", shape.Name, size, recipes,
-                        shown(reader).constData(), shown(floor).constData(), ratio, within ? "PASS" : "FAIL");
+                        Shown(reader).constData(), Shown(floor).constData(), ratio, within ? "PASS" : "FAIL");
             results.append(QJsonObject{{QStringLiteral("name"), QString::fromUtf8(shape.Name)},
                                        {QStringLiteral("mib"), size},
                                        {QStringLiteral("value"), reader.Median},
@@ -202,10 +196,6 @@ int main(int argc, char* argv[])
     }
     std::printf("goals: within %.0f times the floor and at least %.0f MiB/s; medians of %d runs\n", RatioGoal,
                 SpeedGoal, options->Runs);
-    if (!options->Out.empty()) {
-        QFile out(QString::fromStdString(options->Out));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(QJsonDocument(results).toJson());
-    }
+    WriteResults(options->Out, results);
     return met ? 0 : 1;
 }
