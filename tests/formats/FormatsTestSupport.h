@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTest>
 
+Q_DECLARE_METATYPE(larderwick::RecipeRecord)
+
 namespace QTest {
 // A failing comparison of two records shows all four items.
 template <>
@@ -61,6 +63,43 @@ inline void CompareReady(const larderwick::formats::Candidate& candidate,
     QCOMPARE(candidate.FileName, fileName);
     QCOMPARE(larderwick::formats::NoteTexts(candidate.Notes), notes);
     QVERIFY(larderwick::RecipeStore::CheckFileName(candidate.FileName).Ok());
+}
+
+// A table of fixtures, each read by the reader `importer` names (as ReadAs
+// takes it) and by the one its file name picks: both give `count`
+// candidates, the one at `index` ready as CompareReady says.
+inline void AddFixtureColumns()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("importer");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<larderwick::RecipeRecord>("record");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("notes");
+}
+
+// The current row of such a table, checked.
+inline void ReadFixtureRow()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, importer);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(larderwick::RecipeRecord, record);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, notes);
+
+    const QByteArray bytes = Fixture(fixture);
+    QVERIFY(!bytes.isEmpty());
+    for (const QString& reader : {importer, fixture}) {
+        const larderwick::Outcome<QList<larderwick::formats::Candidate>> imported = ReadAs(reader, bytes);
+        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
+        QCOMPARE(imported.Value().size(), count);
+        CompareReady(imported.Value()[index], record, fileName, notes);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 // The first recipe import reads from `bytes` under `fileName` is `name`.

@@ -9,8 +9,6 @@ using formatstest::Fixture;
 using formatstest::Lines;
 using formatstest::ReadAs;
 
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
-
 class ImportTest : public QObject {
     Q_OBJECT
 
@@ -38,13 +36,7 @@ private Q_SLOTS:
 void ImportTest::importsFixture_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("importer");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QStringList>("notes");
+    formatstest::AddFixtureColumns();
 
     // Made before the export declared its own key's namespace: still read
     // back exactly, the lone CR and the file name's letter case kept.
@@ -167,25 +159,7 @@ void ImportTest::importsFixture_data()
 
 void ImportTest::importsFixture()
 {
-    QFETCH(QString, fixture);
-    QFETCH(QString, importer);
-    QFETCH(int, count);
-    QFETCH(int, index);
-    QFETCH(RecipeRecord, record);
-    QFETCH(QString, fileName);
-    QFETCH(QStringList, notes);
-
-    const QByteArray bytes = Fixture(fixture);
-    QVERIFY(!bytes.isEmpty());
-    // The chosen importer and the one the file name picks agree.
-    for (const QString& reader : {importer, fixture}) {
-        const Outcome<QList<Candidate>> imported = ReadAs(reader, bytes);
-        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-        QCOMPARE(imported.Value().size(), count);
-        formatstest::CompareReady(imported.Value()[index], record, fileName, notes);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    formatstest::ReadFixtureRow();
 }
 
 void ImportTest::givenTypeWins_data()

@@ -11,8 +11,6 @@ using namespace larderwick::formats;
 using formatstest::Fixture;
 using formatstest::Lines;
 
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
-
 namespace {
 
 // An ingredient in Meal-Master's columns: quantity in 7, unit in 2, text.

@@ -14,8 +14,6 @@ using formatstest::Fixture;
 using formatstest::Lines;
 using formatstest::ReadAs;
 
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
-
 namespace {
 
 // A small MasterCook XML document around `recipes`, with its declaration.
@@ -48,13 +46,7 @@ private Q_SLOTS:
 void XmlFormatsTest::readsFixture_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("importer");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QStringList>("notes");
+    formatstest::AddFixtureColumns();
 
     QTest::newRow("MasterCook text: columns, sections, nutrition left out, notes")
         << u"mastercook-two.mxp"_s << u"mastercook"_s << 2 << 0
@@ -151,25 +143,7 @@ void XmlFormatsTest::readsFixture_data()
 
 void XmlFormatsTest::readsFixture()
 {
-    QFETCH(QString, fixture);
-    QFETCH(QString, importer);
-    QFETCH(int, count);
-    QFETCH(int, index);
-    QFETCH(RecipeRecord, record);
-    QFETCH(QString, fileName);
-    QFETCH(QStringList, notes);
-
-    const QByteArray bytes = Fixture(fixture);
-    QVERIFY(!bytes.isEmpty());
-    // The reader itself and the one the file name picks agree.
-    for (const QString& reader : {importer, fixture}) {
-        const Outcome<QList<Candidate>> imported = ReadAs(reader, bytes);
-        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-        QCOMPARE(imported.Value().size(), count);
-        formatstest::CompareReady(imported.Value()[index], record, fileName, notes);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    formatstest::ReadFixtureRow();
 }
 
 void XmlFormatsTest::choosesByContent_data()
