@@ -38,7 +38,8 @@ const char* const ImportUsage =
     "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm) and\n"
     "Meal-Master text (.mmf, .txt). RezKonv text (.rk) and Now You're Cooking!\n"
     "text exports are read too, and MasterCook (.mxp, .mx2), RecipeML (.xml),\n"
-    "KRecipes (.kreml) and Gourmet (.grmt) files; a .txt or .xml file is read\n"
+    "KRecipes (.kreml), Gourmet (.grmt), Paprika (.paprikarecipes,\n"
+    ".paprikarecipe) and Cooklang (.cook) files; a .txt or .xml file is read\n"
     "by its content. A folder is\n"
     "read with the folders in it, a zip archive with the archives in it. A\n"
     "recipe whose file is already in the folder is left out, and one the folder\n"
@@ -116,6 +117,17 @@ bool PagesOwnFolder(QByteArrayView name, const std::vector<QByteArray>& siblings
         const QByteArray extension = sibling.sliced(page.size() + 1).toLower();
         return extension == "html" || extension == "htm" || extension == "xhtml";
     });
+}
+
+// The photos a cookbook app keeps beside a recipe's recipe.json, in a
+// folder a recipe (full.jpg, thumb.jpg and the like): they hold no recipe.
+bool RecipesOwnImage(QByteArrayView name, const std::vector<QByteArray>& siblings)
+{
+    const QByteArray lower = name.toByteArray().toLower();
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [](const QByteArray& sibling) { return sibling.toLower() == "recipe.json"; })
+        && (lower.endsWith(".jpg") || lower.endsWith(".jpeg") || lower.endsWith(".png")
+            || lower.endsWith(".webp") || lower.endsWith(".gif"));
 }
 
 // What the import has done, as the summary and the progress line count it.
@@ -445,7 +457,7 @@ private:
         std::sort(names.begin(), names.end());
         const QByteArray prefix = path.endsWith('/') ? path : path + '/';
         for (const QByteArray& name : names)
-            if (!PagesOwnFolder(name, names))
+            if (!PagesOwnFolder(name, names) && !RecipesOwnImage(name, names))
                 Entry(::dirfd(stream.Get()), name, prefix + name, depth + 1);
     }
 
@@ -456,18 +468,19 @@ private:
     {
         const int fd = file.Get();
         const QString name = ArgumentText(path.sliced(path.lastIndexOf('/') + 1));
-        if (!formats::ReadableByName(name)) {
-            char head[4];
-            const ssize_t got = ::pread(fd, head, sizeof head, 0);
-            if (name.endsWith(u".zip"_s, Qt::CaseInsensitive)
-                || (got > 0 && formats::LooksLikeZip(QByteArrayView(head, got)))) {
-                ArchiveBudget budget;
-                Archive(source, 1, budget,
-                        [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
-                            return formats::ForEachZipMember(fd, limits, take);
-                        });
-                return;
-            }
+        char head[4];
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        const bool zip = got > 0 && formats::LooksLikeZip(QByteArrayView(head, got));
+        // A zip of a format of its own too large to read whole (a Paprika
+        // archive with its photos) is read a member at a time as well.
+        if ((!formats::ReadableByName(name) && (name.endsWith(u".zip"_s, Qt::CaseInsensitive) || zip))
+            || (zip && status.st_size > formats::MaxImportBytes)) {
+            ArchiveBudget budget;
+            Archive(source, 1, budget,
+                    [&](const formats::ArchiveLimits& limits, const formats::TakeMember& take) {
+                        return formats::ForEachZipMember(fd, limits, take);
+                    });
+            return;
         }
         if (status.st_size > formats::MaxImportBytes) {
             Later(source, TooLarge(status.st_size));

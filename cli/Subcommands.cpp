@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -461,10 +462,12 @@ std::string ExportHelpText()
         + ExportOptions + TypeHelp + HelpHelp;
 }
 
-// Pages are laid out whole, a page break needing the recipes around it, so
-// the PDF is made from every record at once rather than streamed.
-int ExportPdf(const RecipeStore& store, const RecipeFiles& files, const std::optional<QByteArray>& path,
-              bool force, std::FILE* out, std::FILE* err)
+// Pages are laid out whole, a page break needing the recipes around it, and
+// an archive has its directory at the end, so these are made from every
+// record at once rather than streamed.
+int ExportWhole(const RecipeStore& store, const RecipeFiles& files, const std::optional<QByteArray>& path,
+                bool force, std::FILE* out, std::FILE* err,
+                const std::function<Outcome<QByteArray>(const QList<formats::ExportItem>&)>& make)
 {
     ReadRecipes read = ReadAll(store, files, err);
     QList<formats::ExportItem> items;
@@ -473,11 +476,12 @@ int ExportPdf(const RecipeStore& store, const RecipeFiles& files, const std::opt
         if (auto& record = read.Records[size_t(i)])
             items.append({files[i].Type, std::move(*record), files[i].FileName()});
     read.Records.clear();
-    const QByteArray bytes = RecipesPdf(items);
-    if (bytes.isEmpty()) {
-        Error(err, u"the pages could not be made. Nothing was exported."_s);
+    const Outcome<QByteArray> made = make(items);
+    if (!made) {
+        Error(err, made.Reason() + u" Nothing was exported."_s);
         return 1;
     }
+    const QByteArray& bytes = made.Value();
     if (path) {
         const Outcome<QString> written =
             WriteOutputFile(*path, bytes, force ? Existing::Replace : Existing::Keep);
@@ -534,11 +538,23 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
     const RecipeFiles& files = listed.Value();
+    const std::optional<QByteArray> wholePath =
+        toFile ? std::optional(arguments.Value("--output")) : std::nullopt;
     // The one format without a writer of its own: pages, made by printing.
     if (!format->Writer)
-        return ExportPdf(store, files, toFile ? std::optional(arguments.Value("--output")) : std::nullopt,
-                         arguments.Has("--force"), out, err);
+        return ExportWhole(store, files, wholePath, arguments.Has("--force"), out, err,
+                           [](const QList<formats::ExportItem>& items) -> Outcome<QByteArray> {
+                               QByteArray bytes = RecipesPdf(items);
+                               if (bytes.isEmpty())
+                                   return Outcome<QByteArray>::Failure(u"the pages could not be made."_s);
+                               return bytes;
+                           });
     const formats::ExportFormat exportFormat = *format->Writer;
+    if (formats::IsArchive(exportFormat))
+        return ExportWhole(store, files, wholePath, arguments.Has("--force"), out, err,
+                           [&](const QList<formats::ExportItem>& items) {
+                               return formats::ExportArchive(exportFormat, items);
+                           });
     ExportPass pass(store, files, exportFormat, err);
 
     if (toFile) {
@@ -584,8 +600,8 @@ constexpr std::array<Subcommand, 7> Table{{
     {"list", "list the recipes: file name and recipe name", &RunList},
     {"show", "show one recipe as text", &RunShow},
     {"search", "list the recipes that hold every word given", &RunSearch},
-    {"export", "write the recipes as JSON, Meal-Master, Markdown or PDF", &RunExport},
-    {"import", "save recipes from JSON, web pages or Meal-Master files", &RunImport},
+    {"export", "write the recipes in another format, or as a PDF", &RunExport},
+    {"import", "save recipes from web pages and other programs' files", &RunImport},
     {"print", "print whole recipes on the default printer", &RunPrint},
     {"duplicates", "list the recipes that are likely the same as another", &RunDuplicates},
 }};

@@ -770,12 +770,19 @@ QStringList NoteTexts(const QList<Note>& notes)
     return texts;
 }
 
-std::optional<QString> RefuseSource(QByteArrayView bytes)
+std::optional<QString> RefuseSize(QByteArrayView bytes)
 {
     if (bytes.size() > MaxImportBytes)
         return TooLargeText(u"The file"_s, bytes.size(), u"an import reads", MaxImportBytes) + u'.';
     if (bytes.isEmpty())
         return u"The file is empty; it holds no recipe."_s;
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseSource(QByteArrayView bytes)
+{
+    if (std::optional<QString> refused = RefuseSize(bytes))
+        return refused;
     if (bytes.contains('\0'))
         return u"The file holds NUL bytes, so it is binary data, not text; no recipe can be read from it."_s;
     return std::nullopt;

@@ -84,7 +84,9 @@ Candidate Settle(const ForeignRecipe& recipe, const ImportOptions& options);
 Candidate SettleOwn(RecipeRecord record, const QString& fileName, const DishType* fileType,
                     const ImportOptions& options);
 
-// Refusals shared by the importers: too large, or not text at all.
+// Refusals shared by the importers: too large or empty (any source), or
+// not text at all (a text format's).
+std::optional<QString> RefuseSize(QByteArrayView bytes);
 std::optional<QString> RefuseSource(QByteArrayView bytes);
 
 } // namespace larderwick::formats

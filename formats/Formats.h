@@ -17,9 +17,10 @@
 #include <string_view>
 
 // Other formats a recipe comes from or goes to: schema.org Recipe JSON-LD
-// (also inside saved web pages), Meal-Master text and Markdown. Bytes in,
-// bytes out; nothing here touches the file system. formats/README.md gives
-// the rules by which a foreign recipe becomes a recipe file.
+// (also inside saved web pages), Meal-Master text, Markdown, Paprika and
+// Cooklang. Bytes in, bytes out; nothing here touches the file system.
+// formats/README.md gives the rules by which a foreign recipe becomes a
+// recipe file.
 namespace larderwick::formats {
 
 // One recipe file to export: its dish type row (never null), its four
@@ -65,6 +66,10 @@ struct Candidate {
 struct ImportOptions {
     // Given by the user; it takes the place of whatever the source says.
     const DishType* Type = nullptr;
+    // The source's file name, when it has one (the folders of a path are
+    // not used): a format that may leave the recipe's title out names the
+    // recipe after it. Import fills it in from its own file name.
+    QString SourceName;
 };
 
 // The largest source an import reads. A recipe page with its scripts and
@@ -91,7 +96,7 @@ Outcome<QByteArray> ExportMealMaster(const QList<ExportItem>& items);
 QByteArray ExportMarkdown(const QList<ExportItem>& items);
 
 // The formats an export writes.
-enum class ExportFormat { Json, MealMaster, Markdown };
+enum class ExportFormat { Json, MealMaster, Markdown, Paprika, Cooklang };
 
 // An export made a recipe at a time, to be written as it is made: what
 // comes before the first recipe, between two, and after the last, or after
@@ -110,11 +115,22 @@ ExportFraming FramingOf(ExportFormat format);
 // call it.
 Outcome<QByteArray> ExportRecipe(ExportFormat format, const ExportItem& item);
 
+// Paprika and Cooklang keep a recipe a file, so their export is one zip
+// archive with a member a recipe (ExportRecipe's bytes), named after the
+// recipe's file; an archive has its directory at the end, so it is made
+// whole rather than joined. The others are not archives.
+bool IsArchive(ExportFormat format);
+Outcome<QByteArray> ExportArchive(ExportFormat format, const QList<ExportItem>& items);
+
 // Each gives every recipe in the source, in source order, or why there is
 // none: not text, too large, malformed, or holding no recipe whole.
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options = {});
+// A Paprika archive (a zip of gzip'd JSON recipes) or one Paprika recipe.
+Outcome<QList<Candidate>> ImportPaprika(QByteArrayView bytes, const ImportOptions& options = {});
+// One Cooklang recipe; its title, when it gives none, from SourceName.
+Outcome<QList<Candidate>> ImportCooklang(QByteArrayView bytes, const ImportOptions& options = {});
 // RezKonv, the German program's Meal-Master text ("=====" framing, Titel,
 // Kategorien, Menge), and the text export of Now You're Cooking!.
 Outcome<QList<Candidate>> ImportRezKonv(QByteArrayView bytes, const ImportOptions& options = {});

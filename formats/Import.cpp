@@ -1,9 +1,12 @@
+#include "Archive.h"
 #include "Foreign.h"
 #include "Formats.h"
 #include "MasterCook.h"
 #include "Xml.h"
 
 #include <utility>
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,8 @@ constexpr std::string_view KRecipesExtensions[] = {"kreml"};
 constexpr std::string_view GourmetExtensions[] = {"grmt"};
 constexpr std::string_view MarkdownExtensions[] = {"md"};
 constexpr std::string_view PdfExtensions[] = {"pdf"};
+constexpr std::string_view PaprikaExtensions[] = {"paprikarecipes", "paprikarecipe"};
+constexpr std::string_view CooklangExtensions[] = {"cook"};
 
 const Format Table[] = {
     {"json", "schema.org Recipe JSON-LD (UTF-8), which import reads back\n                  exactly",
@@ -37,11 +42,39 @@ const Format Table[] = {
     {"gourmet", "", GourmetExtensions, &ImportGourmet, std::nullopt},
     {"markdown", "one Markdown document (UTF-8)", MarkdownExtensions, nullptr, ExportFormat::Markdown},
     {"pdf", "the pages print would print, as a PDF", PdfExtensions, nullptr, std::nullopt},
+    {"paprika", "a Paprika archive (.paprikarecipes) of gzip'd JSON recipes", PaprikaExtensions,
+     &ImportPaprika, ExportFormat::Paprika},
+    {"cooklang", "a zip archive of Cooklang recipes, one .cook file a recipe", CooklangExtensions,
+     &ImportCooklang, ExportFormat::Cooklang},
 };
+
+// Whether the zip is Paprika's: its first member gzip'd JSON. Other zips
+// are collections of files of their own formats.
+bool PaprikaArchive(QByteArrayView bytes)
+{
+    bool paprika = false;
+    const ArchiveLimits first{.MaxMembers = 1,
+                              .MaxMemberBytes = MaxImportBytes,
+                              .MaxTotalBytes = MaxImportBytes,
+                              .MaxRatio = DefaultArchiveLimits.MaxRatio};
+    // A zip that cannot be read is none: its reader says why.
+    const Outcome<qsizetype> read = ForEachZipMember(bytes, first, [&](const ArchiveMember& member) {
+        if (member.Name.endsWith(".paprikarecipe"_L1, Qt::CaseInsensitive)) {
+            paprika = true;
+        } else if (LooksLikeGzip(member.Bytes)) {
+            const Outcome<QByteArray> json = Gunzip(member.Bytes, MaxImportBytes);
+            paprika = json && json.Value().trimmed().startsWith('{');
+        }
+        return false;
+    });
+    return read && paprika;
+}
 
 // The name of the format the bytes are in, by how each begins, or none.
 QByteArrayView ByContent(QByteArrayView bytes)
 {
+    if ((LooksLikeZip(bytes) && PaprikaArchive(bytes)) || LooksLikeGzip(bytes))
+        return "paprika";
     QByteArrayView start = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     start = start.trimmed();
     if (start.startsWith('{') || start.startsWith('['))
@@ -68,6 +101,12 @@ QByteArrayView ByContent(QByteArrayView bytes)
             return name;
     if (lower.contains("mmmmm-----") || lower.contains("meal-master"))
         return "mealmaster";
+    // Cooklang, last, as it is plain text: a ">> key:" line or an
+    // ingredient with its braces near the start.
+    static const QRegularExpression cooklang(u"^>> *[\\w .-]+:|@[^\\s@#~{}][^@#~{}\\n]*\\{[^}\\n]*\\}"_s,
+                                             QRegularExpression::MultilineOption);
+    if (cooklang.match(QString::fromUtf8(start.first(std::min<qsizetype>(start.size(), 4096)))).hasMatch())
+        return "cooklang";
     return {};
 }
 
@@ -104,7 +143,8 @@ const Format* ReadableByName(QStringView fileName)
 
 Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, const ImportOptions& options)
 {
-    if (const std::optional<QString> refused = RefuseSource(bytes))
+    // A binary format's reader takes what a text format's refuses.
+    if (const std::optional<QString> refused = RefuseSize(bytes))
         return Outcome<QList<Candidate>>::Failure(*refused);
     const Format* format = ReadableByName(fileName);
     // Many programs write .txt or .xml whatever the format: there the content
@@ -113,8 +153,14 @@ Outcome<QList<Candidate>> Import(QByteArrayView bytes, QStringView fileName, con
         || fileName.endsWith(u".xml", Qt::CaseInsensitive))
         if (const Format* byContent = FindFormat(ByContent(bytes)))
             format = byContent;
-    if (format)
-        return format->Read(bytes, options);
+    if (format) {
+        ImportOptions named = options;
+        if (named.SourceName.isEmpty())
+            named.SourceName = fileName.toString();
+        return format->Read(bytes, named);
+    }
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Outcome<QList<Candidate>>::Failure(*refused);
     QStringList extensions;
     for (const Format& known : Table)
         if (known.Read)

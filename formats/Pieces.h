@@ -18,6 +18,8 @@ namespace larderwick::formats {
 QByteArray JsonRecipe(const ExportItem& item);
 Outcome<QByteArray> MealMasterRecipe(const ExportItem& item);
 QByteArray MarkdownRecipe(const ExportItem& item);
+QByteArray PaprikaRecipe(const ExportItem& item);
+QByteArray CooklangRecipe(const ExportItem& item);
 
 // The threads worth starting for work on every recipe: one for each CPU this
 // process may run on, as its affinity says (taskset, a container's CPU set),

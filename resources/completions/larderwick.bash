@@ -17,7 +17,7 @@ _larderwick()
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local subcommands='list show search export import print duplicates'
     local types='app bre des dri ent eth sid veg'
-    local formats='json mealmaster markdown pdf'
+    local formats='json mealmaster markdown pdf paprika cooklang'
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$subcommands help -h --help --version" -- "$cur"))

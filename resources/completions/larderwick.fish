@@ -19,7 +19,7 @@ complete -c larderwick -n $without_subcommand -a help -d 'show the help of a sub
 complete -c larderwick -n '__fish_seen_subcommand_from help' -a 'list show search export import print duplicates'
 complete -c larderwick -n '__fish_seen_subcommand_from list show search export import print duplicates' -s h -l help -d 'show the help and exit'
 complete -c larderwick -n '__fish_seen_subcommand_from list search export import' -s t -l type -x -a 'app bre des dri ent eth sid veg' -d 'dish type'
-complete -c larderwick -n '__fish_seen_subcommand_from export' -s f -l format -x -a 'json mealmaster markdown pdf' -d format
+complete -c larderwick -n '__fish_seen_subcommand_from export' -s f -l format -x -a 'json mealmaster markdown pdf paprika cooklang' -d format
 complete -c larderwick -n '__fish_seen_subcommand_from export' -s o -l output -r -F -d 'write to this file'
 complete -c larderwick -n '__fish_seen_subcommand_from export' -l force -d 'replace the file'
 complete -c larderwick -n '__fish_seen_subcommand_from import' -l replace -d 'replace a recipe already in the folder'

@@ -24,8 +24,8 @@ const QByteArray Usage("Usage: larderwick [--help | --version]\n"
                        "  list            list the recipes: file name and recipe name\n"
                        "  show            show one recipe as text\n"
                        "  search          list the recipes that hold every word given\n"
-                       "  export          write the recipes as JSON, Meal-Master, Markdown or PDF\n"
-                       "  import          save recipes from JSON, web pages or Meal-Master files\n"
+                       "  export          write the recipes in another format, or as a PDF\n"
+                       "  import          save recipes from web pages and other programs' files\n"
                        "  print           print whole recipes on the default printer\n"
                        "  duplicates      list the recipes that are likely the same as another\n");
 const QByteArray HelpPointer("Try \"larderwick --help\" for more information.\n");

@@ -190,7 +190,8 @@ void ImportFoldersTest::importsTrees_data()
         << QStringList{"Apple Pie.des"}
         << QByteArrayList{"source/Other_files/a.js: \"a.js\" is in no format the import reads (.json, "
                           ".jsonld, "
-                          ".html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt)."}
+                          ".html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt, "
+                          ".paprikarecipes, .paprikarecipe, .cook)."}
         << Summary(1, 0, 1) << 1;
     QByteArray nested;
     for (int i = 0; i < 33; ++i)

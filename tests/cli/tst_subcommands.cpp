@@ -345,13 +345,13 @@ void SubcommandsTest::answers_data()
                       "  Simmer; serve with CR\xC8ME fra\xEE" "che\r\n\r\nMMMMM\r\n\r\n")
         << QByteArray();
     QTest::newRow("export with no format") << none << QStringList{"export"} << 2 << QByteArray()
-                                           << "larderwick: export: give --format json, mealmaster, markdown or pdf\n" + HelpPointer("export");
+                                           << "larderwick: export: give --format json, mealmaster, markdown, pdf, paprika or cooklang\n" + HelpPointer("export");
     QTest::newRow("export in an unknown format")
         << none << QStringList{"export", "--format", "xml"} << 2 << QByteArray()
-        << "larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
+        << "larderwick: export: \"xml\" is not a format; give json, mealmaster, markdown, pdf, paprika or cooklang\n" + HelpPointer("export");
     QTest::newRow("export in a format only read")
         << none << QStringList{"export", "-f", "html"} << 2 << QByteArray()
-        << "larderwick: export: \"html\" is not a format; give json, mealmaster, markdown or pdf\n" + HelpPointer("export");
+        << "larderwick: export: \"html\" is not a format; give json, mealmaster, markdown, pdf, paprika or cooklang\n" + HelpPointer("export");
     QTest::newRow("export --force without --output")
         << none << QStringList{"export", "--format", "json", "--force"} << 2 << QByteArray()
         << "larderwick: export: --force goes with --output\n" + HelpPointer("export");

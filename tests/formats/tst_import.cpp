@@ -245,7 +245,7 @@ void ImportTest::refuses_data()
     QTest::newRow("empty") << QByteArray() << u"recipe.json"_s << u"The file is empty; it holds no recipe."_s;
     QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
         << u"\"recipes.csv\" is in no format the import reads (.json, .jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, "
-           ".rk, .mxp, .mx2, .xml, .kreml, .grmt)."_s;
+           ".rk, .mxp, .mx2, .xml, .kreml, .grmt, .paprikarecipes, .paprikarecipe, .cook)."_s;
     // clang-format on
 }
 

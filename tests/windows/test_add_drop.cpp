@@ -305,12 +305,12 @@ void TestAddDrop::refused_data()
     QTest::newRow("text that is no recipe onto the window")
         << "text:eggs, milk" << "window"
         << "No recipe could be taken from the dropped text. The file is in no format the import reads (.json, "
-           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt). The window is as it "
+           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt, .paprikarecipes, .paprikarecipe, .cook). The window is as it "
            "was.";
     QTest::newRow("text that is no recipe onto the locked dish type")
         << "text:eggs, milk" << "Text4"
         << "No recipe could be taken from the dropped text. The file is in no format the import reads (.json, "
-           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt). The window is as it "
+           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt, .paprikarecipes, .paprikarecipe, .cook). The window is as it "
            "was.";
     // clang-format on
 }

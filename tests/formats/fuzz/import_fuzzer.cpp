@@ -1,8 +1,10 @@
 // Reads arbitrary bytes with one importer, LARDERWICK_FUZZ_READER (one
 // target a reader, so that each gets the whole of its fuzzing time and its
 // own dictionary). Whatever comes out must be storable: every item in
-// Windows-1252, a file name the store takes, and through this program's
-// own JSON export the same records again.
+// Windows-1252, a file name the store takes, through this program's own
+// JSON export the same records again, and through its Paprika and Cooklang
+// exports the same names, lines and dish types.
+#include "Foreign.h"
 #include "Formats.h"
 #include "Windows1252.h"
 
@@ -61,6 +63,25 @@ void CheckCandidates(const Outcome<QList<Candidate>>& imported)
     for (qsizetype i = 0; i < items.size(); ++i) {
         Check(again.Value()[i].Record == items[i].Record, "the own export gives the same record");
         Check(again.Value()[i].FileName == items[i].FileName, "the own export gives the same file name");
+    }
+    // The first recipes alone: an archive of thousands would take longer
+    // than an input may.
+    for (const ExportItem& item : items.first(std::min<qsizetype>(items.size(), 64))) {
+        // What a format that tidies its lines gives back.
+        Notes notes;
+        const RecipeRecord tidied{MendRecipeName(TidiedLines(item.Record.RecipeName).join(u' '), notes),
+                                  TidiedLines(item.Record.Ingredients).join(u'\n'),
+                                  TidiedLines(item.Record.Directions).join(u'\n'),
+                                  QString(item.Type->DisplayName)};
+        ImportOptions named;
+        named.SourceName = item.FileName;
+        for (const auto& [format, read] : {std::pair{ExportFormat::Paprika, &ImportPaprika},
+                                           std::pair{ExportFormat::Cooklang, &ImportCooklang}}) {
+            const Outcome<QList<Candidate>> back = read(ExportRecipe(format, item).Value(), named);
+            Check(back.Ok() && back.Value().size() == 1, "an app format's export reads back");
+            Check(back.Value().first().Record == tidied, "an app format's export gives the same recipe");
+            Check(back.Value().first().Type == item.Type, "an app format's export gives the same dish type");
+        }
     }
 }
 

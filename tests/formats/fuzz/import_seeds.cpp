@@ -1,12 +1,17 @@
 // Writes large, deep and wide inputs for the import fuzz targets, one kind
 // a target: JSON-LD (references to one big node, chains, cycles, nesting,
 // wide lists), saved web pages (nesting, self-closing tags, attributes,
-// parse errors, many scripts) and Meal-Master text (many recipes, long
-// recipes, long lines, framing left open). Each holds a real recipe
+// parse errors, many scripts), Meal-Master text (many recipes, long
+// recipes, long lines, framing left open), Paprika archives (many members,
+// large and deep ones, members that are no gzip) and Cooklang text (long
+// lines of open markup, comments left open, many steps). Each holds a real recipe
 // somewhere, so that the importer goes on past its first look.
 #include "Seeds.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace larderwick::fuzzseeds;
 
@@ -276,12 +281,121 @@ Shapes NowYoureCookingShapes()
 
 } // namespace
 
+std::string Little(std::uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::uint32_t Crc32(const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A gzip stream of stored (uncompressed) deflate blocks.
+std::string Gzipped(const std::string& data)
+{
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    std::size_t at = 0;
+    do {
+        const std::size_t size = std::min<std::size_t>(data.size() - at, 65535);
+        const bool last = at + size == data.size();
+        out += char(last ? 1 : 0);
+        out += Little(std::uint32_t(size), 2) + Little(std::uint32_t(~size & 0xFFFF), 2);
+        out += data.substr(at, size);
+        at += size;
+    } while (at < data.size());
+    return out + Little(Crc32(data), 4) + Little(std::uint32_t(data.size()), 4);
+}
+
+// A zip archive of stored members.
+std::string Zipped(const std::vector<std::pair<std::string, std::string>>& members)
+{
+    std::string local;
+    std::string central;
+    for (const auto& [name, data] : members) {
+        const std::string common = Little(20, 2) + Little(0, 2) + Little(0, 2) + Little(0, 2)
+            + Little(0x21, 2) + Little(Crc32(data), 4) + Little(std::uint32_t(data.size()), 4)
+            + Little(std::uint32_t(data.size()), 4) + Little(std::uint32_t(name.size()), 2) + Little(0, 2);
+        central += Little(0x02014b50, 4) + Little(20, 2) + common + Little(0, 2) + Little(0, 2) + Little(0, 2)
+            + Little(0, 4) + Little(std::uint32_t(local.size()), 4) + name;
+        local += Little(0x04034b50, 4) + common + name + data;
+    }
+    const auto count = std::uint32_t(members.size());
+    return local + central + Little(0x06054b50, 4) + Little(0, 4) + Little(count, 2) + Little(count, 2)
+        + Little(std::uint32_t(central.size()), 4) + Little(std::uint32_t(local.size()), 4) + Little(0, 2);
+}
+
+std::string PaprikaRecipe(const std::string& name, const std::string& ingredients,
+                          const std::string& more = "")
+{
+    return R"({"uid":"0F3A","name":)" + Quoted(name) + R"(,"ingredients":)" + Quoted(ingredients)
+        + R"(,"directions":"Stir.\nBake.","categories":["Desserts"],"servings":"4")" + more + "}";
+}
+
+Shapes PaprikaShapes()
+{
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 500; ++i)
+        many.emplace_back("Jam " + std::to_string(i) + ".paprikarecipe",
+                          Gzipped(PaprikaRecipe("Jam " + std::to_string(i), "2 lb plums\n1 c sugar")));
+    const std::string photo = Repeat("iVBORw0KGgoAAAANSUhEUgAA", 20000);
+    return {
+        {"many-members.paprikarecipes", Zipped(many)},
+        {"large-member.paprikarecipes",
+         Zipped({{"Big.paprikarecipe",
+                  Gzipped(PaprikaRecipe("Big", Repeat("1 cup flour\n", 40000),
+                                        R"(,"photo_data":")" + photo + "\""))}})},
+        {"deep-member.paprikarecipes",
+         Zipped({{"Deep.paprikarecipe",
+                  Gzipped(R"({"name":"Deep","ingredients":"x","categories":)" + Repeat("[", 50000)
+                          + Repeat("]", 50000) + "}")}})},
+        {"members-not-gzip.paprikarecipes",
+         Zipped({{"Plain.paprikarecipe", PaprikaRecipe("Plain", "rice")},
+                 {"Text.paprikarecipe", Repeat("not json ", 10000)},
+                 {"Good.paprikarecipe", Gzipped(PaprikaRecipe("Good", "1 egg"))}})},
+        {"one-recipe.paprikarecipe", Gzipped(PaprikaRecipe("One", Repeat("salt\n", 50000)))},
+    };
+}
+
+Shapes CooklangShapes()
+{
+    const std::string recipe =
+        ">> title: Pancakes\n\nCrack @eggs{3} into a #bowl{} and wait ~{2%minutes}.\n\n";
+    return {
+        {"open-braces.cook", recipe + Repeat("@a{", 150000) + "\n"},
+        {"open-notes.cook", recipe + Repeat("@a{1}(", 80000) + "\n"},
+        {"signs-alone.cook", recipe + Repeat("@#~", 150000) + "\n"},
+        {"long-name.cook", recipe + "@" + Repeat("a", 400000) + "\n"},
+        {"words-before-a-brace.cook", recipe + "@" + Repeat("salt and ", 40000) + "{1%g}\n"},
+        {"block-comment-left-open.cook", recipe + "[-" + Repeat("Stir the pot.\n", 20000)},
+        {"front-matter-left-open.cook", "---\ntitle: Open\n" + Repeat("tags: a\n", 40000) + recipe},
+        {"front-matter-lists.cook",
+         "---\ntitle: Lists\ntags:\n" + Repeat("  - dessert\n", 30000) + "---\n" + recipe},
+        {"many-steps.cook", recipe + Repeat("Stir @sugar{1%tbsp} in.\n\n", 20000)},
+        {"many-comments.cook",
+         recipe + Repeat("-- a comment\n", 40000) + Repeat("text -- and a comment\n", 20000)},
+        {"escapes.cook", recipe + Repeat("\\@\\#\\~\\{\\}\\-\\", 50000) + "\n"},
+        {"sections.cook", recipe + Repeat("== Part ==\n", 30000) + Repeat("= \n", 20000)},
+    };
+}
+
 int main(int argc, char** argv)
 {
     return WriteSeeds(argc, argv,
                       {{"json", JsonShapes},
                        {"html", HtmlShapes},
                        {"mealmaster", MealMasterShapes},
+                       {"paprika", PaprikaShapes},
+                       {"cooklang", CooklangShapes},
                        {"rezkonv", RezKonvShapes},
                        {"nowyourecooking", NowYoureCookingShapes}});
 }
