@@ -48,6 +48,15 @@ inline Spread SpreadOf(std::vector<double> values)
     return {values.front(), median, values.back()};
 }
 
+// How long `work` took, in milliseconds.
+inline double Milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // A spread as the tables show it: "median (low-high)", the unit after the
 // median where one is given.
 inline QByteArray Shown(const Spread& spread, const char* unit = nullptr)

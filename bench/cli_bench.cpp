@@ -55,14 +55,6 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double Time(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // A figure of several runs: their median and their spread.
 struct Figure {
     double Median = 0;
@@ -283,7 +275,7 @@ int main(int argc, char* argv[])
     for (int round = 0; round < runs; ++round)
         for (std::size_t k = 0; k < works.size(); ++k) {
             const std::size_t w = (std::size_t(round) + k) % works.size();
-            times[w].push_back(Time(works[w]));
+            times[w].push_back(bench::Milliseconds(works[w]));
         }
     const Figure floor = FigureOf(times[0]);
     std::vector<Row> rows;
@@ -341,14 +333,14 @@ int main(int argc, char* argv[])
     for (int round = 0; round < runs; ++round) {
         const auto import = [&] {
             QTemporaryDir into;
-            importTimes.push_back(Time([&] {
+            importTimes.push_back(bench::Milliseconds([&] {
                 if (RunIn(into.path(), importArguments) != 0)
                     std::abort();
             }));
         };
         const auto bare = [&] {
             QTemporaryDir into;
-            saveTimes.push_back(Time([&] {
+            saveTimes.push_back(bench::Milliseconds([&] {
                 if (!bench::BareDurableSaves(into.path(), bareFiles))
                     std::abort();
             }));

@@ -15,7 +15,6 @@
 #include "Windows1252.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -110,14 +109,6 @@ const Shape Shapes[] = {
     {"Now You're Cooking!", &formats::ImportNowYoureCooking, &NowYoureCookingRecipe},
 };
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -160,11 +151,11 @@ int main(int argc, char* argv[])
             const double size = double(bytes.size()) / (1 << 20);
             for (int run = 0; run < options->Runs; ++run) {
                 qsizetype read = 0, lines = 0;
-                floorSpeeds.push_back(size / Seconds([&] {
+                floorSpeeds.push_back(size * 1000 / Milliseconds([&] {
                                           const QString text = Windows1252::Decode(ReadAll(path));
                                           lines = text.split(u'\n').size();
                                       }));
-                readerSpeeds.push_back(size / Seconds([&] {
+                readerSpeeds.push_back(size * 1000 / Milliseconds([&] {
                                            const Outcome<QList<formats::Candidate>> imported =
                                                shape.Read(ReadAll(path), {});
                                            read = imported ? imported.Value().size() : -1;

@@ -19,7 +19,6 @@
 #include "DriverSupport.h"
 #include "Formats.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -193,14 +192,6 @@ qsizetype Floor(const QByteArray& bytes, bool xml)
     QStringDecoder decoder(QStringDecoder::Latin1);
     const QString text = decoder.decode(bytes);
     return text.split(u'\n').size();
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
