@@ -1,12 +1,20 @@
 #pragma once
 
 // What the benchmarks with drivers of their own share: their options, the
-// spread of a figure over rounds, running the event loop, the floors of a
-// folder's listing, a scratch folder's removal and the process's memory.
+// spread of a figure over rounds and its results file, running the event
+// loop, the floors of a folder's listing, a scratch folder's removal, the
+// process's memory, the program run as a user runs it and the floor of a
+// durable save.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +28,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace larderwick::bench {
@@ -36,6 +46,33 @@ inline Spread SpreadOf(std::vector<double> values)
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+}
+
+// How long `work` took, in milliseconds.
+inline double Milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// A spread as the tables show it: "median (low-high)", the unit after the
+// median where one is given.
+inline QByteArray Shown(const Spread& spread, const char* unit = nullptr)
+{
+    return QByteArray::number(spread.Median, 'f', 1) + (unit ? ' ' + QByteArray(unit) : QByteArray()) + " ("
+        + QByteArray::number(spread.Min, 'f', 1) + '-' + QByteArray::number(spread.Max, 'f', 1) + ')';
+}
+
+// The results, as --benchmark_out=FILE asks; nothing when no file is named.
+inline void WriteResults(const std::string& path, const QJsonArray& results)
+{
+    if (path.empty())
+        return;
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(results).toJson());
 }
 
 // --sizes=N,... --runs=N --cycles=N --benchmark_out=FILE, and --child=...
@@ -163,6 +200,68 @@ inline double StatusMiB(const char* field)
         if (line.compare(0, length, field) == 0)
             return std::atof(line.c_str() + length) / 1024.0;
     return 0;
+}
+
+struct ProgramRun {
+    double Ms = -1;
+    double PeakMiB = -1;
+};
+
+// `program` run in `directory` as a user runs it, output discarded: its
+// time and peak resident memory (wait4's ru_maxrss); negative when it
+// failed.
+inline ProgramRun RunProgram(const char* program, const QString& directory,
+                             const std::vector<const char*>& arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (::chdir(QFile::encodeName(directory).constData()) != 0 || devNull < 0)
+            ::_exit(127);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const char* argument : arguments)
+            argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {double(clock.nsecsElapsed()) / 1e6, double(usage.ru_maxrss) / 1024};
+}
+
+// The durable floor of a save: the file written under a temporary name,
+// fsync'd and renamed into place, as C does it; the folder fsync'd once
+// after the last.
+inline bool BareDurableSaves(const QString& directory,
+                             const std::vector<std::pair<QByteArray, QByteArray>>& files)
+{
+    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    bool ok = true;
+    for (const auto& [name, bytes] : files) {
+        const QByteArray temporary = "." + name + ".tmp";
+        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ok = ok && fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+            && ::fsync(fd) == 0;
+        ok = (fd < 0 || ::close(fd) == 0) && ok;
+        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fsync(folder) == 0;
+    ::close(folder);
+    return ok;
 }
 
 } // namespace larderwick::bench

@@ -18,6 +18,7 @@
 // Usage: cli_bench [--files=N] [--runs=N, 3 unless given] [--benchmark_out=FILE]; other
 // --benchmark_* options of scripts/run-bench are ignored.
 #include "Cli.h"
+#include "DriverSupport.h"
 #include "Formats.h"
 #include "RecipeStore.h"
 
@@ -32,13 +33,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -55,14 +53,6 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Time(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // A figure of several runs: their median and their spread.
@@ -184,59 +174,6 @@ int RunIn(const QString& directory, std::vector<const char*> arguments)
     return code;
 }
 
-// The program run in the folder as a user runs it, output discarded: its
-// peak resident memory in MiB (wait4's ru_maxrss), or a negative number when
-// it failed.
-double PeakMiB(const QString& directory, const std::vector<const char*>& arguments)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        if (::chdir(QFile::encodeName(directory).constData()) != 0 || devNull < 0)
-            ::_exit(127);
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(LARDERWICK_PROGRAM)};
-        for (const char* argument : arguments)
-            argv.push_back(const_cast<char*>(argument));
-        argv.push_back(nullptr);
-        ::execv(LARDERWICK_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) / 1024;
-}
-
-// The durable floor of a save: the file written under a temporary name,
-// fsync'd and renamed into place, as C does it; the folder fsync'd once
-// after the last.
-bool BareDurableSaves(const QString& directory, const std::vector<std::pair<QByteArray, QByteArray>>& files)
-{
-    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    bool ok = true;
-    for (const auto& [name, bytes] : files) {
-        const QByteArray temporary = "." + name + ".tmp";
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        ok = ok && fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
-            && ::fsync(fd) == 0;
-        ok = (fd < 0 || ::close(fd) == 0) && ok;
-        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fsync(folder) == 0;
-    ::close(folder);
-    return ok;
-}
-
 struct Row {
     const char* Name;
     Figure Value;
@@ -280,7 +217,7 @@ int main(int argc, char* argv[])
         for (const auto& [name, arguments] : streaming) {
             std::vector<double> each;
             for (int run = 0; run < runs; ++run)
-                each.push_back(PeakMiB(directory, arguments));
+                each.push_back(bench::RunProgram(LARDERWICK_PROGRAM, directory, arguments).PeakMiB);
             if (*std::min_element(each.begin(), each.end()) < 0) {
                 std::fprintf(stderr, "cli_bench: %s failed\n", name);
                 std::exit(1);
@@ -338,7 +275,7 @@ int main(int argc, char* argv[])
     for (int round = 0; round < runs; ++round)
         for (std::size_t k = 0; k < works.size(); ++k) {
             const std::size_t w = (std::size_t(round) + k) % works.size();
-            times[w].push_back(Time(works[w]));
+            times[w].push_back(bench::Milliseconds(works[w]));
         }
     const Figure floor = FigureOf(times[0]);
     std::vector<Row> rows;
@@ -396,15 +333,15 @@ int main(int argc, char* argv[])
     for (int round = 0; round < runs; ++round) {
         const auto import = [&] {
             QTemporaryDir into;
-            importTimes.push_back(Time([&] {
+            importTimes.push_back(bench::Milliseconds([&] {
                 if (RunIn(into.path(), importArguments) != 0)
                     std::abort();
             }));
         };
         const auto bare = [&] {
             QTemporaryDir into;
-            saveTimes.push_back(Time([&] {
-                if (!BareDurableSaves(into.path(), bareFiles))
+            saveTimes.push_back(bench::Milliseconds([&] {
+                if (!bench::BareDurableSaves(into.path(), bareFiles))
                     std::abort();
             }));
         };

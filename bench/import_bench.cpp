@@ -28,18 +28,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -159,62 +155,6 @@ bool ReadAndParse(const QString& directory)
     return ok;
 }
 
-// The durable floor of a save: the file written under a temporary name,
-// fsync'd and renamed into place; the folder fsync'd once after the last.
-bool BareDurableSaves(const QString& directory, const std::vector<std::pair<QByteArray, QByteArray>>& files)
-{
-    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    bool ok = true;
-    for (const auto& [name, bytes] : files) {
-        const QByteArray temporary = "." + name + ".tmp";
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        ok = ok && fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
-            && ::fsync(fd) == 0;
-        ok = (fd < 0 || ::close(fd) == 0) && ok;
-        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fsync(folder) == 0;
-    ::close(folder);
-    return ok;
-}
-
-struct Outcomes {
-    double Ms = -1;
-    double PeakMiB = -1;
-};
-
-// `larderwick import SOURCE` run in the folder, output discarded: its time
-// and peak resident memory (wait4's ru_maxrss); negative when it failed.
-Outcomes ImportInto(const QString& directory, const QString& source)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const QByteArray path = QFile::encodeName(source);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        if (::chdir(QFile::encodeName(directory).constData()) != 0 || devNull < 0)
-            ::_exit(127);
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-        const char* argv[] = {LARDERWICK_PROGRAM, "import", path.constData(), nullptr};
-        ::execv(LARDERWICK_PROGRAM, const_cast<char**>(argv));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return {double(clock.nsecsElapsed()) / 1e6, double(usage.ru_maxrss) / 1024};
-}
-
 double Time(const std::function<bool()>& work)
 {
     QElapsedTimer clock;
@@ -252,12 +192,15 @@ int main(int argc, char* argv[])
         std::vector<double> imports, again, reads, parses, parseAndSaves, sizePeaks;
         for (int run = 0; run < options->Runs; ++run) {
             QTemporaryDir into;
-            const Outcomes first = ImportInto(into.path(), sources.path());
-            const Outcomes second = ImportInto(into.path(), sources.path());
+            const QByteArray source = QFile::encodeName(sources.path());
+            const bench::ProgramRun first =
+                bench::RunProgram(LARDERWICK_PROGRAM, into.path(), {"import", source});
+            const bench::ProgramRun second =
+                bench::RunProgram(LARDERWICK_PROGRAM, into.path(), {"import", source});
             QTemporaryDir bare;
             const double read = Time([&] { return ReadTree(tree) > 0; });
             const double parse = Time([&] { return ReadAndParse(sources.path()); });
-            const double saves = Time([&] { return BareDurableSaves(bare.path(), recipes); });
+            const double saves = Time([&] { return bench::BareDurableSaves(bare.path(), recipes); });
             if (first.Ms < 0 || second.Ms < 0 || read < 0 || parse < 0 || saves < 0
                 || QDir(into.path()).entryList(QDir::Files).size() != size) {
                 std::fprintf(stderr, "a run failed\n");
@@ -304,12 +247,9 @@ int main(int argc, char* argv[])
         const std::string verdict = row.Goal == 0 ? "no goal"
                                                   : std::string(within ? "PASS" : "FAIL") + " (goal "
                 + QByteArray::number(row.Goal, 'f', 2).toStdString() + ')';
-        const auto shown = [&](const bench::Spread& s) {
-            return QByteArray::number(s.Median, 'f', 1) + ' ' + row.Unit + " ("
-                + QByteArray::number(s.Min, 'f', 1) + '-' + QByteArray::number(s.Max, 'f', 1) + ')';
-        };
-        std::printf("%-30s %-26s %-28s %-26s %.2f  %s\n", row.Name.c_str(), shown(row.Value).constData(),
-                    row.Floor.c_str(), shown(row.FloorValue).constData(), ratio, verdict.c_str());
+        std::printf("%-30s %-26s %-28s %-26s %.2f  %s\n", row.Name.c_str(),
+                    bench::Shown(row.Value, row.Unit).constData(), row.Floor.c_str(),
+                    bench::Shown(row.FloorValue, row.Unit).constData(), ratio, verdict.c_str());
         results.append(QJsonObject{{QStringLiteral("name"), QString::fromStdString(row.Name)},
                                    {QStringLiteral("value"), row.Value.Median},
                                    {QStringLiteral("unit"), QString::fromLatin1(row.Unit)},
@@ -319,10 +259,6 @@ int main(int argc, char* argv[])
                                    {QStringLiteral("goal"), row.Goal},
                                    {QStringLiteral("met"), within}});
     }
-    if (!options->Out.empty()) {
-        QFile file(QString::fromStdString(options->Out));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(results).toJson());
-    }
+    bench::WriteResults(options->Out, results);
     return met ? 0 : 1;
 }

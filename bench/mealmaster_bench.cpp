@@ -15,10 +15,8 @@
 #include "Windows1252.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -111,14 +109,6 @@ const Shape Shapes[] = {
     {"Now You're Cooking!", &formats::ImportNowYoureCooking, &NowYoureCookingRecipe},
 };
 
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -161,11 +151,11 @@ int main(int argc, char* argv[])
             const double size = double(bytes.size()) / (1 << 20);
             for (int run = 0; run < options->Runs; ++run) {
                 qsizetype read = 0, lines = 0;
-                floorSpeeds.push_back(size / Seconds([&] {
+                floorSpeeds.push_back(size * 1000 / Milliseconds([&] {
                                           const QString text = Windows1252::Decode(ReadAll(path));
                                           lines = text.split(u'\n').size();
                                       }));
-                readerSpeeds.push_back(size / Seconds([&] {
+                readerSpeeds.push_back(size * 1000 / Milliseconds([&] {
                                            const Outcome<QList<formats::Candidate>> imported =
                                                shape.Read(ReadAll(path), {});
                                            read = imported ? imported.Value().size() : -1;
@@ -180,13 +170,8 @@ int main(int argc, char* argv[])
             const double ratio = floor.Median / reader.Median;
             const bool within = ratio <= RatioGoal && reader.Median >= SpeedGoal;
             met = met && within;
-            const auto shown = [](const Spread& spread) {
-                return QByteArray::number(spread.Median, 'f', 1) + " ("
-                    + QByteArray::number(spread.Min, 'f', 1) + '-' + QByteArray::number(spread.Max, 'f', 1)
-                    + ')';
-            };
             std::printf("%-28s %6.1f %8d  %-26s %-26s %6.2f  %s\n", shape.Name, size, recipes,
-                        shown(reader).constData(), shown(floor).constData(), ratio, within ? "PASS" : "FAIL");
+                        Shown(reader).constData(), Shown(floor).constData(), ratio, within ? "PASS" : "FAIL");
             results.append(QJsonObject{{QStringLiteral("name"), QString::fromUtf8(shape.Name)},
                                        {QStringLiteral("mib"), size},
                                        {QStringLiteral("value"), reader.Median},
@@ -202,10 +187,6 @@ int main(int argc, char* argv[])
     }
     std::printf("goals: within %.0f times the floor and at least %.0f MiB/s; medians of %d runs\n", RatioGoal,
                 SpeedGoal, options->Runs);
-    if (!options->Out.empty()) {
-        QFile out(QString::fromStdString(options->Out));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(QJsonDocument(results).toJson());
-    }
+    WriteResults(options->Out, results);
     return met ? 0 : 1;
 }

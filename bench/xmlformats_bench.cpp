@@ -19,10 +19,8 @@
 #include "DriverSupport.h"
 #include "Formats.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -196,14 +194,6 @@ qsizetype Floor(const QByteArray& bytes, bool xml)
     return text.split(u'\n').size();
 }
 
-double Milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -256,66 +246,59 @@ int main(int argc, char* argv[])
             return 1;
         }
 
-        std::vector<double> import, floor, read;
+        std::vector<double> imports, floor, read;
         for (int run = 0; run < options->Runs; ++run) {
             const auto timeImport = [&] {
-                import.push_back(Milliseconds([&] {
+                imports.push_back(Milliseconds([&] {
                     if (formats::Import(ReadWhole(encoded), fileName).Value().size() != recipes)
                         std::abort();
                 }));
-        };
-        const auto timeFloor = [&] {
-            floor.push_back(Milliseconds([&] {
-                if (Floor(ReadWhole(encoded), source.Xml) == 0)
+            };
+            const auto timeFloor = [&] {
+                floor.push_back(Milliseconds([&] {
+                    if (Floor(ReadWhole(encoded), source.Xml) == 0)
+                        std::abort();
+                }));
+            };
+            // Interleaved, each starting in turn.
+            if (run % 2 == 0) {
+                timeImport();
+                timeFloor();
+            } else {
+                timeFloor();
+                timeImport();
+            }
+            read.push_back(Milliseconds([&] {
+                if (ReadWhole(encoded).size() != bytes.size())
                     std::abort();
             }));
-        };
-        // Interleaved, each starting in turn.
-        if (run % 2 == 0) {
-            timeImport();
-            timeFloor();
-        } else {
-            timeFloor();
-            timeImport();
         }
-        read.push_back(Milliseconds([&] {
-            if (ReadWhole(encoded).size() != bytes.size())
-                std::abort();
-        }));
+        const Spread importSpread = SpreadOf(imports), floorSpread = SpreadOf(floor),
+                     readSpread = SpreadOf(read);
+        const double ratio = importSpread.Median / floorSpread.Median;
+        const double goal = source.Xml ? XmlGoal : TextGoal;
+        const double mib = double(bytes.size()) / (1 << 20);
+        const double throughput = mib / (importSpread.Median / 1000);
+        const bool within = ratio <= goal && throughput >= LeastMiBPerSecond;
+        met = met && within;
+        std::printf("%-16s %8.1f %8d  %-24s %-24s %-24s %6.2f  %5.1f  %s (goals %.0f times, %.0f MiB/s)\n",
+                    source.Name, mib, recipes, Shown(importSpread).constData(),
+                    Shown(floorSpread).constData(), Shown(readSpread).constData(), ratio, throughput,
+                    within ? "PASS" : "FAIL", goal, LeastMiBPerSecond);
+        results.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(source.Name)},
+                                   {QStringLiteral("bytes"), double(bytes.size())},
+                                   {QStringLiteral("recipes"), recipes},
+                                   {QStringLiteral("value"), importSpread.Median},
+                                   {QStringLiteral("low"), importSpread.Min},
+                                   {QStringLiteral("high"), importSpread.Max},
+                                   {QStringLiteral("unit"), QStringLiteral("ms")},
+                                   {QStringLiteral("floor_value"), floorSpread.Median},
+                                   {QStringLiteral("read_value"), readSpread.Median},
+                                   {QStringLiteral("ratio"), ratio},
+                                   {QStringLiteral("goal"), goal},
+                                   {QStringLiteral("mib_per_second"), throughput},
+                                   {QStringLiteral("met"), within}});
     }
-    const Spread importSpread = SpreadOf(import), floorSpread = SpreadOf(floor), readSpread = SpreadOf(read);
-    const double ratio = importSpread.Median / floorSpread.Median;
-    const double goal = source.Xml ? XmlGoal : TextGoal;
-    const double mib = double(bytes.size()) / (1 << 20);
-    const double throughput = mib / (importSpread.Median / 1000);
-    const bool within = ratio <= goal && throughput >= LeastMiBPerSecond;
-    met = met && within;
-    const auto shown = [](const Spread& spread) {
-        return QByteArray::number(spread.Median, 'f', 1) + " (" + QByteArray::number(spread.Min, 'f', 1) + '-'
-            + QByteArray::number(spread.Max, 'f', 1) + ')';
-    };
-    std::printf("%-16s %8.1f %8d  %-24s %-24s %-24s %6.2f  %5.1f  %s (goals %.0f times, %.0f MiB/s)\n",
-                source.Name, mib, recipes, shown(importSpread).constData(), shown(floorSpread).constData(),
-                shown(readSpread).constData(), ratio, throughput, within ? "PASS" : "FAIL", goal,
-                LeastMiBPerSecond);
-    results.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(source.Name)},
-                               {QStringLiteral("bytes"), double(bytes.size())},
-                               {QStringLiteral("recipes"), recipes},
-                               {QStringLiteral("value"), importSpread.Median},
-                               {QStringLiteral("low"), importSpread.Min},
-                               {QStringLiteral("high"), importSpread.Max},
-                               {QStringLiteral("unit"), QStringLiteral("ms")},
-                               {QStringLiteral("floor_value"), floorSpread.Median},
-                               {QStringLiteral("read_value"), readSpread.Median},
-                               {QStringLiteral("ratio"), ratio},
-                               {QStringLiteral("goal"), goal},
-                               {QStringLiteral("mib_per_second"), throughput},
-                               {QStringLiteral("met"), within}});
-}
-if (!options->Out.empty()) {
-    QFile out(QString::fromStdString(options->Out));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(QJsonDocument(results).toJson());
-}
-return met ? 0 : 1;
+    WriteResults(options->Out, results);
+    return met ? 0 : 1;
 }

@@ -22,6 +22,18 @@ void Error(std::FILE* err, const QString& text)
     PrintLine(err, "larderwick: "_L1 + text);
 }
 
+bool SayFailures(std::FILE* err, const std::vector<QString>& failures)
+{
+    bool none = true;
+    for (const QString& failure : failures) {
+        if (!failure.isEmpty()) {
+            Error(err, failure);
+            none = false;
+        }
+    }
+    return none;
+}
+
 int UsageError(std::FILE* err, const QString& reason, const char* subcommand)
 {
     Error(err, reason);

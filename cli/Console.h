@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 // What the subcommands share: their common options, how they write text and
 // errors, and how they show names.
@@ -25,6 +26,9 @@ void Print(std::FILE* stream, const QString& text);
 void PrintLine(std::FILE* stream, const QString& text);
 // "larderwick: " and the text, as one line.
 void Error(std::FILE* err, const QString& text);
+// Each failure that is not empty, in order, as Error says it; false when
+// there was one.
+bool SayFailures(std::FILE* err, const std::vector<QString>& failures);
 
 // The reason, then where the usage is told: the whole of it would hide the
 // reason. Gives 2, the exit code of a usage error.

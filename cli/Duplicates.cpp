@@ -140,14 +140,7 @@ public:
                     std::hash<std::string>{}(ingredients), true, !ingredients.empty()};
             };
         });
-        bool allRead = true;
-        for (const QString& failure : failures) {
-            if (!failure.isEmpty()) {
-                Error(err_, failure);
-                allRead = false;
-            }
-        }
-        return allRead;
+        return SayFailures(err_, failures);
     }
 
     // The same ingredients (not none) under one dish type, whatever the names.

@@ -55,12 +55,7 @@ ReadRecipes ReadAll(const RecipeStore& store, const RecipeFiles& files, std::FIL
         else
             failures[size_t(i)] = record.Reason();
     });
-    for (const QString& failure : failures) {
-        if (!failure.isEmpty()) {
-            Error(err, failure);
-            read.AllRead = false;
-        }
-    }
+    read.AllRead = SayFailures(err, failures);
     return read;
 }
 
@@ -323,13 +318,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         };
     });
 
-    bool allRead = true;
-    for (const QString& failure : failures) {
-        if (!failure.isEmpty()) {
-            Error(err, failure);
-            allRead = false;
-        }
-    }
+    const bool allRead = SayFailures(err, failures);
     for (const Match wanted : {Name, Text})
         for (qsizetype i = 0; i < count; ++i)
             if (matches[size_t(i)] == wanted)

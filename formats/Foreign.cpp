@@ -478,6 +478,21 @@ QString TidyBlanks(QStringView line)
     return out;
 }
 
+QString JoinedIngredient(std::initializer_list<QStringView> parts, QStringView preparation,
+                         QStringView before)
+{
+    QStringList tidied;
+    for (const QStringView part : parts)
+        if (const QString tidy = TidyBlanks(part); !tidy.isEmpty())
+            tidied.append(tidy);
+    QString line = tidied.join(u' ');
+    if (const QString tidy = TidyBlanks(preparation); !tidy.isEmpty()) {
+        line += before;
+        line += tidy;
+    }
+    return line;
+}
+
 QStringList TidiedLines(const QString& field)
 {
     QString text = field;

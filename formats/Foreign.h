@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 // How a recipe found in another format becomes a recipe file: shared by the
@@ -56,6 +57,12 @@ QString PlainForWindows1252(QStringView text, QStringView item, Notes& notes);
 // Runs of blanks (spaces, tabs, control characters) become one space; the
 // ends are trimmed. A non-breaking space is a character of its own and stays.
 QString TidyBlanks(QStringView line);
+
+// An ingredient's line as another program's file gives it in parts: the
+// parts (amount, unit, name) tidied and joined, the empty ones left out,
+// then the preparation, if any, after `before` (", ", " -- ").
+QString JoinedIngredient(std::initializer_list<QStringView> parts, QStringView preparation = {},
+                         QStringView before = {});
 
 // A field's lines (CR LF, CR and LF all end one), each tidied, the empty
 // ones left out: what an export shows as list entries or steps.

@@ -10,11 +10,8 @@ namespace {
 
 QString IngredientLine(const xml::Element& ingredient)
 {
-    QStringList parts;
-    for (const char16_t* name : {u"amount", u"unit", u"item"})
-        parts.append(TidyBlanks(ingredient.TextOf(QStringView(name))));
-    parts.removeAll(QString());
-    QString line = parts.join(u' ');
+    QString line = JoinedIngredient(
+        {ingredient.TextOf(u"amount"), ingredient.TextOf(u"unit"), ingredient.TextOf(u"item")});
     if (ingredient.Attribute(u"optional").compare("yes"_L1, Qt::CaseInsensitive) == 0)
         line += u" (optional)"_s;
     return line;

@@ -21,16 +21,10 @@ QString Amount(const xml::Element& amount)
 
 QString IngredientLine(const xml::Element& ingredient)
 {
-    QStringList parts;
-    if (const xml::Element* amount = ingredient.First(u"amount"))
-        parts.append(Amount(*amount));
-    parts.append(TidyBlanks(ingredient.TextOf(u"unit")));
-    parts.append(TidyBlanks(ingredient.TextOf(u"name")));
-    parts.removeAll(QString());
-    QString line = parts.join(u' ');
-    if (const QString preparation = TidyBlanks(ingredient.TextOf(u"prep")); !preparation.isEmpty())
-        line += u", "_s + preparation;
-    return line;
+    const xml::Element* amount = ingredient.First(u"amount");
+    return JoinedIngredient(
+        {amount ? Amount(*amount) : QString(), ingredient.TextOf(u"unit"), ingredient.TextOf(u"name")},
+        ingredient.TextOf(u"prep"), u", ");
 }
 
 Candidate SettleRecipe(const xml::Element& element, const ImportOptions& options)

@@ -51,14 +51,7 @@ Candidate Finish(ForeignRecipe recipe, const Extras& extras, const ImportOptions
 QString IngredientLine(const QString& amount, const QString& measure, const QString& text,
                        const QString& preparation = QString())
 {
-    QStringList parts;
-    for (const QString& part : {amount, measure, text})
-        if (const QString tidy = TidyBlanks(part); !tidy.isEmpty())
-            parts.append(tidy);
-    QString line = parts.join(u' ');
-    if (const QString tidy = TidyBlanks(preparation); !tidy.isEmpty())
-        line += u" -- "_s + tidy;
-    return line;
+    return JoinedIngredient({amount, measure, text}, preparation, u" -- ");
 }
 
 // --- The text export ---------------------------------------------------------

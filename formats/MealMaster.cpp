@@ -371,20 +371,56 @@ void Paragraphs::Append(const QString& line)
     Break();
 }
 
+Outcome<SourceLines> ReadLines(QByteArrayView bytes)
+{
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Outcome<SourceLines>::Failure(*refused);
+    const DecodedText decoded = DecodeText(bytes);
+    return SourceLines{TextLines(decoded.Text), EncodingNote(decoded.Encoding)};
+}
+
+void FramedRecipes::Whole(Candidate candidate)
+{
+    if (!encodingNote_.isEmpty())
+        candidate.Notes.prepend({NoteKind::Change, encodingNote_});
+    candidates_.append(std::move(candidate));
+    ++whole_;
+}
+
+void FramedRecipes::CutShort(const QString& name, qsizetype start, const QString& endLine, qsizetype next,
+                             qsizetype lineCount)
+{
+    const QString where =
+        next < lineCount ? u"before the next recipe at line %1"_s.arg(next + 1) : u"before the file ends"_s;
+    Candidate refused;
+    refused.Record.RecipeName = name;
+    refused.Refusal = u"The %1 recipe \"%2\" (from line %3) has no end line \"%4\" %5: the file seems cut "
+                      "short. If the recipe is whole, add the end line and import again."_s.arg(
+                          format_, name, QString::number(start + 1), endLine, where);
+    if (firstRefusal_.isEmpty())
+        firstRefusal_ = refused.Refusal;
+    candidates_.append(std::move(refused));
+}
+
+Outcome<QList<Candidate>> FramedRecipes::Finish(const QString& noRecipe) &&
+{
+    using Result = Outcome<QList<Candidate>>;
+    if (whole_ == 0 && !firstRefusal_.isEmpty())
+        return Result::Failure(firstRefusal_);
+    if (candidates_.isEmpty())
+        return Result::Failure(noRecipe);
+    return std::move(candidates_);
+}
+
 Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions& options,
                                        const FramedDialect& dialect)
 {
-    using Result = Outcome<QList<Candidate>>;
-    if (const std::optional<QString> refused = RefuseSource(bytes))
-        return Result::Failure(*refused);
-    const DecodedText decoded = DecodeText(bytes);
-    const QStringList lines = TextLines(decoded.Text);
-    const QString encodingNote = EncodingNote(decoded.Encoding);
+    const Outcome<SourceLines> source = ReadLines(bytes);
+    if (!source)
+        return source;
+    const QStringList& lines = source.Value().Lines;
 
-    // A recipe cut short is refused alone; the others are whole.
-    QList<Candidate> candidates;
-    QString firstRefusal;
-    qsizetype whole = 0;
+    FramedRecipes recipes(dialect.Name, source.Value().EncodingNote);
     qsizetype i = 0;
     while (i < lines.size()) {
         const std::optional<char> framing = dialect.Framing(lines[i]);
@@ -405,32 +441,14 @@ Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions
                 break;
             reader.Take(lines[i]);
         }
-        if (!ended) {
-            const QString end = *framing == 'M' ? u"MMMMM"_s : QString(5, QLatin1Char(*framing));
-            const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
-                                                   : u"before the file ends"_s;
-            Candidate refused;
-            refused.Record.RecipeName = reader.Title().trimmed();
-            refused.Refusal = u"The %1 recipe \"%2\" (from line %3) has no end line \"%4\" %5: the "
-                              "file seems cut short. If the recipe is whole, add the end line and import "
-                              "again."_s.arg(dialect.Name, refused.Record.RecipeName,
-                                             QString::number(start + 1), end, where);
-            if (firstRefusal.isEmpty())
-                firstRefusal = refused.Refusal;
-            candidates.append(std::move(refused));
-            continue;
-        }
-        Candidate candidate = Settle(reader.Finish(), options);
-        if (!encodingNote.isEmpty())
-            candidate.Notes.prepend({NoteKind::Change, encodingNote});
-        candidates.append(std::move(candidate));
-        ++whole;
+        if (ended)
+            recipes.Whole(Settle(reader.Finish(), options));
+        else
+            recipes.CutShort(reader.Title().trimmed(), start,
+                             *framing == 'M' ? u"MMMMM"_s : QString(5, QLatin1Char(*framing)), i,
+                             lines.size());
     }
-    if (whole == 0 && !firstRefusal.isEmpty())
-        return Result::Failure(firstRefusal);
-    if (candidates.isEmpty())
-        return Result::Failure(QString(dialect.NoRecipe));
-    return candidates;
+    return std::move(recipes).Finish(QString(dialect.NoRecipe));
 }
 
 } // namespace text

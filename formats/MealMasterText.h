@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 // The reading shared by the formats laid out as Meal-Master's text is:
 // recipes between a head line and an end line, fields in the head,
@@ -32,6 +33,40 @@ struct FramedDialect {
     bool TwoColumns = false;
     QLatin1StringView SourceSection; // a section whose lines say where the recipe is from
     QLatin1StringView NoRecipe; // the refusal of a file without a head line
+};
+
+// The lines of such a file's text and the note of the code page it is
+// read in, or why no recipe can be read from it.
+struct SourceLines {
+    QStringList Lines;
+    QString EncodingNote;
+};
+Outcome<SourceLines> ReadLines(QByteArrayView bytes);
+
+// The recipes of such a file as they are read, in order: whole ones with
+// the file's code page noted, and any cut short, each refused alone.
+class FramedRecipes {
+public:
+    FramedRecipes(QLatin1StringView format, QString encodingNote)
+        : format_(format),
+          encodingNote_(std::move(encodingNote))
+    {}
+    void Whole(Candidate candidate);
+    // The recipe `name` from line `start` (counted from 0) to line `next`,
+    // the next head line or the end of the file's `lineCount` lines, never
+    // reached its `endLine`.
+    void CutShort(const QString& name, qsizetype start, const QString& endLine, qsizetype next,
+                  qsizetype lineCount);
+    // What was read; the file refused when nothing whole was, with the first
+    // refusal, or `noRecipe` when no recipe began.
+    Outcome<QList<Candidate>> Finish(const QString& noRecipe) &&;
+
+private:
+    QLatin1StringView format_;
+    QString encodingNote_;
+    QList<Candidate> candidates_;
+    QString firstRefusal_;
+    qsizetype whole_ = 0;
 };
 
 Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions& options,

@@ -1,4 +1,3 @@
-#include "CodePages.h"
 #include "Foreign.h"
 #include "Formats.h"
 #include "MealMasterText.h"
@@ -85,17 +84,12 @@ ForeignRecipe Read(const Blocks& blocks)
 
 Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const ImportOptions& options)
 {
-    using Result = Outcome<QList<Candidate>>;
-    if (const std::optional<QString> refused = RefuseSource(bytes))
-        return Result::Failure(*refused);
-    const DecodedText decoded = DecodeText(bytes);
-    const QStringList lines = text::TextLines(decoded.Text);
-    const QString encodingNote = EncodingNote(decoded.Encoding);
+    const Outcome<text::SourceLines> source = text::ReadLines(bytes);
+    if (!source)
+        return source;
+    const QStringList& lines = source.Value().Lines;
 
-    // A recipe cut short is refused alone; the others are whole.
-    QList<Candidate> candidates;
-    QString firstRefusal;
-    qsizetype whole = 0;
+    text::FramedRecipes recipes("Now You're Cooking!"_L1, source.Value().EncodingNote);
     qsizetype i = 0;
     while (i < lines.size()) {
         if (!IsHead(lines[i])) {
@@ -114,34 +108,15 @@ Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const Impo
             }
             AddLine(blocks, lines[i], open);
         }
-        if (!ended) {
-            const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
-                                                   : u"before the file ends"_s;
-            Candidate refused;
-            refused.Record.RecipeName = Title(blocks);
-            refused.Refusal =
-                u"The Now You're Cooking! recipe \"%1\" (from line %2) has no end line "
-                "\"** Exported from Now You're Cooking! **\" %3: the file seems cut short. If the "
-                "recipe is whole, add the end line and import again."_s.arg(
-                    refused.Record.RecipeName, QString::number(start + 1), where);
-            if (firstRefusal.isEmpty())
-                firstRefusal = refused.Refusal;
-            candidates.append(std::move(refused));
-            continue;
-        }
-        Candidate candidate = Settle(Read(blocks), options);
-        if (!encodingNote.isEmpty())
-            candidate.Notes.prepend({NoteKind::Change, encodingNote});
-        candidates.append(std::move(candidate));
-        ++whole;
+        if (ended)
+            recipes.Whole(Settle(Read(blocks), options));
+        else
+            recipes.CutShort(Title(blocks), start, u"** Exported from Now You're Cooking! **"_s, i,
+                             lines.size());
     }
-    if (whole == 0 && !firstRefusal.isEmpty())
-        return Result::Failure(firstRefusal);
-    if (candidates.isEmpty())
-        return Result::Failure(
-            u"The file holds no Now You're Cooking! recipe: no line starts a recipe the way "
-            "\"@@@@@ Now You're Cooking! Export Format\" does."_s);
-    return candidates;
+    return std::move(recipes).Finish(
+        u"The file holds no Now You're Cooking! recipe: no line starts a recipe the way "
+        "\"@@@@@ Now You're Cooking! Export Format\" does."_s);
 }
 
 } // namespace larderwick::formats

@@ -22,15 +22,9 @@ QString Amount(const xml::Element& element)
 
 QString IngredientLine(const xml::Element& ing)
 {
-    QStringList parts;
-    if (const xml::Element* amount = ing.First(u"amt"))
-        parts.append(Amount(*amount));
-    parts.append(TidyBlanks(ing.TextOf(u"item")));
-    parts.removeAll(QString());
-    QString line = parts.join(u' ');
-    if (const QString preparation = TidyBlanks(ing.TextOf(u"prep")); !preparation.isEmpty())
-        line += u", "_s + preparation;
-    return line;
+    const xml::Element* amount = ing.First(u"amt");
+    return JoinedIngredient({amount ? Amount(*amount) : QString(), ing.TextOf(u"item")}, ing.TextOf(u"prep"),
+                            u", ");
 }
 
 // Ingredients and divisions of them, each division's title a line of its own.

@@ -2,6 +2,7 @@
 // it skips and the duplicates subcommand, through the built program run in
 // a temporary recipe folder as a user runs it.
 #include "Archive.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 using Tree = QMap<QByteArray, QByteArray>;
 Q_DECLARE_METATYPE(Tree)
 
+using clitest::Recipe;
+
 namespace {
 
 QByteArray Json(const QByteArray& name, const QByteArrayList& ingredients,
@@ -34,13 +37,6 @@ QByteArray Page(const QByteArray& json)
 {
     return "<!DOCTYPE html>\n<html><head><title>A recipe</title>\n<script type=\"application/ld+json\">"
         + json + "</script></head><body><h1>A recipe</h1></body></html>\n";
-}
-
-// A recipe file's bytes, as the store writes them.
-QByteArray Recipe(const QByteArray& name, const QByteArray& ingredients, const QByteArray& directions,
-                  const QByteArray& type)
-{
-    return name + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n";
 }
 
 QByteArray Zip(const QList<larderwick::formats::ArchiveMember>& members)
@@ -87,11 +83,7 @@ private Q_SLOTS:
     void duplicatesTellsAFileItCannotRead();
 
 private:
-    struct Run {
-        int ExitCode = -1;
-        QByteArray Out;
-        QByteArray Err;
-    };
+    using Run = clitest::Run;
     QProcessEnvironment Environment() const;
     Run Start(const QStringList& arguments, const QByteArray& input = {});
     // Files (and "<link>target" symbolic links, "<dir>" folders) under `base`.
@@ -121,15 +113,7 @@ void ImportFoldersTest::init()
 
 QProcessEnvironment ImportFoldersTest::Environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        environment.remove(QLatin1StringView(name));
-    environment.insert("HOME", home_->path());
-    environment.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-    environment.insert("XDG_DATA_HOME", home_->filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", home_->path());
-    environment.insert("LC_ALL", "C.UTF-8");
-    return environment;
+    return clitest::Isolated(home_->path());
 }
 
 ImportFoldersTest::Run ImportFoldersTest::Start(const QStringList& arguments, const QByteArray& input)
@@ -142,13 +126,7 @@ ImportFoldersTest::Run ImportFoldersTest::Start(const QStringList& arguments, co
         program.write(input);
         program.closeWriteChannel();
     }
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return clitest::Finish(program);
 }
 
 void ImportFoldersTest::Put(const QString& base, const Tree& tree)

@@ -1,6 +1,8 @@
 // The whole recipe on paper, from the built program: print on a test CUPS
 // queue (scripts/with-test-services), and export --format pdf. The pages'
 // text is read back with pdftotext.
+#include "ProgramRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,13 +13,9 @@
 
 #include <memory>
 
-namespace {
+using clitest::Run;
 
-struct Run {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+namespace {
 
 // 200 lines of directions, one of them long enough to wrap several times.
 QStringList Directions()
@@ -111,25 +109,15 @@ void PaperTest::init()
 
 Run PaperTest::Start(const QStringList& arguments, const QStringList& settings) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // On paper without a display.
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        environment.remove(QLatin1StringView(name));
-    environment.insert(QStringLiteral("HOME"), home_->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_->path());
+    QProcessEnvironment environment = clitest::WithoutDisplay(home_->path());
     for (const QString& setting : settings)
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LARDERWICK_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return clitest::Finish(program);
 }
 
 void PaperTest::exportPdf_data()

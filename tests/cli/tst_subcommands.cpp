@@ -2,6 +2,7 @@
 // temporary recipe folder as the working directory, with a home, settings
 // and trash of the test's own and no display anywhere. What each prints,
 // where, with which exit code, and what is in the folder afterwards.
+#include "ProgramRun.h"
 #include "RecipeFixtures.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@
 
 using Folder = QMap<QByteArray, QByteArray>;
 Q_DECLARE_METATYPE(Folder)
+using clitest::Recipe;
 
 namespace {
 
@@ -68,12 +70,6 @@ QByteArray HelpPointer(const QByteArray& subcommand)
 const QByteArray NotADishType =
     "\"Dinner\" is not a dish type; give one of Appetizer (app), Breads (bre), Dessert (des), Drinks (dri), "
     "Entrees (ent), Ethnic (eth), Side Dish (sid), Vegetable (veg)\n";
-
-QByteArray Recipe(const QByteArray& name, const QByteArray& ingredients, const QByteArray& directions,
-                  const QByteArray& type)
-{
-    return name + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n";
-}
 
 bool IsRoot()
 {
@@ -119,11 +115,7 @@ private Q_SLOTS:
     void importFromStandardInput();
 
 private:
-    struct Run {
-        int ExitCode = -1;
-        QByteArray Out;
-        QByteArray Err;
-    };
+    using Run = clitest::Run;
     // Runs the program in the recipe folder; as another user than root
     // when `unprivileged`, so that permissions hold; on one CPU alone when
     // `oneCpu`, as `taskset` runs it.
@@ -165,17 +157,9 @@ void SubcommandsTest::cleanup()
 
 SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool unprivileged, bool oneCpu)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        environment.remove(QLatin1StringView(name));
-    environment.insert("HOME", home_->path());
-    environment.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-    environment.insert("XDG_DATA_HOME", home_->filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", home_->path());
-    environment.insert("LC_ALL", "C.UTF-8");
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(clitest::Isolated(home_->path()));
     if (!outputFile_.isEmpty())
         program.setStandardOutputFile(outputFile_);
     if (oneCpu) {
@@ -208,13 +192,7 @@ SubcommandsTest::Run SubcommandsTest::Start(const QStringList& arguments, bool u
         program.write(input_);
         program.closeWriteChannel();
     }
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return clitest::Finish(program);
 }
 
 void SubcommandsTest::Put(const Folder& files) const

@@ -2,6 +2,8 @@
 // text and XML, RecipeML, KRecipes and Gourmet, each under the name a user
 // finds it by, next to a file cut short and one of another format. Run in a
 // temporary recipe folder with no display; what it prints and saves.
+#include "ProgramRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -12,6 +14,7 @@
 #include <memory>
 
 using Folder = QMap<QByteArray, QByteArray>;
+using clitest::Recipe;
 
 namespace {
 
@@ -19,12 +22,6 @@ QByteArray Fixture(const QString& name)
 {
     QFile file(LARDERWICK_FORMATS_FIXTURES "/" + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A recipe file's bytes: four items in Windows-1252, each ended by CR LF.
-QByteArray Recipe(const char* name, const char* ingredients, const char* directions, const char* type)
-{
-    return QByteArray(name) + "\r\n" + ingredients + "\r\n" + directions + "\r\n" + type + "\r\n";
 }
 
 } // namespace
@@ -38,11 +35,7 @@ private Q_SLOTS:
     void givenTypeSavesWhatNamesNone();
 
 private:
-    struct Run {
-        int ExitCode = -1;
-        QByteArray Out;
-        QByteArray Err;
-    };
+    using Run = clitest::Run;
     Run Start(const QStringList& arguments);
     QString Put(const QString& name, const QByteArray& bytes) const;
     Folder Recipes() const;
@@ -67,26 +60,12 @@ void XmlImportTest::init()
 
 XmlImportTest::Run XmlImportTest::Start(const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        environment.remove(QLatin1StringView(name));
-    environment.insert("HOME", home_->path());
-    environment.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-    environment.insert("XDG_DATA_HOME", home_->filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", home_->path());
-    environment.insert("LC_ALL", "C.UTF-8");
     QProcess program;
     program.setWorkingDirectory(recipes_->path());
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(clitest::Isolated(home_->path()));
     program.start(LARDERWICK_PROGRAM, arguments);
     program.closeWriteChannel();
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return clitest::Finish(program);
 }
 
 QString XmlImportTest::Put(const QString& name, const QByteArray& bytes) const

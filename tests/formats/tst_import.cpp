@@ -1,37 +1,13 @@
 #include "FormatsTestSupport.h"
-#include "RecipeStore.h"
 
 #include <QTest>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace larderwick;
 using namespace larderwick::formats;
 using formatstest::Fixture;
 using formatstest::Lines;
-
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
-
-namespace {
-
-using Importer = std::function<Outcome<QList<Candidate>>(QByteArrayView, const ImportOptions&)>;
-
-Importer ByName(const QString& name)
-{
-    if (name == "json"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportJson(bytes, options); };
-    if (name == "html"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) { return ImportHtml(bytes, options); };
-    if (name == "mm"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) {
-            return ImportMealMaster(bytes, options);
-        };
-    return
-        [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
-}
-
-} // namespace
+using formatstest::ReadAs;
 
 class ImportTest : public QObject {
     Q_OBJECT
@@ -60,13 +36,7 @@ private Q_SLOTS:
 void ImportTest::importsFixture_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("importer");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QStringList>("notes");
+    formatstest::AddFixtureColumns();
 
     // Made before the export declared its own key's namespace: still read
     // back exactly, the lone CR and the file name's letter case kept.
@@ -154,7 +124,7 @@ void ImportTest::importsFixture_data()
         << u"Crème Brûlée.des"_s << QStringList{u"The dish type Dessert comes from the category \"Dessert\"."_s};
 
     QTest::newRow("Meal-Master: sections, continuation, wrapped paragraphs")
-        << u"classic.mmf"_s << u"mm"_s << 2 << 0
+        << u"classic.mmf"_s << u"mealmaster"_s << 2 << 0
         << RecipeRecord{.RecipeName = u"Chicken Pot Pie"_s,
                         .Ingredients = Lines({u"FILLING", u"3 tb Butter", u"1 Onion, chopped", u"1/3 c Flour", u"2 c Chicken broth",
                                u"3 c Cooked chicken, cut into bite-size pieces", u"CRUST", u"1 Pie crust, unbaked"}),
@@ -167,7 +137,7 @@ void ImportTest::importsFixture_data()
         << u"Chicken Pot Pie.ent"_s << QStringList{u"The dish type Entrees comes from the category \"Main dish\"."_s};
 
     QTest::newRow("Meal-Master: second recipe, short lines stay steps")
-        << u"classic.mmf"_s << u"mm"_s << 2 << 1
+        << u"classic.mmf"_s << u"mealmaster"_s << 2 << 1
         << RecipeRecord{.RecipeName = u"Iced Tea"_s, .Ingredients = Lines({u"6 Tea bags", u"2 qt Water", u"1/2 c Sugar"}),
                         .Directions = Lines({u"Steep the tea in boiling water for five minutes.", u"Stir in the sugar and chill.",
                                u"Yield: 2 quarts"}),
@@ -175,7 +145,7 @@ void ImportTest::importsFixture_data()
         << u"Iced Tea.dri"_s << QStringList{u"The dish type Drinks comes from the category \"Beverages\"."_s};
 
     QTest::newRow("Meal-Master: dash framing, two columns, Servings, Windows-1252")
-        << u"dashes-two-columns.mmf"_s << u"mm"_s << 1 << 0
+        << u"dashes-two-columns.mmf"_s << u"mealmaster"_s << 1 << 0
         << RecipeRecord{.RecipeName = u"Crème Caramel"_s,
                         .Ingredients = Lines({u"3/4 c Sugar", u"2 c Milk", u"1/4 ts Salt", u"4 Eggs", u"1 ts Vanilla",
                                u"2 tb Brandy; or rum", u"TOPPING", u"1/2 c Whipped cream"}),
@@ -189,29 +159,7 @@ void ImportTest::importsFixture_data()
 
 void ImportTest::importsFixture()
 {
-    QFETCH(QString, fixture);
-    QFETCH(QString, importer);
-    QFETCH(int, count);
-    QFETCH(int, index);
-    QFETCH(RecipeRecord, record);
-    QFETCH(QString, fileName);
-    QFETCH(QStringList, notes);
-
-    const QByteArray bytes = Fixture(fixture);
-    QVERIFY(!bytes.isEmpty());
-    // The chosen importer and the one the file name picks agree.
-    for (const Importer& import : {ByName(importer), ByName(fixture)}) {
-        const Outcome<QList<Candidate>> imported = import(bytes, {});
-        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-        QCOMPARE(imported.Value().size(), count);
-        const Candidate& candidate = imported.Value()[index];
-        QCOMPARE(candidate.Record, record);
-        QVERIFY(candidate.Type != nullptr);
-        QCOMPARE(QString(candidate.Type->DisplayName), record.TypeOfDish);
-        QCOMPARE(candidate.FileName, fileName);
-        QCOMPARE(NoteTexts(candidate.Notes), notes);
-        QVERIFY(RecipeStore::CheckFileName(candidate.FileName).Ok());
-    }
+    formatstest::ReadFixtureRow();
 }
 
 void ImportTest::givenTypeWins_data()
@@ -275,23 +223,23 @@ void ImportTest::refuses_data()
            "as reading it would take minutes."_s;
     QTest::newRow("Meal-Master, its only recipe without its end line")
         << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Half a Sandwich\n\n      2 sl Bread\n")
-        << u"mm"_s
+        << u"mealmaster"_s
         << u"The Meal-Master recipe \"Half a Sandwich\" (from line 1) has no end line \"MMMMM\" before the file "
            "ends: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
     QTest::newRow("Meal-Master, every recipe cut short by the next, the first said")
         << QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: One\n\n      1    Egg\n"
                       "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Two\n\n")
-        << u"mm"_s
+        << u"mealmaster"_s
         << u"The Meal-Master recipe \"One\" (from line 1) has no end line \"MMMMM\" before the next recipe at line "
            "5: the file seems cut short. If the recipe is whole, add the end line and import again."_s;
-    QTest::newRow("text without a Meal-Master recipe") << QByteArray("Just a shopping list:\neggs\nmilk\n") << u"mm"_s
+    QTest::newRow("text without a Meal-Master recipe") << QByteArray("Just a shopping list:\neggs\nmilk\n") << u"mealmaster"_s
         << u"The file holds no Meal-Master recipe: no line starts a recipe the way \"MMMMM----- Recipe via "
            "Meal-Master\" or \"---------- Recipe via Meal-Master\" does."_s;
     const QByteArray binary = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
-    for (const QString& importer : {u"json"_s, u"html"_s, u"mm"_s, u"picture.json"_s})
+    for (const QString& importer : {u"json"_s, u"html"_s, u"mealmaster"_s, u"picture.json"_s})
         QTest::addRow("binary, %s", qPrintable(importer)) << binary << importer
             << u"The file holds NUL bytes, so it is binary data, not text; no recipe can be read from it."_s;
-    for (const QString& importer : {u"json"_s, u"html"_s, u"mm"_s, u"huge.mmf"_s})
+    for (const QString& importer : {u"json"_s, u"html"_s, u"mealmaster"_s, u"huge.mmf"_s})
         QTest::addRow("too large, %s", qPrintable(importer)) << QByteArray(MaxImportBytes + 1, ' ') << importer
             << u"The file is 16.0 MiB (16777217 bytes); an import reads at most 16 MiB (16777216 bytes), so it was "
                "left unread."_s;
@@ -308,7 +256,7 @@ void ImportTest::refuses()
     QFETCH(QString, importer);
     QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    const Outcome<QList<Candidate>> imported = ReadAs(importer, bytes);
     QVERIFY(!imported.Ok());
     QCOMPARE(imported.Reason(), reason);
 }
@@ -460,9 +408,7 @@ void ImportTest::choosesImporter()
     QFETCH(QString, fileName);
     QFETCH(QString, name);
 
-    const Outcome<QList<Candidate>> imported = Import(Fixture(fixture), fileName);
-    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-    QCOMPARE(imported.Value().first().Record.RecipeName, name);
+    formatstest::CompareFirstName(Fixture(fixture), fileName, name);
 }
 
 void ImportTest::referencesStayBounded_data()

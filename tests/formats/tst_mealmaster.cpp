@@ -2,7 +2,6 @@
 // You're Cooking!: column layouts, framings, sections, several recipes,
 // recipes cut short and the code page each file is read in.
 #include "FormatsTestSupport.h"
-#include "RecipeStore.h"
 
 #include <QTest>
 
@@ -11,8 +10,6 @@ using namespace larderwick;
 using namespace larderwick::formats;
 using formatstest::Fixture;
 using formatstest::Lines;
-
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
 
 namespace {
 
@@ -372,13 +369,7 @@ void MealMasterTest::readsFixture()
     const Outcome<QList<Candidate>> imported = Import(bytes, u"recipes.txt", options);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().size(), count);
-    const Candidate& candidate = imported.Value()[index];
-    QCOMPARE(candidate.Refusal, QString());
-    QCOMPARE(candidate.Record, record);
-    QCOMPARE(candidate.FileName, fileName);
-    const QStringList texts = NoteTexts(candidate.Notes);
-    // A type given is noted after these.
-    QCOMPARE(texts.mid(0, notes.size()), notes);
+    formatstest::CompareReady(imported.Value()[index], record, fileName, notes);
 }
 
 // A recipe without its end line is refused alone; the whole ones are read.
@@ -474,9 +465,7 @@ void MealMasterTest::choosesByContent()
     QFETCH(QString, fileName);
     QFETCH(QString, name);
 
-    const Outcome<QList<Candidate>> imported = Import(bytes, fileName);
-    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-    QCOMPARE(imported.Value().first().Record.RecipeName, name);
+    formatstest::CompareFirstName(bytes, fileName, name);
 }
 
 // German categories and yields, as RezKonv gives them.

@@ -2,44 +2,19 @@
 // files in the shapes those programs write, chosen by name and by content,
 // and refused with its reason when broken, of another format or hostile.
 #include "FormatsTestSupport.h"
-#include "RecipeStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace larderwick;
 using namespace larderwick::formats;
 using formatstest::Fixture;
 using formatstest::Lines;
-
-Q_DECLARE_METATYPE(larderwick::RecipeRecord)
+using formatstest::ReadAs;
 
 namespace {
-
-using Importer = std::function<Outcome<QList<Candidate>>(QByteArrayView, const ImportOptions&)>;
-
-Importer ByName(const QString& name)
-{
-    if (name == "mastercook"_L1)
-        return [](QByteArrayView bytes, const ImportOptions& options) {
-            return ImportMasterCook(bytes, options);
-        };
-    if (name == "recipeml"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportRecipeMl(bytes, options); };
-    if (name == "krecipes"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportKRecipes(bytes, options); };
-    if (name == "gourmet"_L1)
-        return
-            [](QByteArrayView bytes, const ImportOptions& options) { return ImportGourmet(bytes, options); };
-    return
-        [name](QByteArrayView bytes, const ImportOptions& options) { return Import(bytes, name, options); };
-}
 
 // A small MasterCook XML document around `recipes`, with its declaration.
 QByteArray Mx2(const QByteArray& declaration, const QByteArray& recipes)
@@ -71,13 +46,7 @@ private Q_SLOTS:
 void XmlFormatsTest::readsFixture_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("importer");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<RecipeRecord>("record");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QStringList>("notes");
+    formatstest::AddFixtureColumns();
 
     QTest::newRow("MasterCook text: columns, sections, nutrition left out, notes")
         << u"mastercook-two.mxp"_s << u"mastercook"_s << 2 << 0
@@ -174,30 +143,7 @@ void XmlFormatsTest::readsFixture_data()
 
 void XmlFormatsTest::readsFixture()
 {
-    QFETCH(QString, fixture);
-    QFETCH(QString, importer);
-    QFETCH(int, count);
-    QFETCH(int, index);
-    QFETCH(RecipeRecord, record);
-    QFETCH(QString, fileName);
-    QFETCH(QStringList, notes);
-
-    const QByteArray bytes = Fixture(fixture);
-    QVERIFY(!bytes.isEmpty());
-    // The reader itself and the one the file name picks agree.
-    for (const Importer& import : {ByName(importer), ByName(fixture)}) {
-        const Outcome<QList<Candidate>> imported = import(bytes, {});
-        QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-        QCOMPARE(imported.Value().size(), count);
-        const Candidate& candidate = imported.Value()[index];
-        QCOMPARE(candidate.Refusal, QString());
-        QCOMPARE(candidate.Record, record);
-        QVERIFY(candidate.Type != nullptr);
-        QCOMPARE(QString(candidate.Type->DisplayName), record.TypeOfDish);
-        QCOMPARE(candidate.FileName, fileName);
-        QCOMPARE(NoteTexts(candidate.Notes), notes);
-        QVERIFY(RecipeStore::CheckFileName(candidate.FileName).Ok());
-    }
+    formatstest::ReadFixtureRow();
 }
 
 void XmlFormatsTest::choosesByContent_data()
@@ -233,9 +179,7 @@ void XmlFormatsTest::choosesByContent()
     QFETCH(QString, fileName);
     QFETCH(QString, name);
 
-    const Outcome<QList<Candidate>> imported = Import(bytes, fileName);
-    QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
-    QCOMPARE(imported.Value().first().Record.RecipeName, name);
+    formatstest::CompareFirstName(bytes, fileName, name);
 }
 
 // A recipe whose categories name no dish type takes the one given.
@@ -363,7 +307,7 @@ void XmlFormatsTest::refuses()
     QFETCH(QString, importer);
     QFETCH(QString, reason);
 
-    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    const Outcome<QList<Candidate>> imported = ReadAs(importer, bytes);
     QVERIFY(!imported.Ok());
     QCOMPARE(imported.Reason(), reason);
 }
@@ -416,7 +360,7 @@ void XmlFormatsTest::cutShort()
     QFETCH(QString, refusal);
     QFETCH(QByteArray, recipeEnd);
 
-    const Outcome<QList<Candidate>> imported = ByName(importer)(bytes, {});
+    const Outcome<QList<Candidate>> imported = ReadAs(importer, bytes);
     QVERIFY2(imported.Ok(), qPrintable(imported.Reason()));
     QCOMPARE(imported.Value().size(), whole.size() + 1);
     for (qsizetype i = 0; i < whole.size(); ++i) {
@@ -431,7 +375,7 @@ void XmlFormatsTest::cutShort()
 
     // With nothing whole before the break, the file is refused.
     QVERIFY(bytes.contains(recipeEnd));
-    const Outcome<QList<Candidate>> alone = ByName(importer)(bytes.left(bytes.indexOf(recipeEnd)), {});
+    const Outcome<QList<Candidate>> alone = ReadAs(importer, bytes.left(bytes.indexOf(recipeEnd)));
     QVERIFY(!alone.Ok());
     QVERIFY2(alone.Reason().startsWith(u"The file is not well-formed XML: Premature end of document"_s),
              qPrintable(alone.Reason()));
