@@ -54,7 +54,8 @@ asan-build: deps
 # The fuzz targets' short runs are sanitized builds of their own already.
 ASAN_TESTS_ASIDE = ^(e2e|install|style|layering|fuzz-briefly)\.
 SANITIZER_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
 test: build fuzz-build asan-build
 	scripts/with-test-services ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
