@@ -743,6 +743,8 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
     if (arguments.Rest().count("-") > 1)
         return UsageError(err, u"import: standard input (\"-\") can be read once"_s, "import");
+    // The folder is flushed once, after the last save.
+    SaveBatch batch(store);
 
     for (const QByteArray& path : arguments.Rest()) {
         // Standard input has no name to tell its format by: its bytes do.
@@ -802,8 +804,8 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             // Even without --replace, a file that appeared since the look
             // goes to the trash rather than being lost.
             const Outcome<WriteReport> written = candidate.ExactName
-                ? store.WriteRecipeAsListed(fileName, candidate.Record)
-                : store.WriteRecipe(fileName, candidate.Record);
+                ? batch.WriteRecipeAsListed(fileName, candidate.Record)
+                : batch.WriteRecipe(fileName, candidate.Record);
             if (!written) {
                 refuse(Quoted(target), written.Reason() + u" It was not imported."_s);
                 continue;
@@ -819,6 +821,9 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         }
     }
 
+    const Outcome<void> flushed = batch.Finish();
+    if (!flushed)
+        Error(err, flushed.Reason());
     if (imported.isEmpty())
         PrintLine(out, u"No recipe was imported."_s);
     else
@@ -827,7 +832,7 @@ int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                       .arg(imported.size() == 1 ? u"recipe"_s : u"recipes"_s, imported.join(u", "_s)));
     if (!notImported.isEmpty())
         PrintLine(out, u"Not imported: %1."_s.arg(notImported.join(u", "_s)));
-    return notImported.isEmpty() ? 0 : 1;
+    return notImported.isEmpty() && flushed ? 0 : 1;
 }
 
 constexpr std::array<Subcommand, 6> Table{{
