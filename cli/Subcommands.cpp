@@ -400,11 +400,10 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
 // --- export -------------------------------------------------------------
 
-// An export made and handed on a block of files at a time, so the memory
-// held does not grow with the folder: each block read and put in the
-// format side by side, then passed to the writer in the files' order. A
-// file that cannot be read is told once, however many runs read it, and
-// left out.
+// An export made and handed on a batch of files at a time, so the memory
+// held does not grow with the folder: batches read and put in the format
+// side by side, and passed to the writer in the files' order. A file that
+// cannot be read is told once, however many runs read it, and left out.
 class ExportPass {
 public:
     ExportPass(const RecipeStore& store, const RecipeFiles& files, formats::ExportFormat format,
@@ -421,58 +420,81 @@ public:
     // rest are still read, so every unreadable file is told.
     Outcome<void> Run(const PartWriter* write)
     {
-        constexpr qsizetype Block = 1024;
+        // Batches of recipes, each made into one run of bytes on a worker
+        // and written as soon as those before it are: the writing overlaps
+        // the making, and at most Window batches are held.
+        constexpr qsizetype Batch = 64;
+        constexpr qsizetype Window = 16;
+        struct Made {
+            // Each recipe's text after a separator.
+            QByteArray Bytes;
+            qsizetype Count = 0;
+            // The files that could not be read: their index and why.
+            std::vector<std::pair<qsizetype, QString>> Failures;
+            // The first recipe the format refuses; Bytes holds those before it.
+            std::optional<QString> Refusal;
+        };
         const formats::ExportFraming framing = formats::FramingOf(format_);
-        std::vector<QByteArray> pieces(std::size_t(std::min(Block, files_.size())));
-        std::vector<QString> failures(pieces.size());
-        std::vector<QString> refusals(pieces.size());
+        std::vector<Made> slots(static_cast<std::size_t>(Window));
         std::optional<QString> refused;
+        bool gaveUp = false;
         exported_ = 0;
         bool writing = write && (*write)(framing.Head);
-        for (qsizetype first = 0; first < files_.size(); first += Block) {
-            const qsizetype count = std::min(Block, files_.size() - first);
-            InParallel(count, [&]() -> std::function<void(qsizetype)> {
-                return [&, reader = RecipeFileReader(store_)](qsizetype k) mutable {
-                    const RecipeFile file = files_[first + k];
-                    Outcome<RecipeRecord> record = Read(reader, file);
-                    if (!record) {
-                        failures[std::size_t(k)] = record.Reason();
-                        return;
+        InOrder((files_.size() + Batch - 1) / Batch, Window,
+                [&]() -> std::function<void(qsizetype)> {
+                    return [&, reader = RecipeFileReader(store_)](qsizetype b) mutable {
+                        Made& made = slots[std::size_t(b % Window)];
+                        for (qsizetype i = b * Batch; i < std::min((b + 1) * Batch, files_.size()); ++i) {
+                            const RecipeFile file = files_[i];
+                            Outcome<RecipeRecord> record = Read(reader, file);
+                            if (!record) {
+                                made.Failures.emplace_back(i, record.Reason());
+                                continue;
+                            }
+                            if (made.Refusal)
+                                continue;
+                            const Outcome<QByteArray> piece = formats::ExportRecipe(
+                                format_, {file.Type, std::move(record).Value(), file.FileName()});
+                            if (!piece) {
+                                made.Refusal = piece.Reason();
+                                continue;
+                            }
+                            made.Bytes += framing.Separator;
+                            made.Bytes += piece.Value();
+                            ++made.Count;
+                        }
+                    };
+                },
+                [&](qsizetype b) {
+                    Made& made = slots[std::size_t(b % Window)];
+                    for (const auto& [index, reason] : made.Failures) {
+                        if (!told_[std::size_t(index)]) {
+                            Error(err_, reason);
+                            told_[std::size_t(index)] = true;
+                        }
+                        allRead_ = false;
                     }
-                    Outcome<QByteArray> piece = formats::ExportRecipe(
-                        format_, {file.Type, std::move(record).Value(), file.FileName()});
-                    if (piece)
-                        pieces[std::size_t(k)] = std::move(piece).Value();
-                    else
-                        refusals[std::size_t(k)] = piece.Reason();
-                };
-            });
-            for (qsizetype k = 0; k < count; ++k) {
-                const std::size_t at = std::size_t(k);
-                if (!failures[at].isEmpty()) {
-                    if (!told_[std::size_t(first + k)]) {
-                        Error(err_, failures[at]);
-                        told_[std::size_t(first + k)] = true;
+                    if (!refused && made.Count > 0) {
+                        const QByteArrayView bytes =
+                            QByteArrayView(made.Bytes).sliced(exported_ == 0 ? framing.Separator.size() : 0);
+                        writing = writing && (*write)(bytes);
+                        exported_ += made.Count;
                     }
-                    allRead_ = false;
-                } else if (!refusals[at].isEmpty()) {
-                    if (!refused)
-                        refused = refusals[at];
-                    writing = false;
-                } else if (!refused) {
-                    if (writing && exported_ > 0)
-                        writing = (*write)(framing.Separator);
-                    writing = writing && (*write)(pieces[at]);
-                    ++exported_;
-                }
-                failures[at].clear();
-                refusals[at].clear();
-                pieces[at].clear();
-            }
-            // A write that failed has given the file up.
-            if (write && !writing && !refused)
-                return {};
-        }
+                    if (made.Refusal && !refused) {
+                        refused = made.Refusal;
+                        writing = false;
+                    }
+                    // Its room kept for the batch that takes the slot next.
+                    made.Bytes.resize(0);
+                    made.Count = 0;
+                    made.Failures.clear();
+                    made.Refusal.reset();
+                    // A write that failed has given the file up.
+                    gaveUp = write && !writing && !refused;
+                    return !gaveUp;
+                });
+        if (gaveUp)
+            return {};
         if (refused) {
             refused_ = true;
             return Outcome<void>::Failure(*refused);

@@ -22,12 +22,12 @@ namespace {
 // Three recipes in schema.org JSON-LD, as recipe sites give them.
 const QByteArray Source =
     "[\n"
-    "  {\"@context\": \"https://schema.org\", \"@type\": \"Recipe\", \"name\": \"Pear Tart\", \"recipeCategory\": \"Dessert\",\n"
-    "   \"recipeIngredient\": [\"4 pears\", \"1 cup sugar\"], \"recipeInstructions\": \"Bake for an hour.\"},\n"
-    "  {\"@context\": \"https://schema.org\", \"@type\": \"Recipe\", \"name\": \"Barley Bread\", \"recipeCategory\": \"Bread\",\n"
-    "   \"recipeIngredient\": [\"3 cups barley flour\"], \"recipeInstructions\": [{\"@type\": \"HowToStep\", \"text\": \"Knead.\"}]},\n"
-    "  {\"@context\": \"https://schema.org\", \"@type\": \"Recipe\", \"name\": \"Leek Soup\", \"recipeCategory\": \"Vegetable\",\n"
-    "   \"recipeIngredient\": [\"2 leeks\"], \"recipeInstructions\": \"Simmer.\"}\n"
+    " {\"@type\": \"Recipe\", \"name\": \"Pear Tart\", \"recipeCategory\": \"Dessert\",\n"
+    "  \"recipeIngredient\": [\"4 pears\"], \"recipeInstructions\": \"Bake.\"},\n"
+    " {\"@type\": \"Recipe\", \"name\": \"Barley Bread\", \"recipeCategory\": \"Bread\",\n"
+    "  \"recipeIngredient\": [\"3 cups flour\"], \"recipeInstructions\": \"Knead.\"},\n"
+    " {\"@type\": \"Recipe\", \"name\": \"Leek Soup\", \"recipeCategory\": \"Vegetable\",\n"
+    "  \"recipeIngredient\": [\"2 leeks\"], \"recipeInstructions\": \"Simmer.\"}\n"
     "]\n";
 
 const char* const Saved[] = {"Pear Tart.des", "Barley Bread.bre", "Leek Soup.veg"};
@@ -101,10 +101,12 @@ void ImportSavesTest::eachFileSyncedTheFolderOnce()
     const Run run = Import(folder_->path(), source_);
     QCOMPARE(run.Err, QByteArray());
     QCOMPARE(run.Code, 0);
-    QVERIFY2(run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
-             run.Out.constData());
+    QVERIFY2(
+        run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
+        run.Out.constData());
     for (const char* name : Saved)
-        QCOMPARE(log.TimesSynced(QFile::encodeName(folder_->filePath(QString::fromUtf8(name))).constData()), 1);
+        QCOMPARE(log.TimesSynced(QFile::encodeName(folder_->filePath(QString::fromUtf8(name))).constData()),
+                 1);
     QCOMPARE(log.FoldersSynced(), 1);
     QCOMPARE(log.TimesSynced(QFile::encodeName(folder_->path()).constData()), 1);
 }
@@ -114,13 +116,15 @@ void ImportSavesTest::folderThatCannotBeFlushedFailsTheRun()
     const SyncFault fault(SyncFault::Target::Folder);
     const Run run = Import(folder_->path(), source_);
     QCOMPARE(run.Code, 1);
-    QCOMPARE(run.Err,
-             u"larderwick: The recipe folder \"%1\" could not be flushed to disk (Input/output error), so the "
-              "recipes just saved in it may not survive a power cut.\n"_s.arg(folder_->path())
-                 .toUtf8());
+    QCOMPARE(
+        run.Err,
+        u"larderwick: The recipe folder \"%1\" could not be flushed to disk (Input/output error), so the "
+        "recipes just saved in it may not survive a power cut.\n"_s.arg(folder_->path())
+            .toUtf8());
     // The recipes are in place all the same, and said to be.
-    QVERIFY2(run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
-             run.Out.constData());
+    QVERIFY2(
+        run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
+        run.Out.constData());
     for (const char* name : Saved)
         QVERIFY(QFile::exists(folder_->filePath(QString::fromUtf8(name))));
 }
