@@ -98,6 +98,23 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
     return Shown(fileName) + u'\t' + (recipeName.isEmpty() ? QString() : Shown(recipeName));
 }
 
+// RecipeLine of a listed file and its recipe name's bytes, as a line of
+// UTF-8: straight from the bytes when both are plain ASCII, which shows as
+// it is, as most names are.
+QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
+{
+    const QByteArrayView fileName = file.Listing->Bytes(file.Row);
+    const auto plain = [](QByteArrayView bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    };
+    if (!plain(fileName) || !plain(recipeName))
+        return (RecipeLine(file.FileName(), Windows1252::Decode(recipeName)) + u'\n').toUtf8();
+    QByteArray line;
+    line.reserve(fileName.size() + recipeName.size() + 2);
+    line.append(fileName).append('\t').append(recipeName).append('\n');
+    return line;
+}
+
 // The records of the listed files, in their order; a file that cannot be
 // read has its reason written to `err` and is left out.
 struct ReadRecipes {
@@ -334,19 +351,16 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     // Each match's line, made on the thread that read its file.
     std::vector<QByteArray> lines(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
-    // The words in UTF-8, sought in each file's bytes folded to UTF-8. A word
-    // with a lone surrogate in it is in no file's text.
-    std::vector<QByteArray> sought;
+    // The words in UTF-8, sought in each file's bytes as they fold to UTF-8.
+    // A word with a lone surrogate in it is in no file's text.
+    std::vector<FoldedWord> sought;
     bool findable = true;
     for (const QString& word : words) {
         findable = findable && word.isValidUtf16();
-        sought.push_back(word.toUtf8());
+        sought.emplace_back(word.toUtf8());
     }
-    const auto holds = [](std::string_view text, const QByteArray& word) {
-        return ::memmem(text.data(), text.size(), word.constData(), size_t(word.size())) != nullptr;
-    };
     InParallel(count, [&]() -> std::function<void(qsizetype)> {
-        return [&, reader = RecipeFileReader(store), folded = std::string()](qsizetype i) mutable {
+        return [&, reader = RecipeFileReader(store), scratch = std::string()](qsizetype i) mutable {
             const RecipeFile file = files[i];
             const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
             if (!read) {
@@ -356,31 +370,23 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             if (!findable)
                 return;
             const RecipeItemBytes& items = read.Value();
-            // The name folded first; the ingredients and directions after it
-            // only when a word is not in the name, each after a NUL, which no
-            // word holds, so no word is found across two items.
+            // Each word in the name, else in another item searched; no
+            // word is found across two items.
             constexpr std::size_t NameItem = ItemOf(&RecipeRecord::RecipeName);
-            const std::size_t nameEnd = FoldRecipeBytes(items[NameItem], folded, 0);
-            std::size_t textEnd = nameEnd;
             Match match = Name;
-            for (const QByteArray& word : sought) {
-                if (holds(std::string_view(folded.data(), nameEnd), word))
+            for (const FoldedWord& word : sought) {
+                if (word.FoundIn(items[NameItem], scratch))
                     continue;
-                if (textEnd == nameEnd) {
-                    for (std::size_t item = 0; item < RecipeItems.size(); ++item) {
-                        if (item == NameItem || !RecipeItems[item].Searched)
-                            continue;
-                        textEnd = FoldRecipeBytes(QByteArrayView("\0", 1), folded, textEnd);
-                        textEnd = FoldRecipeBytes(items[item], folded, textEnd);
-                    }
-                }
-                if (!holds(std::string_view(folded.data(), textEnd), word))
+                bool found = false;
+                for (std::size_t item = 0; item < RecipeItems.size() && !found; ++item)
+                    found =
+                        item != NameItem && RecipeItems[item].Searched && word.FoundIn(items[item], scratch);
+                if (!found)
                     return;
                 match = Text;
             }
             matches[size_t(i)] = match;
-            lines[size_t(i)] =
-                (RecipeLine(file.FileName(), Windows1252::Decode(items[NameItem])) + u'\n').toUtf8();
+            lines[size_t(i)] = RecipeLineOf(file, items[NameItem]);
         };
     });
 
