@@ -90,18 +90,24 @@ void InOrder(qsizetype batches, qsizetype window,
              const std::function<bool(qsizetype)>& take)
 {
     std::mutex mutex;
-    std::condition_variable changed;
-    // Guarded by the mutex: batches taken, whether to stop, which are made.
+    // The taker waits for its batch to be made, makers for room in the window.
+    std::condition_variable madeOne;
+    std::condition_variable roomMade;
+    // Guarded by the mutex: batches taken, whether to stop, which are made,
+    // and how many makers wait for room.
     qsizetype taken = 0;
     bool stop = false;
     std::vector<char> made(std::size_t(window), 0);
+    int waiting = 0;
     std::atomic<qsizetype> next{0};
     const auto run = [&] {
         const std::function<void(qsizetype)> make = start();
         for (qsizetype b; (b = next.fetch_add(1)) < batches;) {
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || b < taken + window; });
+                ++waiting;
+                roomMade.wait(lock, [&] { return stop || b < taken + window; });
+                --waiting;
                 if (stop)
                     return;
             }
@@ -110,7 +116,7 @@ void InOrder(qsizetype batches, qsizetype window,
                 const std::lock_guard lock(mutex);
                 made[std::size_t(b % window)] = 1;
             }
-            changed.notify_all();
+            madeOne.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -120,16 +126,19 @@ void InOrder(qsizetype batches, qsizetype window,
     for (qsizetype b = 0; b < batches; ++b) {
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return made[std::size_t(b % window)] != 0; });
+            madeOne.wait(lock, [&] { return made[std::size_t(b % window)] != 0; });
         }
         const bool more = take(b);
+        bool wake = false;
         {
             const std::lock_guard lock(mutex);
             made[std::size_t(b % window)] = 0;
             taken = b + 1;
             stop = !more;
+            wake = waiting > 0;
         }
-        changed.notify_all();
+        if (wake)
+            roomMade.notify_all();
         if (!more)
             break;
     }
