@@ -99,19 +99,36 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
 }
 
 // RecipeLine of a listed file and its recipe name's bytes, as a line of
-// UTF-8: straight from the bytes when both are plain ASCII, which shows as
-// it is, as most names are.
+// UTF-8, made straight from the bytes when both show as they are, as most
+// names do: a file name that is UTF-8 with no control character, a recipe
+// name with none of the code page's controls or the letters between 0x80
+// and 0x9F, each byte of which is its own character.
 QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
 {
     const QByteArrayView fileName = file.Listing->Bytes(file.Row);
-    const auto plain = [](QByteArrayView bytes) {
-        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-    };
-    if (!plain(fileName) || !plain(recipeName))
+    const auto* name = reinterpret_cast<const unsigned char*>(fileName.data());
+    bool plain = FileNames::IsValidUtf8(fileName);
+    for (qsizetype i = 0; plain && i < fileName.size(); ++i)
+        plain = name[i] >= 0x20 && name[i] != 0x7F
+            && !(name[i] == 0xC2 && i + 1 < fileName.size() && name[i + 1] < 0xA0);
+    for (const char c : recipeName)
+        plain = plain && ((c >= 0x20 && c < 0x7F) || static_cast<unsigned char>(c) >= 0xA0);
+    if (!plain)
         return (RecipeLine(file.FileName(), Windows1252::Decode(recipeName)) + u'\n').toUtf8();
-    QByteArray line;
-    line.reserve(fileName.size() + recipeName.size() + 2);
-    line.append(fileName).append('\t').append(recipeName).append('\n');
+    QByteArray line(fileName.size() + 2 * recipeName.size() + 2, Qt::Uninitialized);
+    char* at = std::copy(fileName.begin(), fileName.end(), line.data());
+    *at++ = '\t';
+    for (const char c : recipeName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *at++ = c;
+        } else {
+            *at++ = char(0xC0 | (byte >> 6));
+            *at++ = char(0x80 | (byte & 0x3F));
+        }
+    }
+    *at++ = '\n';
+    line.truncate(at - line.data());
     return line;
 }
 
