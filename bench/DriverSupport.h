@@ -1,8 +1,8 @@
 #pragma once
 
 // What the benchmarks with drivers of their own share: their options, the
-// spread of a figure over rounds, running the event loop, a scratch folder's
-// removal and the process's memory.
+// spread of a figure over rounds, running the event loop, the floors of a
+// folder's listing, a scratch folder's removal and the process's memory.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
 #include <unistd.h>
 
 namespace larderwick::bench {
@@ -97,6 +99,44 @@ inline void RunFor(int ms)
     QElapsedTimer clock;
     clock.start();
     RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+// The kernel's own directory read of the folder, and nothing else: getdents
+// with a large buffer, no matching, no sort. The count of entries, or -1.
+inline long KernelDirectoryRead(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    static std::vector<char> buffer(1 << 20);
+    long entries = 0;
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) {
+            entries = got < 0 ? -1 : entries;
+            break;
+        }
+        for (ssize_t at = 0; at < got; ++entries)
+            at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen;
+    }
+    ::close(fd);
+    return entries;
+}
+
+// The C floor: what any program listing a folder by a pattern, sorted,
+// does: readdir, fnmatch and a sort of std::strings.
+inline std::vector<std::string> CListing(const std::string& directory, const char* pattern)
+{
+    std::vector<std::string> names;
+    DIR* stream = ::opendir(directory.c_str());
+    if (!stream)
+        return names;
+    while (const dirent* entry = ::readdir(stream))
+        if (entry->d_type == DT_REG && ::fnmatch(pattern, entry->d_name, 0) == 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(stream);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A scratch folder of files, and the folder, gone.

@@ -3,10 +3,13 @@
 //  - the Select window opened on it, until its list's first paint;
 //  - the Delete window likewise, and one recipe deleted in it, until the
 //    list's next paint;
-// each against the store's own listing of the same directory, and the
-// longest gap in a 5 ms timer's ticks from the moment the window is asked
-// for (or "Delete" is pressed) to a second later. Goal: within 2 times the
-// listing, no gap over 100 ms.
+// each against two floors of the same directory read in the same round: the
+// kernel's directory read (getdents, no matching, no sort) and the C floor
+// (readdir + fnmatch + a sort of std::strings); and the longest gap in a
+// 5 ms timer's ticks from the moment the window is asked for (or "Delete"
+// is pressed) to a second later. Ratios are taken within each round, their
+// min/median/max printed. Goal: medians within 2 times the kernel's read,
+// no gap over 100 ms.
 //
 // Usage: collection_bench [--files=N] [--runs=N] [--benchmark_out=FILE];
 // other --benchmark_* options of scripts/run-bench are ignored.
@@ -40,13 +43,6 @@ using namespace larderwick;
 using namespace larderwick::bench;
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QByteArray RecipeBytes(const QString& name, const char* dishType)
 {
@@ -201,7 +197,7 @@ bool OpenAndMeasure(Shell& shell, WindowName name, Measure& measure, toolkit::Fo
 int main(int argc, char* argv[])
 {
     int files = 100000;
-    int runs = 5;
+    int runs = 7;
     QString out;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -231,28 +227,31 @@ int main(int argc, char* argv[])
     QDir::setCurrent(directory.path());
     const RecipeStore store(directory.path());
 
-    std::vector<double> listing;
-    for (int i = 0; i < runs + 1; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const Outcome<QStringList> names = store.ListRecipeFiles(QStringLiteral("*.des"));
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (!names || names.Value().size() != files) {
-            std::fprintf(stderr, "collection_bench: the store listed the wrong files\n");
-            return 1;
-        }
-        if (i > 0)
-            listing.push_back(ms);
-    }
-
     AppState state;
     Shell shell(state, store);
     RegisterWindows(shell);
     Measure select, deleteWindow, deleting;
+    std::vector<double> kernel, cFloor;
+    const std::string folder = QFile::encodeName(directory.path()).toStdString();
     const QString victim = QStringLiteral("Recipe 000000.des");
     const QByteArray victimBytes = RecipeBytes(QStringLiteral("Recipe 000000"), "Dessert");
 
     for (int i = 0; i < runs + 1; ++i) {
+        QElapsedTimer floorClock;
+        floorClock.start();
+        const long entries = KernelDirectoryRead(folder);
+        const double kernelMs = floorClock.nsecsElapsed() / 1e6;
+        floorClock.start();
+        const size_t listed = CListing(folder, "*.des").size();
+        const double cMs = floorClock.nsecsElapsed() / 1e6;
+        if (entries < 2L * files || listed != size_t(files)) {
+            std::fprintf(stderr, "collection_bench: the floors read the wrong files\n");
+            return 1;
+        }
+        if (i) {
+            kernel.push_back(kernelMs);
+            cFloor.push_back(cMs);
+        }
         Measure warmUp;
         state.DishPattern = QStringLiteral("*.des");
         state.DishTypeName = QStringLiteral("Dessert");
@@ -302,12 +301,16 @@ int main(int argc, char* argv[])
             return 1;
     }
 
-    const double floor = Median(listing);
+    const Spread kernelMs = SpreadOf(kernel), cMs = SpreadOf(cFloor);
     std::printf("large collection: %d files of the dish type and %d of another, platform %s, "
-                "%d runs, medians\n",
+                "%d rounds, interleaved\n",
                 files, files, qPrintable(QGuiApplication::platformName()), runs);
-    std::printf("%-44s %10s %8s %14s\n", "measure", "ms", "ratio", "longest gap ms");
-    std::printf("%-44s %10.1f %8s %14s\n", "RecipeStore::ListRecipeFiles(\"*.des\")", floor, "1.00", "-");
+    std::printf(
+        "floors: getdents %.1f ms (min %.1f, max %.1f), readdir + fnmatch + sort %.1f ms (min %.1f, max "
+        "%.1f)\n",
+        kernelMs.Median, kernelMs.Min, kernelMs.Max, cMs.Median, cMs.Min, cMs.Max);
+    std::printf("%-44s %10s %22s %16s %14s\n", "measure", "median ms", "/getdents min/med/max",
+                "/C floor median", "longest gap ms");
     bool within = true;
     struct Row {
         const char* Name;
@@ -317,22 +320,32 @@ int main(int argc, char* argv[])
     if (!out.isEmpty()) {
         json.open(out.toStdString());
         json << "{\n  \"benchmark\": \"collection\",\n  \"files\": " << files
-             << ",\n  \"listing_ms\": " << floor;
+             << ",\n  \"getdents_ms\": " << kernelMs.Median << ",\n  \"c_floor_ms\": " << cMs.Median;
     }
     for (const Row& row : {Row{"Select window shown until its list is painted", &select},
                            Row{"Delete window shown until its list is painted", &deleteWindow},
                            Row{"Delete pressed until the list is repainted", &deleting}}) {
-        const double ms = Median(row.M->Ms);
+        std::vector<double> toKernel, toC;
+        for (size_t r = 0; r < row.M->Ms.size(); ++r) {
+            toKernel.push_back(row.M->Ms[r] / kernel[r]);
+            toC.push_back(row.M->Ms[r] / cFloor[r]);
+        }
+        const Spread ms = SpreadOf(row.M->Ms), ratio = SpreadOf(toKernel), c = SpreadOf(toC);
         const double gap = *std::max_element(row.M->Gap.begin(), row.M->Gap.end());
-        within = within && ms <= 2 * floor && gap <= 100;
-        std::printf("%-44s %10.1f %8.2f %14.1f\n", row.Name, ms, ms / floor, gap);
+        within = within && ratio.Median <= 2 && gap <= 100;
+        char ratioText[32];
+        std::snprintf(ratioText, sizeof ratioText, "%.2f/%.2f/%.2f", ratio.Min, ratio.Median, ratio.Max);
+        std::printf("%-44s %10.1f %22s %16.2f %14.1f\n", row.Name, ms.Median, ratioText, c.Median, gap);
         if (json.is_open())
-            json << ",\n  \"" << row.Name << "\": {\"ms\": " << ms << ", \"ratio\": " << ms / floor
+            json << ",\n  \"" << row.Name << "\": {\"ms\": " << ms.Median
+                 << ", \"getdents_ratio\": " << ratio.Median << ", \"c_floor_ratio\": " << c.Median
                  << ", \"longest_gap_ms\": " << gap << "}";
     }
     if (json.is_open())
         json << "\n}\n";
-    std::printf("goal: within 2 times the listing, no gap over 100 ms (longest of all runs) -> %s\n",
-                within ? "within the goal" : "OVER the goal");
+    std::printf(
+        "goal: medians within 2 times the kernel's directory read, no gap over 100 ms (longest of all "
+        "runs) -> %s\n",
+        within ? "within the goal" : "OVER the goal");
     return within ? 0 : 1;
 }

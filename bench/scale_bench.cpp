@@ -46,11 +46,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace larderwick;
@@ -90,43 +88,6 @@ bool MakeFolder(const std::string& directory, int files)
     }
     ::close(folder);
     return ok;
-}
-
-// The floor: what any program listing a folder by a pattern, sorted, does.
-std::vector<std::string> FloorListing(const std::string& directory)
-{
-    std::vector<std::string> names;
-    DIR* stream = ::opendir(directory.c_str());
-    if (!stream)
-        return names;
-    while (const dirent* entry = ::readdir(stream))
-        if (entry->d_type == DT_REG && ::fnmatch("*.des", entry->d_name, 0) == 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(stream);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The kernel's own directory read of the folder, and nothing else: no
-// matching, no sort. The count of entries, or -1.
-long KernelListing(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    static std::vector<char> buffer(1 << 20);
-    long entries = 0;
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
-        if (got <= 0) {
-            entries = got < 0 ? -1 : entries;
-            break;
-        }
-        for (long at = 0; at < got; ++entries)
-            at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen;
-    }
-    ::close(fd);
-    return entries;
 }
 
 // Sets the peak resident size back to the present one.
@@ -323,15 +284,16 @@ int main(int argc, char* argv[])
             return timing;
         };
 
-        // A warm-up of each, then the runs, interleaved.
-        const int runsHere = files >= 1000000 ? std::min(runs, 3) : runs;
+        // A warm-up of each, then the runs, interleaved: seven at least, so
+        // that a median stands against the machine's noise.
+        const int runsHere = std::max(runs, 7);
         for (int run = -1; run < runsHere && !failed; ++run) {
             QElapsedTimer clock;
             clock.start();
-            const long kernelEntries = KernelListing(directory);
+            const long kernelEntries = KernelDirectoryRead(directory);
             const double kernelMs = NowMs(clock);
             clock.start();
-            const std::vector<std::string> floor = FloorListing(directory);
+            const std::vector<std::string> floor = CListing(directory, "*.des");
             const double floorMs = NowMs(clock);
             clock.start();
             const Outcome<RecipeFileList> listed = store.ListRecipeFilesCompactly(QStringLiteral("*.des"));

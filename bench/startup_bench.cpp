@@ -1,9 +1,12 @@
-// Start-up: from just before fork to the MapNotify of the main menu on the X
-// server, for larderwick and for a bare Qt program showing the same controls
-// (bare_menu), interleaved run by run, in an empty recipe folder and in one
-// of a million recipe files; and the peak resident memory of each (wait4's
-// ru_maxrss). Prints medians, spreads and ratios with a verdict each; the
-// goal is 1.10 or less in both folders, and a miss is the exit status 1.
+// Start-up: from just before fork until the main menu is painted on the X
+// server (its window mapped, and a strip of its white background drawn where
+// the server showed the root's pattern before), for larderwick and for a
+// bare Qt program showing the same controls (bare_menu), interleaved round
+// by round, in an empty recipe folder and in one of a million recipe files;
+// and the peak resident memory of each (wait4's ru_maxrss). The ratio is
+// taken within each round, and its median over the rounds is the figure;
+// min, median and max are printed with a verdict each. The goal is 1.10 or
+// less in both folders, and a miss is the exit status 1.
 //
 // Usage: startup_bench [--runs=N] [--files=N] [--benchmark_out=FILE]; other
 // --benchmark_* options of scripts/run-bench are accepted and ignored.
@@ -48,6 +51,7 @@ double Now()
 
 struct Run {
     double MapMs = 0;
+    double PaintMs = 0;
     double PeakMiB = 0;
     double CpuMs = 0; // user and system time until killed, settling included
 };
@@ -80,9 +84,14 @@ public:
         }
     }
 
+    struct Mapped {
+        double At;
+        Window Menu;
+    };
+
     // The time of the first map of a top-level window of the menu's caption
     // and size, or nothing when none comes in time.
-    std::optional<double> WaitForMenu(double start)
+    std::optional<Mapped> WaitForMenu(double start)
     {
         const int fd = ConnectionNumber(display_);
         while (Now() - start < MapTimeoutMs) {
@@ -93,10 +102,33 @@ public:
                     continue;
                 const double at = Now();
                 if (IsMenu(event.xmap.window))
-                    return at;
+                    return Mapped{at, event.xmap.window};
             }
             pollfd p{fd, POLLIN, 0};
             poll(&p, 1, 100);
+        }
+        return std::nullopt;
+    }
+
+    // The time the menu's background is first drawn: a strip of it by the
+    // bottom right corner, where no control stands, all white. Until the
+    // program paints, the server shows the root's pattern there, which is
+    // never eight white pixels in a row.
+    std::optional<double> WaitForPaint(Window menu, double start)
+    {
+        constexpr int Strip = 8;
+        while (Now() - start < MapTimeoutMs) {
+            XImage* image = XGetImage(display_, menu, MenuWidth - Strip - 4, MenuHeight - 4, Strip, 1,
+                                      AllPlanes, ZPixmap);
+            if (!image)
+                return std::nullopt;
+            bool white = true;
+            for (int x = 0; x < Strip && white; ++x)
+                white = (XGetPixel(image, x, 0) & 0xFFFFFF) == 0xFFFFFF;
+            XDestroyImage(image);
+            if (white)
+                return Now();
+            usleep(250);
         }
         return std::nullopt;
     }
@@ -137,17 +169,19 @@ std::optional<Run> StartOnce(Watcher& watcher, const std::string& program,
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::optional<double> mapped = watcher.WaitForMenu(start);
-    if (mapped)
+    const std::optional<Watcher::Mapped> mapped = watcher.WaitForMenu(start);
+    const std::optional<double> painted = mapped ? watcher.WaitForPaint(mapped->Menu, start) : std::nullopt;
+    if (painted)
         usleep(SettleMs * 1000);
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
-    if (!mapped)
+    if (!painted)
         return std::nullopt;
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return Run{*mapped - start, usage.ru_maxrss / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime)};
+    return Run{mapped->At - start, *painted - start, usage.ru_maxrss / 1024.0,
+               ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values)
@@ -275,34 +309,48 @@ int main(int argc, char* argv[])
 
     double medianMs[SubjectCount];
     double medianMiB[SubjectCount];
-    std::printf("start-up to the menu mapped on the X server, %d runs each, interleaved\n", runs);
-    std::printf("%-12s %-14s %10s %10s %10s %14s %10s\n", "program", "folder", "median ms", "min ms",
-                "max ms", "peak RSS MiB", "CPU ms");
+    std::printf("start-up until the menu is painted on the X server, %d rounds of the four, interleaved\n",
+                runs);
+    std::printf("%-12s %-14s %16s %24s %14s %10s\n", "program", "folder", "mapped ms median",
+                "painted ms min/median/max", "peak RSS MiB", "CPU ms");
     for (int s = 0; s < SubjectCount; ++s) {
-        std::vector<double> times;
-        std::vector<double> peaks;
-        std::vector<double> cpu;
+        std::vector<double> mapped, painted, peaks, cpu;
         for (const Run& run : subjects[s].Runs) {
-            times.push_back(run.MapMs);
+            mapped.push_back(run.MapMs);
+            painted.push_back(run.PaintMs);
             peaks.push_back(run.PeakMiB);
             cpu.push_back(run.CpuMs);
         }
-        medianMs[s] = Median(times);
+        medianMs[s] = Median(painted);
         medianMiB[s] = Median(peaks);
-        std::printf("%-12s %-14s %10.1f %10.1f %10.1f %14.1f %10.1f\n", subjects[s].Name,
-                    s < 2 ? "empty" : big.c_str(), medianMs[s], *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), medianMiB[s], Median(cpu));
+        char spread[48];
+        std::snprintf(spread, sizeof spread, "%.1f/%.1f/%.1f",
+                      *std::min_element(painted.begin(), painted.end()), medianMs[s],
+                      *std::max_element(painted.begin(), painted.end()));
+        std::printf("%-12s %-14s %16.1f %24s %14.1f %10.1f\n", subjects[s].Name,
+                    s < 2 ? "empty" : big.c_str(), Median(mapped), spread, medianMiB[s], Median(cpu));
     }
+    // Each round's larderwick against the same round's bare program.
     double timeRatio[2];
     double memoryRatio[2];
     bool met = true;
     for (int f = 0; f < 2; ++f) {
-        timeRatio[f] = medianMs[2 * f] / medianMs[2 * f + 1];
-        memoryRatio[f] = medianMiB[2 * f] / medianMiB[2 * f + 1];
+        std::vector<double> times, memory;
+        for (int r = 0; r < runs; ++r) {
+            const Run& own = subjects[2 * f].Runs[size_t(r)];
+            const Run& bare = subjects[2 * f + 1].Runs[size_t(r)];
+            times.push_back(own.PaintMs / bare.PaintMs);
+            memory.push_back(own.PeakMiB / bare.PeakMiB);
+        }
+        timeRatio[f] = Median(times);
+        memoryRatio[f] = Median(memory);
         const bool within = timeRatio[f] <= 1.10 && memoryRatio[f] <= 1.10;
         met = met && within;
-        std::printf("%s folder: larderwick / bare time %.3f, memory %.3f (goal: 1.10 or less) -> %s\n",
-                    f == 0 ? "empty" : big.c_str(), timeRatio[f], memoryRatio[f], within ? "PASS" : "FAIL");
+        std::printf("%s folder: larderwick / bare, per round, time min/median/max %.3f/%.3f/%.3f, memory "
+                    "median %.3f (goal: medians 1.10 or less) -> %s\n",
+                    f == 0 ? "empty" : big.c_str(), *std::min_element(times.begin(), times.end()),
+                    timeRatio[f], *std::max_element(times.begin(), times.end()), memoryRatio[f],
+                    within ? "PASS" : "FAIL");
     }
 
     if (!out.empty()) {

@@ -1,11 +1,10 @@
 #include "Arguments.h"
-#include "CappedRead.h"
 #include "Cli.h"
+#include "Console.h"
 #include "Folding.h"
 #include "Formats.h"
 #include "OutputFile.h"
 #include "Paper.h"
-#include "PosixFile.h"
 #include "Recipes.h"
 #include "Windows1252.h"
 
@@ -22,74 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace larderwick::cli {
 
 namespace {
-
-constexpr OptionSpec Help{"--help", false, "-h"};
-constexpr OptionSpec Type{"--type", true, "-t"};
-
-const char* const TypeHelp = "  -t, --type TYPE only recipes of this dish type, by name or extension in any\n"
-                             "                  letter case: \"Side Dish\", \"side dish\", \"sid\"\n";
-const char* const HelpHelp = "  -h, --help      show this help and exit\n";
-
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-void PrintLine(std::FILE* stream, const QString& text)
-{
-    Print(stream, text + u'\n');
-}
-
-void Error(std::FILE* err, const QString& text)
-{
-    PrintLine(err, "larderwick: "_L1 + text);
-}
-
-// The reason, then where the usage is told: the whole of it would hide the
-// reason.
-int UsageError(std::FILE* err, const QString& reason, const char* subcommand)
-{
-    Error(err, reason);
-    std::fprintf(err, "Try \"larderwick %s --help\" for more information.\n", subcommand);
-    return 2;
-}
-
-// The common start of every subcommand: its options read, help answered.
-// Gives the exit code when the subcommand is to stop here.
-std::optional<int> Start(int argc, const char* const argv[], std::initializer_list<OptionSpec> specs,
-                         const char* usage, std::FILE* out, std::FILE* err, Arguments& arguments)
-{
-    Outcome<Arguments> parsed = Arguments::Parse(argc, argv, specs);
-    if (!parsed)
-        return UsageError(err, u"%1: %2"_s.arg(QString::fromUtf8(argv[0]), parsed.Reason()), argv[0]);
-    arguments = std::move(parsed).Value();
-    if (arguments.Has("--help")) {
-        std::fputs(usage, out);
-        return 0;
-    }
-    return std::nullopt;
-}
-
-QString Shown(const QString& fileName)
-{
-    return RecipeStore::DisplayName(fileName);
-}
-
-QString ShownArgument(const QByteArray& argument)
-{
-    return RecipeStore::DisplayName(ArgumentText(argument));
-}
 
 // One line of list and search: the file name, a tab, the recipe name, each
 // as one line of visible characters.
@@ -698,195 +636,14 @@ int RunExport(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     return pass.AllRead() ? 0 : 1;
 }
 
-// --- import -------------------------------------------------------------
-
-const char* const ImportUsage =
-    "Usage: larderwick import [--type TYPE] [--replace] FILE...\n"
-    "Saves the recipes of each FILE (\"-\" is standard input) in the current\n"
-    "folder, one recipe file each:\n"
-    "schema.org Recipe JSON-LD (.json), saved web pages (.html, .htm) and\n"
-    "Meal-Master text (.mmf, .txt). A recipe whose file is already in the folder\n"
-    "is left out. Every change a recipe needed on the way is said.\n"
-    "\n"
-    "Options:\n"
-    "  -t, --type TYPE save every recipe under this dish type, by name or\n"
-    "                  extension in any letter case; without it the files' own\n"
-    "                  categories decide\n"
-    "  --replace       a recipe already in the folder is replaced; its old file\n"
-    "                  goes to the trash\n"
-    "  -h, --help      show this help and exit\n";
-
-Outcome<QByteArray> CannotRead(int error)
-{
-    return Outcome<QByteArray>::Failure(u"it cannot be read: %1."_s.arg(ErrorText(error)));
-}
-
-Outcome<QByteArray> TooLarge(qint64 size)
-{
-    return Outcome<QByteArray>::Failure(
-        TooLargeText(u"The file"_s, size, u"an import reads", formats::MaxImportBytes) + u'.');
-}
-
-// What is left to read at `fd`, `size` bytes expected, up to what an import
-// takes.
-Outcome<QByteArray> ReadToEnd(int fd, qint64 size)
-{
-    QByteArray bytes;
-    const qsizetype got = ReadCapped(fd, formats::MaxImportBytes, bytes,
-                                     qsizetype(std::min<qint64>(size, formats::MaxImportBytes)));
-    if (got < 0)
-        return CannotRead(errno);
-    if (got > formats::MaxImportBytes)
-        return TooLarge(got);
-    bytes.truncate(got);
-    return bytes;
-}
-
-// The bytes of a file named on the command line, or why they cannot be had.
-// Only a regular file is read, and none larger than an import takes.
-Outcome<QByteArray> ReadSource(const QByteArray& path)
-{
-    using Result = Outcome<QByteArray>;
-    // O_NONBLOCK: a pipe or device named by mistake is not waited on.
-    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.Valid())
-        return CannotRead(errno);
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0)
-        return CannotRead(errno);
-    if (S_ISDIR(status.st_mode))
-        return Result::Failure(u"it is a folder; name the files in it instead."_s);
-    if (!S_ISREG(status.st_mode))
-        return Result::Failure(u"it is not a regular file, so it was left unread."_s);
-    if (status.st_size > formats::MaxImportBytes)
-        return TooLarge(status.st_size);
-    return ReadToEnd(file.Get(), status.st_size);
-}
-
-using FileNames::Quoted;
-
-int RunImport(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
-{
-    Arguments arguments;
-    if (const auto stop =
-            Start(argc, argv, {Help, Type, {"--replace", false}}, ImportUsage, out, err, arguments))
-        return *stop;
-    const Outcome<const DishType*> type = TypeOption(arguments);
-    if (!type)
-        return UsageError(err, u"import: "_s + type.Reason(), "import");
-    if (arguments.Rest().isEmpty())
-        return UsageError(err, u"import: give at least one file to import"_s, "import");
-    const bool replace = arguments.Has("--replace");
-    formats::ImportOptions options;
-    options.Type = type.Value();
-
-    const RecipeStore store = RecipeStore::WorkingDirectory();
-    // What this run saved, with the file it came from.
-    QHash<QString, QString> importedFrom;
-    QStringList imported;
-    QStringList notImported;
-
-    if (arguments.Rest().count("-") > 1)
-        return UsageError(err, u"import: standard input (\"-\") can be read once"_s, "import");
-    // The folder is flushed once, after the last save.
-    SaveBatch batch(store);
-
-    for (const QByteArray& path : arguments.Rest()) {
-        // Standard input has no name to tell its format by: its bytes do.
-        const bool standardInput = path == "-";
-        const QString source = standardInput ? u"standard input"_s : ShownArgument(path);
-        const Outcome<QByteArray> bytes = standardInput ? ReadToEnd(STDIN_FILENO, 0) : ReadSource(path);
-        const qsizetype slash = path.lastIndexOf('/');
-        const Outcome<QList<formats::Candidate>> candidates = bytes
-            ? formats::Import(bytes.Value(), standardInput ? QString() : ArgumentText(path.sliced(slash + 1)),
-                              options)
-            : Outcome<QList<formats::Candidate>>::Failure(bytes.Reason());
-        if (!candidates) {
-            Error(err, u"%1: %2"_s.arg(source, candidates.Reason()));
-            notImported.append(source);
-            continue;
-        }
-        for (const formats::Candidate& candidate : candidates.Value()) {
-            const auto refuse = [&](const QString& shownRecipe, const QString& why) {
-                Error(err, u"%1: %2"_s.arg(source, why));
-                notImported.append(u"%1 (%2)"_s.arg(shownRecipe, source));
-            };
-            if (!candidate.Refusal.isEmpty()) {
-                refuse(u"\"%1\""_s.arg(Shown(candidate.Record.RecipeName)),
-                       candidate.Refusal + u" It was not imported."_s);
-                continue;
-            }
-            if (!candidate.Type) {
-                QStringList names;
-                for (const DishType& row : DishTypeTable)
-                    names.append(row.DisplayName);
-                refuse(u"\"%1\""_s.arg(Shown(candidate.Record.RecipeName)),
-                       u"\"%1\" says no dish type this program knows; give --type with one of %2. It was not "
-                       "imported."_s.arg(Shown(candidate.Record.RecipeName), names.join(u", "_s)));
-                continue;
-            }
-            const QString& fileName = candidate.FileName;
-            const QStringList notes = NoteTexts(candidate.Notes);
-            // An existing file of the recipe keeps its own name.
-            const Outcome<QString> existing = store.ExistingFileFor(fileName);
-            if (!existing) {
-                refuse(Quoted(fileName), existing.Reason());
-                continue;
-            }
-            const QString target = existing.Value().isEmpty() ? fileName : existing.Value();
-            if (importedFrom.contains(target)) {
-                refuse(Quoted(target),
-                       u"%1 was imported from %2 before in this run; this one was not imported."_s.arg(
-                           Quoted(target), importedFrom.value(target)));
-                continue;
-            }
-            if (!existing.Value().isEmpty() && !replace) {
-                refuse(Quoted(target),
-                       u"%1 is already in the recipe folder; it was left as it is and this one "
-                       "was not imported (--replace replaces it)."_s.arg(Quoted(target)));
-                continue;
-            }
-            // Even without --replace, a file that appeared since the look
-            // goes to the trash rather than being lost.
-            const Outcome<WriteReport> written = candidate.ExactName
-                ? batch.WriteRecipeAsListed(fileName, candidate.Record)
-                : batch.WriteRecipe(fileName, candidate.Record);
-            if (!written) {
-                refuse(Quoted(target), written.Reason() + u" It was not imported."_s);
-                continue;
-            }
-            importedFrom.insert(written.Value().FileName, source);
-            imported.append(Quoted(written.Value().FileName));
-            QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(written.Value().FileName), source);
-            for (const QString& note : notes)
-                lines += u"  "_s + note + u'\n';
-            if (!written.Value().Warning.isEmpty())
-                lines += u"  "_s + written.Value().Warning + u'\n';
-            Print(out, lines);
-        }
-    }
-
-    const Outcome<void> flushed = batch.Finish();
-    if (!flushed)
-        Error(err, flushed.Reason());
-    if (imported.isEmpty())
-        PrintLine(out, u"No recipe was imported."_s);
-    else
-        PrintLine(out,
-                  u"Imported %1 %2: %3."_s.arg(imported.size())
-                      .arg(imported.size() == 1 ? u"recipe"_s : u"recipes"_s, imported.join(u", "_s)));
-    if (!notImported.isEmpty())
-        PrintLine(out, u"Not imported: %1."_s.arg(notImported.join(u", "_s)));
-    return notImported.isEmpty() && flushed ? 0 : 1;
-}
-
-constexpr std::array<Subcommand, 6> Table{{
+constexpr std::array<Subcommand, 7> Table{{
     {"list", "list the recipes: file name and recipe name", &RunList},
     {"show", "show one recipe as text", &RunShow},
     {"search", "list the recipes that hold every word given", &RunSearch},
     {"export", "write the recipes as JSON, Meal-Master, Markdown or PDF", &RunExport},
     {"import", "save recipes from JSON, web pages or Meal-Master files", &RunImport},
     {"print", "print whole recipes on the default printer", &RunPrint},
+    {"duplicates", "list the recipes that are likely the same as another", &RunDuplicates},
 }};
 
 } // namespace

@@ -185,6 +185,33 @@ constexpr std::array CourseTerms{
     Term{"salads", Vegetable},
     Term{"vegetable dish", Vegetable},
     Term{"vegetable dishes", Vegetable},
+    // German, as RezKonv files name their categories; folded, so without
+    // umlauts.
+    Term{"vorspeise", Appetizer},
+    Term{"vorspeisen", Appetizer},
+    Term{"brot", Breads},
+    Term{"brote", Breads},
+    Term{"brotchen", Breads},
+    Term{"nachspeise", Dessert},
+    Term{"nachspeisen", Dessert},
+    Term{"nachtisch", Dessert},
+    Term{"kuchen", Dessert},
+    Term{"torte", Dessert},
+    Term{"torten", Dessert},
+    Term{"geback", Dessert},
+    Term{"platzchen", Dessert},
+    Term{"kekse", Dessert},
+    Term{"getrank", Drinks},
+    Term{"getranke", Drinks},
+    Term{"hauptgericht", Entrees},
+    Term{"hauptgerichte", Entrees},
+    Term{"hauptspeise", Entrees},
+    Term{"hauptspeisen", Entrees},
+    Term{"beilage", SideDish},
+    Term{"beilagen", SideDish},
+    Term{"gemuse", Vegetable},
+    Term{"salat", Vegetable},
+    Term{"salate", Vegetable},
 };
 
 // Named in a category or keyword, these make a recipe Ethnic when no course
@@ -331,8 +358,8 @@ QString YieldLine(const QString& yield)
         word.toUInt(&ok);
         return ok;
     };
-    static const QStringList servingWords{u"serving"_s, u"servings"_s, u"people"_s, u"persons"_s,
-                                          u"portions"_s};
+    static const QStringList servingWords{u"serving"_s,  u"servings"_s,  u"people"_s,  u"persons"_s,
+                                          u"portions"_s, u"portionen"_s, u"personen"_s};
     if (words.size() == 1 && isCount(words[0]))
         return u"Serves: "_s + words[0];
     if (words.size() == 2 && isCount(words[0]) && servingWords.contains(words[1].toCaseFolded()))

@@ -115,6 +115,15 @@ Outcome<QByteArray> ExportRecipe(ExportFormat format, const ExportItem& item);
 Outcome<QList<Candidate>> ImportJson(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportHtml(QByteArrayView bytes, const ImportOptions& options = {});
 Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options = {});
+// RezKonv, the German program's Meal-Master text ("=====" framing, Titel,
+// Kategorien, Menge), and the text export of Now You're Cooking!.
+Outcome<QList<Candidate>> ImportRezKonv(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportNowYoureCooking(QByteArrayView bytes, const ImportOptions& options = {});
+// MasterCook's text export (.mxp) and its XML (.mx2), told apart by content.
+Outcome<QList<Candidate>> ImportMasterCook(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportRecipeMl(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportKRecipes(QByteArrayView bytes, const ImportOptions& options = {});
+Outcome<QList<Candidate>> ImportGourmet(QByteArrayView bytes, const ImportOptions& options = {});
 
 // Every format a recipe comes from or goes to, once: its name on the command
 // line, one line for export's usage (empty when export does not write it),

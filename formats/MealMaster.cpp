@@ -1,9 +1,9 @@
+#include "CodePages.h"
 #include "Foreign.h"
 #include "Formats.h"
+#include "MealMasterText.h"
 #include "Pieces.h"
 #include "Windows1252.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -14,25 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace larderwick::formats {
 
+namespace text {
+
 namespace {
 
-// One ingredient column: quantity in 7 characters, a blank, the unit in 2,
-// a blank, then the text; a second column starts at 41.
-constexpr qsizetype UnitColumn = 8;
-constexpr qsizetype TextColumn = 11;
-constexpr qsizetype SecondColumn = 41;
-constexpr qsizetype TextWidth = 28;
-constexpr qsizetype DirectionsWidth = 76;
+constexpr qsizetype QuantityWidth = 7;
 // A wrapped paragraph's lines run close to the width; a shorter one ended
 // its paragraph.
 constexpr qsizetype WrappedLineLength = 60;
-
-constexpr std::array Units{"x"_L1,  "sm"_L1, "md"_L1, "lg"_L1, "cn"_L1, "pk"_L1, "pn"_L1, "dr"_L1, "ds"_L1,
-                           "ct"_L1, "bn"_L1, "sl"_L1, "ea"_L1, "t"_L1,  "ts"_L1, "T"_L1,  "tb"_L1, "fl"_L1,
-                           "c"_L1,  "pt"_L1, "qt"_L1, "ga"_L1, "oz"_L1, "lb"_L1, "ml"_L1, "cb"_L1, "cl"_L1,
-                           "dl"_L1, "l"_L1,  "mg"_L1, "cg"_L1, "dg"_L1, "g"_L1,  "kg"_L1};
-
-enum class Framing { Mmmmm, Dashes };
+// Where the second of two ingredient columns starts.
+constexpr qsizetype SecondColumn = 41;
 
 QString RightTrimmed(const QString& line)
 {
@@ -42,50 +33,32 @@ QString RightTrimmed(const QString& line)
     return line.left(end);
 }
 
-bool OnlyDashes(QStringView text)
+// Five or more of `c` and nothing else.
+bool OnlyOf(QStringView text, QChar c)
 {
-    if (text.size() < 5)
-        return false;
-    for (const QChar c : text)
-        if (c != u'-')
-            return false;
-    return true;
+    return text.size() >= 5 && std::all_of(text.begin(), text.end(), [c](QChar each) { return each == c; });
 }
 
-std::optional<Framing> Header(const QString& line)
+bool IsEnd(const QString& line, char framing)
 {
     const QString trimmed = RightTrimmed(line);
-    const bool mmmmm = trimmed.startsWith("MMMMM-----"_L1);
-    const bool dashes = trimmed.startsWith("----------"_L1);
-    if (!mmmmm && !dashes)
-        return std::nullopt;
-    if (!trimmed.contains("meal-master"_L1, Qt::CaseInsensitive)
-        && !trimmed.contains("recipe via"_L1, Qt::CaseInsensitive))
-        return std::nullopt;
-    return mmmmm ? Framing::Mmmmm : Framing::Dashes;
+    return framing == 'M' ? trimmed == "MMMMM"_L1 : OnlyOf(trimmed, QLatin1Char(framing));
 }
 
-bool IsEnd(const QString& line, Framing framing)
-{
-    const QString trimmed = RightTrimmed(line);
-    return framing == Framing::Mmmmm ? trimmed == "MMMMM"_L1 : OnlyDashes(trimmed);
-}
-
-// "MMMMM-----FILLING-----" or "-----FILLING-----": the name, or nothing.
-std::optional<QString> Section(const QString& line, Framing framing)
+// "MMMMM---FILLING---", "-----FILLING-----" or "=====FILLING=====": the
+// name, or nothing.
+std::optional<QString> Section(const QString& line)
 {
     QString text = RightTrimmed(line);
-    if (framing == Framing::Mmmmm) {
-        if (!text.startsWith("MMMMM-"_L1))
-            return std::nullopt;
+    if (text.startsWith("MMMMM-"_L1))
         text = text.sliced(5);
-    } else if (!text.startsWith("-----"_L1)) {
+    else if (!text.startsWith("-----"_L1) && !text.startsWith("====="_L1))
         return std::nullopt;
-    }
     qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u'-' || text[start] == u' '))
+    const auto rule = [](QChar c) { return c == u'-' || c == u'=' || c == u' '; };
+    while (start < end && rule(text[start]))
         ++start;
-    while (end > start && (text[end - 1] == u'-' || text[end - 1] == u' '))
+    while (end > start && rule(text[end - 1]))
         --end;
     return text.sliced(start, end - start);
 }
@@ -93,7 +66,7 @@ std::optional<QString> Section(const QString& line, Framing framing)
 bool IsQuantity(QStringView text)
 {
     for (const QChar c : text)
-        if (!(c.isDigit() || c == u'/' || c == u'.' || c == u'-' || c == u' ' || c == u'\u00BC'
+        if (!(c.isDigit() || c == u'/' || c == u'.' || c == u',' || c == u'-' || c == u' ' || c == u'\u00BC'
               || c == u'\u00BD' || c == u'\u00BE'))
             return false;
     return true;
@@ -102,7 +75,7 @@ bool IsQuantity(QStringView text)
 bool IsUnit(QStringView text)
 {
     for (const QChar c : text)
-        if (!c.isLetter())
+        if (!c.isLetter() && c != u'.')
             return false;
     return true;
 }
@@ -127,46 +100,51 @@ struct Ingredient {
     }
 };
 
-std::optional<Ingredient> ParseColumn(QStringView column)
+// Quantity in 7 characters, a blank, the unit in `unitWidth`, a blank, then
+// the text.
+std::optional<Ingredient> ParseColumn(QStringView column, qsizetype unitWidth)
 {
     const auto at = [&](qsizetype from, qsizetype length) {
         return from < column.size() ? column.mid(from, length) : QStringView();
     };
-    const QStringView quantity = at(0, 7), unit = at(UnitColumn, 2), text = at(TextColumn, -1);
-    if (!IsQuantity(quantity) || !Blank(at(7, 1)) || !IsUnit(unit.trimmed()) || !Blank(at(10, 1)))
+    const qsizetype unitColumn = QuantityWidth + 1, textColumn = unitColumn + unitWidth + 1;
+    const QStringView quantity = at(0, QuantityWidth), unit = at(unitColumn, unitWidth).trimmed(),
+                      text = at(textColumn, -1);
+    if (!IsQuantity(quantity) || !Blank(at(QuantityWidth, 1)) || !IsUnit(unit) || unit.contains(u' ')
+        || !Blank(at(textColumn - 1, 1)))
         return std::nullopt;
-    Ingredient ingredient{quantity.trimmed().toString(), unit.trimmed().toString(),
-                          text.trimmed().toString()};
-    if (ingredient.Quantity.isEmpty() && ingredient.Text.isEmpty())
+    Ingredient ingredient{quantity.trimmed().toString(), unit.toString(), text.trimmed().toString()};
+    if (ingredient.Quantity.isEmpty() && ingredient.Text.isEmpty() && ingredient.Unit.isEmpty())
         return std::nullopt;
     return ingredient;
 }
 
-// One line of one or two columns; nothing when it is no ingredient line.
-std::optional<std::pair<std::optional<Ingredient>, std::optional<Ingredient>>> ParseIngredientLine(
-    const QString& raw)
+std::optional<Ingredient> ParseColumn(QStringView column, std::span<const qsizetype> unitWidths)
 {
-    const QString line = RightTrimmed(raw);
-    if (line.size() > SecondColumn && Blank(QStringView(line).mid(SecondColumn - 2, 2))) {
-        const std::optional<Ingredient> right = ParseColumn(QStringView(line).sliced(SecondColumn));
-        const QStringView leftPart = QStringView(line).left(SecondColumn - 2);
-        const std::optional<Ingredient> left = ParseColumn(leftPart);
-        if (right && (left || Blank(leftPart)))
-            return std::pair{left, right};
-    }
-    if (const std::optional<Ingredient> single = ParseColumn(line))
-        return std::pair{single, std::optional<Ingredient>()};
+    for (const qsizetype width : unitWidths)
+        if (std::optional<Ingredient> ingredient = ParseColumn(column, width))
+            return ingredient;
     return std::nullopt;
 }
 
-bool StartsStep(QStringView line)
+using IngredientRow = std::pair<std::optional<Ingredient>, std::optional<Ingredient>>;
+
+// One line of one or two columns; nothing when it is no ingredient line.
+std::optional<IngredientRow> ParseIngredientLine(const QString& raw, const FramedDialect& dialect)
 {
-    if (line.startsWith(u'-') || line.startsWith(u'*') || line.startsWith(u'\u2022'))
-        return true;
-    qsizetype i = 0;
-    while (i < line.size() && line[i].isDigit())
-        ++i;
-    return i > 0 && i < line.size() && (line[i] == u'.' || line[i] == u')');
+    const QString line = RightTrimmed(raw);
+    if (dialect.TwoColumns && line.size() > SecondColumn
+        && Blank(QStringView(line).mid(SecondColumn - 2, 2))) {
+        const std::optional<Ingredient> right =
+            ParseColumn(QStringView(line).sliced(SecondColumn), dialect.UnitWidths);
+        const QStringView leftPart = QStringView(line).left(SecondColumn - 2);
+        const std::optional<Ingredient> left = ParseColumn(leftPart, dialect.UnitWidths);
+        if (right && (left || Blank(leftPart)))
+            return IngredientRow{left, right};
+    }
+    if (const std::optional<Ingredient> single = ParseColumn(line, dialect.UnitWidths))
+        return IngredientRow{single, std::nullopt};
+    return std::nullopt;
 }
 
 QString Value(const QString& line, QLatin1StringView label)
@@ -176,28 +154,14 @@ QString Value(const QString& line, QLatin1StringView label)
                                                           : QString();
 }
 
-QString Decoded(QByteArrayView bytes)
-{
-    // The format predates Unicode; files are 8-bit, and this program writes
-    // Windows-1252. A file that is valid UTF-8 was written by a newer tool.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text.startsWith(QChar(0xFEFF)) ? text.sliced(1) : text;
-    return Windows1252::Decode(bytes);
-}
-
-struct Parsed {
-    std::optional<ForeignRecipe> Recipe;
-    QString Refusal;
-};
-
 class Reader {
 public:
-    explicit Reader(Framing framing) : framing_(framing) {}
+    explicit Reader(const FramedDialect& dialect) : dialect_(dialect) {}
 
     void Take(const QString& line)
     {
+        if (inSource_ && TakeSource(line))
+            return;
         switch (phase_) {
         case Phase::Head:
             if (Blank(line))
@@ -221,6 +185,7 @@ public:
     ForeignRecipe Finish()
     {
         Flush();
+        recipe_.Directions = std::move(directions_.Lines());
         return std::move(recipe_);
     }
 
@@ -232,25 +197,59 @@ private:
     bool TakeHeadField(const QString& line)
     {
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith("Title:"_L1, Qt::CaseInsensitive)) {
-            recipe_.Name = Value(line, "Title:"_L1);
-            return true;
-        }
-        if (trimmed.startsWith("Categories:"_L1, Qt::CaseInsensitive)) {
-            for (const QString& category : Value(line, "Categories:"_L1).split(u',', Qt::SkipEmptyParts))
-                if (!category.trimmed().isEmpty())
-                    recipe_.Categories.append(category.trimmed());
-            return true;
-        }
-        if (trimmed.startsWith("Yield:"_L1, Qt::CaseInsensitive)) {
-            recipe_.Yield = Value(line, "Yield:"_L1);
-            return true;
-        }
-        if (trimmed.startsWith("Servings:"_L1, Qt::CaseInsensitive)) {
-            recipe_.Yield = Value(line, "Servings:"_L1) + u" servings"_s;
+        for (const HeadField& field : dialect_.Fields) {
+            if (!trimmed.startsWith(field.Label, Qt::CaseInsensitive))
+                continue;
+            const QString value = Value(line, field.Label);
+            switch (field.Item) {
+            case HeadItem::Title:
+                recipe_.Name = value;
+                break;
+            case HeadItem::Categories:
+                for (const QString& category : value.split(u',', Qt::SkipEmptyParts))
+                    if (!category.trimmed().isEmpty())
+                        recipe_.Categories.append(category.trimmed());
+                break;
+            case HeadItem::Yield:
+                recipe_.Yield = value;
+                break;
+            case HeadItem::Servings:
+                recipe_.Yield = value + u" servings"_s;
+                break;
+            }
             return true;
         }
         return false;
+    }
+
+    // A section a source is given under; true when the line was one.
+    bool OpensSource(const QString& section)
+    {
+        if (dialect_.SourceSection.isEmpty()
+            || section.compare(dialect_.SourceSection, Qt::CaseInsensitive) != 0)
+            return false;
+        inSource_ = true;
+        return true;
+    }
+
+    // Its lines up to a blank line or the next section, without the dashes
+    // they are often set off by.
+    bool TakeSource(const QString& line)
+    {
+        if (Blank(line)) {
+            inSource_ = recipe_.Source.isEmpty();
+            return true;
+        }
+        if (Section(line)) {
+            inSource_ = false;
+            return false;
+        }
+        QString text = line.trimmed();
+        while (text.startsWith(u'-'))
+            text = text.sliced(1).trimmed();
+        if (!text.isEmpty())
+            recipe_.Source += (recipe_.Source.isEmpty() ? QString() : u" "_s) + text;
+        return true;
     }
 
     bool TakeIngredient(const QString& line)
@@ -259,49 +258,40 @@ private:
             Flush();
             return true;
         }
-        if (const std::optional<QString> section = Section(line, framing_)) {
+        if (const std::optional<QString> section = Section(line)) {
             Flush();
-            if (!section->isEmpty())
+            if (!section->isEmpty() && !OpensSource(*section)) {
                 recipe_.Ingredients.append(*section);
+                afterIngredient_ = false;
+            }
             return true;
         }
-        const auto parsed = ParseIngredientLine(line);
-        if (!parsed)
+        const std::optional<IngredientRow> row = ParseIngredientLine(line, dialect_);
+        if (!row)
             return false;
-        Add(left_, parsed->first);
-        Add(right_, parsed->second);
+        if (row->first)
+            left_.append(*row->first);
+        if (row->second)
+            right_.append(*row->second);
         return true;
     }
 
-    void Add(QList<Ingredient>& column, const std::optional<Ingredient>& ingredient)
-    {
-        if (!ingredient)
-            return;
-        if (ingredient->Continues()) {
-            const QString more = ingredient->Text.sliced(1).trimmed();
-            if (!column.isEmpty()) {
-                column.back().Text += u' ' + more;
-                return;
-            }
-            if (&column == &right_ && !left_.isEmpty()) {
-                left_.back().Text += u' ' + more;
-                return;
-            }
-            if (!recipe_.Ingredients.isEmpty()) {
-                recipe_.Ingredients.back() += u' ' + more;
-                return;
-            }
-        }
-        column.append(*ingredient);
-    }
-
-    // Two columns read down the left one, then down the right one.
+    // Two columns read down the left one, then down the right one; a
+    // continuation joins the ingredient before it in that order: the one
+    // above it in its column, or at the top of the right column the last
+    // of the left one. With no ingredient before it, it stands as written.
     void Flush()
     {
-        for (const Ingredient& ingredient : left_)
-            recipe_.Ingredients.append(ingredient.Line());
-        for (const Ingredient& ingredient : right_)
-            recipe_.Ingredients.append(ingredient.Line());
+        for (const QList<Ingredient>* column : {&left_, &right_}) {
+            for (const Ingredient& ingredient : *column) {
+                if (ingredient.Continues() && afterIngredient_) {
+                    recipe_.Ingredients.back() += u' ' + ingredient.Text.sliced(1).trimmed();
+                    continue;
+                }
+                recipe_.Ingredients.append(ingredient.Line());
+                afterIngredient_ = true;
+            }
+        }
         left_.clear();
         right_.clear();
     }
@@ -310,29 +300,192 @@ private:
     {
         const QString line = RightTrimmed(raw);
         if (Blank(line)) {
-            previousLength_ = 0;
+            directions_.Break();
             return;
         }
-        if (const std::optional<QString> section = Section(line, framing_)) {
-            if (!section->isEmpty())
-                recipe_.Directions.append(*section);
-            previousLength_ = 0;
+        if (const std::optional<QString> section = Section(line)) {
+            if (!section->isEmpty() && !OpensSource(*section))
+                directions_.Append(*section);
+            directions_.Break();
             return;
         }
-        const QString text = line.trimmed();
-        if (previousLength_ >= WrappedLineLength && !StartsStep(text))
-            recipe_.Directions.back() += u' ' + text;
-        else
-            recipe_.Directions.append(text);
-        previousLength_ = line.size();
+        directions_.Take(line);
     }
 
-    Framing framing_;
+    const FramedDialect& dialect_;
     Phase phase_ = Phase::Head;
     ForeignRecipe recipe_;
     QList<Ingredient> left_;
     QList<Ingredient> right_;
-    qsizetype previousLength_ = 0;
+    bool afterIngredient_ = false;
+    bool inSource_ = false;
+    Paragraphs directions_;
+};
+
+} // namespace
+
+QStringList TextLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.sliced(start));
+    return lines;
+}
+
+bool StartsStep(QStringView line)
+{
+    if (line.startsWith(u'-') || line.startsWith(u'*') || line.startsWith(u'\u2022'))
+        return true;
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isDigit())
+        ++i;
+    return i > 0 && i < line.size() && (line[i] == u'.' || line[i] == u')');
+}
+
+void Paragraphs::Take(const QString& raw)
+{
+    const QString line = RightTrimmed(raw);
+    const QString text = line.trimmed();
+    if (text.isEmpty()) {
+        Break();
+        return;
+    }
+    if (previousLength_ >= WrappedLineLength && !StartsStep(text))
+        lines_.back() += u' ' + text;
+    else
+        lines_.append(text);
+    previousLength_ = line.size();
+}
+
+void Paragraphs::Append(const QString& line)
+{
+    lines_.append(line);
+    Break();
+}
+
+Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions& options,
+                                       const FramedDialect& dialect)
+{
+    using Result = Outcome<QList<Candidate>>;
+    if (const std::optional<QString> refused = RefuseSource(bytes))
+        return Result::Failure(*refused);
+    const DecodedText decoded = DecodeText(bytes);
+    const QStringList lines = TextLines(decoded.Text);
+    const QString encodingNote = EncodingNote(decoded.Encoding);
+
+    // A recipe cut short is refused alone; the others are whole.
+    QList<Candidate> candidates;
+    QString firstRefusal;
+    qsizetype whole = 0;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const std::optional<char> framing = dialect.Framing(lines[i]);
+        if (!framing) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        Reader reader(dialect);
+        bool ended = false;
+        for (; i < lines.size(); ++i) {
+            if (IsEnd(lines[i], *framing)) {
+                ended = true;
+                ++i;
+                break;
+            }
+            if (dialect.Framing(lines[i]))
+                break;
+            reader.Take(lines[i]);
+        }
+        if (!ended) {
+            const QString end = *framing == 'M' ? u"MMMMM"_s : QString(5, QLatin1Char(*framing));
+            const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
+                                                   : u"before the file ends"_s;
+            Candidate refused;
+            refused.Record.RecipeName = reader.Title().trimmed();
+            refused.Refusal = u"The %1 recipe \"%2\" (from line %3) has no end line \"%4\" %5: the "
+                              "file seems cut short. If the recipe is whole, add the end line and import "
+                              "again."_s.arg(dialect.Name, refused.Record.RecipeName,
+                                             QString::number(start + 1), end, where);
+            if (firstRefusal.isEmpty())
+                firstRefusal = refused.Refusal;
+            candidates.append(std::move(refused));
+            continue;
+        }
+        Candidate candidate = Settle(reader.Finish(), options);
+        if (!encodingNote.isEmpty())
+            candidate.Notes.prepend({NoteKind::Change, encodingNote});
+        candidates.append(std::move(candidate));
+        ++whole;
+    }
+    if (whole == 0 && !firstRefusal.isEmpty())
+        return Result::Failure(firstRefusal);
+    if (candidates.isEmpty())
+        return Result::Failure(QString(dialect.NoRecipe));
+    return candidates;
+}
+
+} // namespace text
+
+namespace {
+
+using text::Ingredient;
+using text::IsQuantity;
+using text::RightTrimmed;
+using text::StartsStep;
+
+// One ingredient column as the export writes it: quantity in 7 characters,
+// a blank, the unit in 2, a blank, then the text.
+constexpr qsizetype TextColumn = 11;
+constexpr qsizetype TextWidth = 28;
+constexpr qsizetype DirectionsWidth = 76;
+
+constexpr std::array Units{"x"_L1,  "sm"_L1, "md"_L1, "lg"_L1, "cn"_L1, "pk"_L1, "pn"_L1, "dr"_L1, "ds"_L1,
+                           "ct"_L1, "bn"_L1, "sl"_L1, "ea"_L1, "t"_L1,  "ts"_L1, "T"_L1,  "tb"_L1, "fl"_L1,
+                           "c"_L1,  "pt"_L1, "qt"_L1, "ga"_L1, "oz"_L1, "lb"_L1, "ml"_L1, "cb"_L1, "cl"_L1,
+                           "dl"_L1, "l"_L1,  "mg"_L1, "cg"_L1, "dg"_L1, "g"_L1,  "kg"_L1};
+
+// A head line: "MMMMM" and five or more dashes, or five or more dashes,
+// then the program's name ("Meal-Master", or "Recipe via" another).
+std::optional<char> MealMasterFraming(const QString& line)
+{
+    QStringView rest(line);
+    const bool mmmmm = rest.startsWith("MMMMM"_L1);
+    if (mmmmm)
+        rest = rest.sliced(5);
+    if (!rest.startsWith("-----"_L1))
+        return std::nullopt;
+    if (!rest.contains("meal-master"_L1, Qt::CaseInsensitive)
+        && !rest.contains("recipe via"_L1, Qt::CaseInsensitive))
+        return std::nullopt;
+    return mmmmm ? 'M' : '-';
+}
+
+constexpr text::HeadField MealMasterFields[] = {
+    {"Title:"_L1, text::HeadItem::Title},
+    {"Categories:"_L1, text::HeadItem::Categories},
+    {"Yield:"_L1, text::HeadItem::Yield},
+    {"Servings:"_L1, text::HeadItem::Servings},
+};
+constexpr qsizetype MealMasterUnitWidths[] = {2};
+
+constexpr text::FramedDialect MealMaster{
+    "Meal-Master"_L1,
+    &MealMasterFraming,
+    MealMasterFields,
+    MealMasterUnitWidths,
+    true,
+    {},
+    "The file holds no Meal-Master recipe: no line starts a recipe the way \"MMMMM----- Recipe via "
+    "Meal-Master\" or \"---------- Recipe via Meal-Master\" does."_L1,
 };
 
 // Words wrapped to lines of at most `width`; a longer word keeps a line
@@ -362,8 +515,9 @@ Ingredient Columns(const QString& line)
     Ingredient ingredient;
     qsizetype taken = 0;
     QString quantity;
+    // A decimal comma is read, not written: "2," is a count in a list.
     const auto isNumber = [](const QString& word) {
-        return IsQuantity(word) && std::any_of(word.begin(), word.end(), [](QChar c) {
+        return IsQuantity(word) && !word.contains(u',') && std::any_of(word.begin(), word.end(), [](QChar c) {
                    return c.isDigit() || (c >= u'\u00BC' && c <= u'\u00BE');
                });
     };
@@ -406,64 +560,7 @@ QString IngredientLines(const QString& line)
 
 Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOptions& options)
 {
-    using Result = Outcome<QList<Candidate>>;
-    if (const std::optional<QString> refused = RefuseSource(bytes))
-        return Result::Failure(*refused);
-    QString text = Decoded(bytes);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    const QStringList lines = text.split(u'\n');
-
-    // A recipe cut short is refused alone; the others are whole.
-    QList<Candidate> candidates;
-    QString firstRefusal;
-    qsizetype whole = 0;
-    qsizetype i = 0;
-    while (i < lines.size()) {
-        const std::optional<Framing> framing = Header(lines[i]);
-        if (!framing) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = i++;
-        Reader reader(*framing);
-        bool ended = false;
-        for (; i < lines.size(); ++i) {
-            if (IsEnd(lines[i], *framing)) {
-                ended = true;
-                ++i;
-                break;
-            }
-            if (Header(lines[i]))
-                break;
-            reader.Take(lines[i]);
-        }
-        if (!ended) {
-            const QString end = *framing == Framing::Mmmmm ? u"MMMMM"_s : u"-----"_s;
-            const QString where = i < lines.size() ? u"before the next recipe at line %1"_s.arg(i + 1)
-                                                   : u"before the file ends"_s;
-            Candidate refused;
-            refused.Record.RecipeName = reader.Title().trimmed();
-            refused.Refusal =
-                u"The Meal-Master recipe \"%1\" (from line %2) has no end line \"%3\" %4: the "
-                "file seems cut short. If the recipe is whole, add the end line and import "
-                "again."_s.arg(refused.Record.RecipeName, QString::number(start + 1), end, where);
-            if (firstRefusal.isEmpty())
-                firstRefusal = refused.Refusal;
-            candidates.append(std::move(refused));
-            continue;
-        }
-        candidates.append(Settle(reader.Finish(), options));
-        ++whole;
-    }
-    if (whole == 0 && !firstRefusal.isEmpty())
-        return Result::Failure(firstRefusal);
-    if (candidates.isEmpty())
-        return Result::Failure(
-            u"The file holds no Meal-Master recipe: no line starts a recipe the way "
-            "\"MMMMM----- Recipe via Meal-Master\" or \"---------- Recipe via Meal-Master\" "
-            "does."_s);
-    return candidates;
+    return text::ImportFramed(bytes, options, MealMaster);
 }
 
 Outcome<QByteArray> MealMasterRecipe(const ExportItem& item)

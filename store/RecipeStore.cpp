@@ -16,12 +16,16 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +121,18 @@ Outcome<FolderStream> OpenFolderStream(const detail::RecipeFolder& folder)
         return Outcome<FolderStream>::Failure(FolderUnreadable(folder, errno));
     directory.Release();
     return FolderStream(stream);
+}
+
+// The same for reading the folder's entries a block at a time.
+Outcome<FileDescriptor> OpenFolderDescriptor(const detail::RecipeFolder& folder)
+{
+    Outcome<HeldFolder> opened = OpenDirectory(folder);
+    if (!opened)
+        return opened;
+    FileDescriptor directory(::openat(opened.Value().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.Valid())
+        return Outcome<FileDescriptor>::Failure(FolderUnreadable(folder, errno));
+    return directory;
 }
 
 // Hidden, so no listing ever shows them.
@@ -888,6 +904,26 @@ struct SortEntry {
 #pragma pack(pop)
 static_assert(sizeof(SortEntry) == 12);
 
+// Of a run of entries whose eight key bytes from `depth` on tie: puts the
+// keys that end within them first, shorter before longer, a tie of whole
+// keys by the names' bytes, and gives where the others start, their chunks
+// now those from depth + 8.
+SortEntry* SettleTiedRun(SortEntry* run, SortEntry* end, std::size_t depth, const unsigned char* base)
+{
+    SortEntry* going = std::partition(
+        run, end, [&](const SortEntry& e) { return ListedName{base + e.offset}.KeyLength() <= depth + 8; });
+    std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
+        const ListedName x{base + a.offset};
+        const ListedName y{base + b.offset};
+        if (x.KeyLength() != y.KeyLength())
+            return x.KeyLength() < y.KeyLength();
+        return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+    });
+    for (SortEntry* e = going; e != end; ++e)
+        e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
+    return going;
+}
+
 // Sorts by key, then by the name's bytes, eight key bytes at a time: a run
 // of entries whose eight bytes tie is sorted again by the next eight, so
 // names with a long common start ("Recipe 0001...") cost no more than
@@ -900,26 +936,114 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
         while (end != last && end->chunk == run->chunk)
             ++end;
         if (end - run > 1) {
-            // Keys that end within these eight bytes come first, shorter
-            // before longer; a tie of whole keys goes by the name's bytes.
-            SortEntry* going = std::partition(run, end, [&](const SortEntry& e) {
-                return ListedName{base + e.offset}.KeyLength() <= depth + 8;
-            });
-            std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
-                const ListedName x{base + a.offset};
-                const ListedName y{base + b.offset};
-                if (x.KeyLength() != y.KeyLength())
-                    return x.KeyLength() < y.KeyLength();
-                return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
-            });
-            if (end - going > 1) {
-                for (SortEntry* e = going; e != end; ++e)
-                    e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
+            SortEntry* going = SettleTiedRun(run, end, depth, base);
+            if (end - going > 1)
                 SortByKey(going, end, depth + 8, base);
-            }
         }
         run = end;
     }
+}
+
+// Puts the entries in order of their chunks' byte at `shift` (56 for the
+// first), in place, and gives where each byte's entries start, with the end
+// last.
+std::array<SortEntry*, 257> PartitionByByte(SortEntry* first, SortEntry* last, int shift)
+{
+    const auto byteOf = [shift](const SortEntry& e) { return std::size_t(e.chunk >> shift) & 0xFF; };
+    std::array<std::size_t, 256> counts{};
+    for (const SortEntry* e = first; e != last; ++e)
+        ++counts[byteOf(*e)];
+    std::array<SortEntry*, 257> starts{};
+    std::array<SortEntry*, 256> next{};
+    SortEntry* at = first;
+    for (std::size_t b = 0; b < 256; ++b) {
+        starts[b] = next[b] = at;
+        at += counts[b];
+    }
+    starts[256] = last;
+    // Each entry is swapped straight into its byte's part.
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] != starts[b + 1]) {
+            std::size_t to = byteOf(*next[b]);
+            while (to != b) {
+                std::swap(*next[b], *next[to]++);
+                to = byteOf(*next[b]);
+            }
+            ++next[b];
+        }
+    }
+    return starts;
+}
+
+// SortByKey over several threads. The entries are parted by their keys'
+// bytes, one byte at a time, in place, and a part of keys alike in eight
+// bytes goes on by the next eight, until each part is small enough to be
+// sorted whole; the parts follow each other in key order, and any thread
+// takes the next one there is.
+void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* base)
+{
+    const std::size_t count = std::size_t(last - first);
+    const unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
+    constexpr std::size_t AloneBelow = 65536;
+    if (threads == 1 || count < AloneBelow) {
+        SortByKey(first, last, 0, base);
+        return;
+    }
+    const std::size_t whole = std::max(AloneBelow / 4, count / (4 * threads));
+    // Entries whose chunks, from `depth` on, are alike above bit `shift`
+    // + 8; below 0, alike in all eight bytes.
+    struct Part {
+        SortEntry* First;
+        SortEntry* Last;
+        std::size_t Depth;
+        int Shift;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Part> parts{{first, last, 0, 56}};
+    unsigned busy = 0;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
+            if (parts.empty())
+                return;
+            const Part part = parts.back();
+            parts.pop_back();
+            ++busy;
+            lock.unlock();
+            std::vector<Part> more;
+            if (std::size_t(part.Last - part.First) < whole) {
+                SortByKey(part.First, part.Last, part.Depth, base);
+            } else if (part.Shift >= 0) {
+                const std::array<SortEntry*, 257> starts = PartitionByByte(part.First, part.Last, part.Shift);
+                for (std::size_t b = 0; b < 256; ++b) {
+                    if (starts[b + 1] - starts[b] > 1)
+                        more.push_back({starts[b], starts[b + 1], part.Depth, part.Shift - 8});
+                }
+            } else {
+                SortEntry* going = SettleTiedRun(part.First, part.Last, part.Depth, base);
+                if (part.Last - going > 1)
+                    more.push_back({going, part.Last, part.Depth + 8, 56});
+            }
+            lock.lock();
+            --busy;
+            parts.insert(parts.end(), more.begin(), more.end());
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        // With fewer threads than asked for, those there are do it all.
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
@@ -928,6 +1052,113 @@ std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
     std::memcpy(&offset, rows + std::size_t(row) * sizeof offset, sizeof offset);
     return offset;
 }
+
+// A folder's entries as the kernel gives them, read a block at a time on a
+// thread of its own: the listing matches and keeps the names of one block
+// while the kernel fills the next, so that it takes little longer than the
+// folder's read alone.
+class EntryBlocks {
+public:
+    static constexpr std::size_t BlockBytes = 32 * 1024;
+    static constexpr std::size_t Blocks = 8;
+
+    // 0, or why the system gives no memory for the blocks or no thread.
+    int Start(int directory)
+    {
+        if (!blocks_.Reserve(BlockBytes * Blocks))
+            return ENOMEM;
+        blocks_.Take(BlockBytes * Blocks);
+        try {
+            reader_ = std::thread([this, directory] { Read(directory); });
+        } catch (const std::system_error& failure) {
+            return failure.code().value();
+        }
+        return 0;
+    }
+
+    ~EntryBlocks()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (reader_.joinable())
+            reader_.join();
+    }
+
+    // The next block's bytes, a run of dirent64 records, valid until the
+    // next call; none at the folder's end or on an error, which Error then
+    // gives.
+    QByteArrayView Next()
+    {
+        std::unique_lock lock(mutex_);
+        if (holding_) {
+            holding_ = false;
+            first_ = (first_ + 1) % Blocks;
+            --filled_;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return filled_ > 0 || ended_; });
+        if (filled_ == 0)
+            return {};
+        holding_ = true;
+        return QByteArrayView(Block(first_), qsizetype(sizes_[first_]));
+    }
+
+    int Error() const
+    {
+        const std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    char* Block(std::size_t index) const
+    {
+        return reinterpret_cast<char*>(blocks_.Data()) + index * BlockBytes;
+    }
+
+    void Read(int directory)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return filled_ < Blocks || stopping_; });
+            if (stopping_)
+                break;
+            // The blocks from first_ on are the listing's until it is done
+            // with them; this one is nobody else's.
+            const std::size_t index = (first_ + filled_) % Blocks;
+            lock.unlock();
+            ssize_t got;
+            do
+                got = ::getdents64(directory, Block(index), BlockBytes);
+            while (got < 0 && errno == EINTR);
+            const int error = errno;
+            lock.lock();
+            if (got <= 0) {
+                error_ = got < 0 ? error : 0;
+                break;
+            }
+            sizes_[index] = std::size_t(got);
+            ++filled_;
+            changed_.notify_all();
+        }
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    MappedBytes blocks_;
+    std::array<std::size_t, Blocks> sizes_{};
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t first_ = 0;
+    std::size_t filled_ = 0;
+    bool holding_ = false;
+    bool ended_ = false;
+    bool stopping_ = false;
+    int error_ = 0;
+    std::thread reader_;
+};
 
 } // namespace
 
@@ -1004,12 +1235,10 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
         return RecipeFileList();
-    Outcome<FolderStream> opened = OpenFolderStream(*folder_);
+    Outcome<FileDescriptor> opened = OpenFolderDescriptor(*folder_);
     if (!opened)
         return opened;
-    const FolderStream folder = std::move(opened).Value();
-    DIR* const stream = folder.Get();
-    const int directoryFd = ::dirfd(stream);
+    const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
     // Two blocks whatever the count: the names, and what the sort moves,
@@ -1019,24 +1248,24 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     MappedBytes sorting;
+    qsizetype count = 0;
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
-    qsizetype count = 0;
-    const int readError = ReadEntries(stream, [&](const dirent& entry) {
+    const auto take = [&](const struct dirent64& entry) {
         const char* name = entry.d_name;
         if (name[0] == '.')
-            return 0;
+            return true;
         bool regular = entry.d_type == DT_REG;
         if (entry.d_type == DT_UNKNOWN) {
             struct stat status {};
-            regular =
-                ::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+            regular = ::fstatat(directory.Get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode);
         }
         if (!regular)
-            return 0;
+            return true;
         const std::size_t length = std::strlen(name);
         if (length > FileNames::MaxBytes || !matcher.Matches(name, length))
-            return 0;
+            return true;
         const auto* bytes = reinterpret_cast<const unsigned char*>(name);
         const bool ascii = std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; });
         key.clear();
@@ -1045,9 +1274,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
-            || !sorting.Reserve(sizeof(SortEntry))) {
-            return ENOMEM;
-        }
+            || !sorting.Reserve(sizeof(SortEntry)))
+            return false;
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
         if (!ascii)
@@ -1063,14 +1291,28 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const ListedName listedName{names.Data() + offset};
         new (sorting.Take(sizeof(SortEntry))) SortEntry{listedName.Chunk(0), std::uint32_t(offset)};
         ++count;
-        return 0;
-    });
-    if (readError != 0)
-        return unreadable(readError);
+        return true;
+    };
+
+    EntryBlocks blocks;
+    if (const int error = blocks.Start(directory.Get()); error != 0)
+        return unreadable(error);
+    bool taken = true;
+    for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
+        for (qsizetype at = 0; taken && at < block.size();) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
+            at += entry->d_reclen;
+            taken = take(*entry);
+        }
+    }
+    if (!taken)
+        return unreadable(ENOMEM);
+    if (const int error = blocks.Error(); error != 0)
+        return unreadable(error);
     names.Shrink(names.Size());
 
     auto* entries = reinterpret_cast<SortEntry*>(sorting.Data());
-    SortByKey(entries, entries + count, 0, names.Data());
+    SortByKeyOnThreads(entries, entries + count, names.Data());
     // Each row's four bytes go where its sort entry's first four were;
     // entry i is read before row i is written, and rows never reach an
     // entry not yet read.

@@ -15,7 +15,7 @@ _larderwick_recipes()
 _larderwick()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local subcommands='list show search export import print'
+    local subcommands='list show search export import print duplicates'
     local types='app bre des dri ent eth sid veg'
     local formats='json mealmaster markdown pdf'
     COMPREPLY=()
@@ -46,8 +46,8 @@ _larderwick()
         ;;
     list | search) options+=' -t --type' ;;
     export) options+=' -t --type -f --format -o --output --force' ;;
-    import) options+=' -t --type --replace' ;;
-    show | print) ;;
+    import) options+=' -t --type --replace --allow-duplicates' ;;
+    show | print | duplicates) ;;
     *) return ;;
     esac
     if [[ $cur == -* ]]; then

@@ -50,6 +50,8 @@ check "dish types after --type" "$(lines $types)" "$(offered larderwick export -
 check "formats after -f" "$(lines $formats)" "$(offered larderwick export -f '')"
 check "export's options" "$(lines --force --format)" "$(offered larderwick export --f)"
 check "list's options" "$(lines -h --help -t --type)" "$(offered larderwick list -)"
+check "import's options" "$(lines -h --help -t --type --replace --allow-duplicates)" "$(offered larderwick import -)"
+check "duplicates' options" "$(lines -h --help)" "$(offered larderwick duplicates -)"
 
 # Recipe files in any letter case for show and print; any file for import.
 touch "Apple Pie.des" "Apple Pie.BRE" "Apple notes.txt" "Soup.sid"

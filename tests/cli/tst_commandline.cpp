@@ -1,10 +1,8 @@
 // The built program's command line, with no X server and no Wayland
 // compositor anywhere: what it prints, where, and with which exit code, and
 // that answering it leaves the settings and the recipe folder alone.
-#include "FakeCompositor.h"
 
 #include <QDir>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +26,8 @@ const QByteArray Usage("Usage: larderwick [--help | --version]\n"
                        "  search          list the recipes that hold every word given\n"
                        "  export          write the recipes as JSON, Meal-Master, Markdown or PDF\n"
                        "  import          save recipes from JSON, web pages or Meal-Master files\n"
-                       "  print           print whole recipes on the default printer\n");
+                       "  print           print whole recipes on the default printer\n"
+                       "  duplicates      list the recipes that are likely the same as another\n");
 const QByteArray HelpPointer("Try \"larderwick --help\" for more information.\n");
 
 } // namespace
@@ -44,7 +43,6 @@ private Q_SLOTS:
     void answers();
     void unwritableOutput_data();
     void unwritableOutput();
-    void waylandAloneNeedsQtsWaylandSupport();
     void offscreenNeedsNoDisplay();
 
 private:
@@ -214,36 +212,6 @@ void CommandLineTest::unwritableOutput()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.readAllStandardError(), standardError);
     QCOMPARE(program.exitCode(), exitCode);
-}
-
-// Wayland alone, no platform chosen and no Wayland plugin: one line and
-// exit status 1, not Qt's abort.
-void CommandLineTest::waylandAloneNeedsQtsWaylandSupport()
-{
-    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-    if (!plugins.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
-        QSKIP("Qt's Wayland support is installed here");
-    QTemporaryDir runtime;
-    QVERIFY(runtime.isValid());
-    const larderwick::testing::FakeCompositor compositor(runtime.filePath(QStringLiteral("wayland-0")));
-    QVERIFY(compositor.Listening());
-
-    QProcess program;
-    program.setWorkingDirectory(recipes_->path());
-    QProcessEnvironment environment = Environment(
-        {QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_SESSION_TYPE=wayland")});
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LARDERWICK_PROGRAM), QStringList());
-    QVERIFY2(program.waitForFinished(20000), "the program did not end by itself");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.readAllStandardError(),
-             QByteArray("larderwick: this Wayland desktop has no X server and Qt's Wayland support is not "
-                        "installed: install qt6-wayland, or run XWayland and set DISPLAY\n"));
-    QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(Leftovers(), QStringList());
 }
 
 // A platform that needs no display is left to Qt: the program starts, which

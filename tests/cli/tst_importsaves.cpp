@@ -101,9 +101,8 @@ void ImportSavesTest::eachFileSyncedTheFolderOnce()
     const Run run = Import(folder_->path(), source_);
     QCOMPARE(run.Err, QByteArray());
     QCOMPARE(run.Code, 0);
-    QVERIFY2(
-        run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
-        run.Out.constData());
+    QVERIFY2(run.Out.endsWith("Imported 3 recipes, skipped 0 as duplicates, refused 0.\n"),
+             run.Out.constData());
     for (const char* name : Saved)
         QCOMPARE(log.TimesSynced(QFile::encodeName(folder_->filePath(QString::fromUtf8(name))).constData()),
                  1);
@@ -122,9 +121,8 @@ void ImportSavesTest::folderThatCannotBeFlushedFailsTheRun()
         "recipes just saved in it may not survive a power cut.\n"_s.arg(folder_->path())
             .toUtf8());
     // The recipes are in place all the same, and said to be.
-    QVERIFY2(
-        run.Out.endsWith("Imported 3 recipes: \"Pear Tart.des\", \"Barley Bread.bre\", \"Leek Soup.veg\".\n"),
-        run.Out.constData());
+    QVERIFY2(run.Out.endsWith("Imported 3 recipes, skipped 0 as duplicates, refused 0.\n"),
+             run.Out.constData());
     for (const char* name : Saved)
         QVERIFY(QFile::exists(folder_->filePath(QString::fromUtf8(name))));
 }

@@ -1,4 +1,4 @@
-// The whole recipe on paper, from the built program: print on the test CUPS
+// The whole recipe on paper, from the built program: print on a test CUPS
 // queue (scripts/with-test-services), and export --format pdf. The pages'
 // text is read back with pdftotext.
 #include <QDir>
@@ -167,51 +167,57 @@ void PaperTest::exportPdf()
                  pages.Count > 1);
 }
 
+// The job as the printer gets it, from a queue that keeps what characters
+// the text is (scripts/with-test-services), made the default printer the
+// way a user makes one: PRINTER, and LPDEST which comes before it.
 void PaperTest::printsOnTheDefaultPrinter()
 {
-    const QString pdfDirectory = qEnvironmentVariable("LARDERWICK_TEST_PDF_DIR");
-    if (pdfDirectory.isEmpty())
+    const QString printer = qEnvironmentVariable("LARDERWICK_TEST_TEXT_PRINTER");
+    const QString jobs = qEnvironmentVariable("LARDERWICK_TEST_TEXT_JOBS");
+    if (printer.isEmpty() || jobs.isEmpty())
         QSKIP(qPrintable(
-            QStringLiteral("No PDF test printer: %1")
-                .arg(qEnvironmentVariable("LARDERWICK_TEST_PDF_SKIP",
+            QStringLiteral("No test printer keeping its jobs: %1")
+                .arg(qEnvironmentVariable("LARDERWICK_TEST_TEXT_SKIP",
                                           QStringLiteral("run under scripts/with-test-services")))));
-    // The queue names the PDF after the job's title, the recipe's name.
-    const QStringList before = QDir(pdfDirectory).entryList({QStringLiteral("long_stew*.pdf")}, QDir::Files);
-    const Run run = Start({"print", "Long Stew"});
+    const QStringList defaultPrinter{"PRINTER=" + printer, "LPDEST=" + printer};
+    const QStringList before = QDir(jobs).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    const Run run = Start({"print", "Long Stew"}, defaultPrinter);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, QByteArray("Printed 1 recipe.\n"));
 
-    // Written in place: whole once it ends with %%EOF and all may read it.
+    // The printer's end names a job job-N.pdf once it has all of it.
     QByteArray pdf;
     const auto printed = [&] {
-        for (const QString& name :
-             QDir(pdfDirectory).entryList({QStringLiteral("long_stew*.pdf")}, QDir::Files)) {
-            QFile file(pdfDirectory + u'/' + name);
-            if (before.contains(name) || !file.permissions().testFlag(QFileDevice::ReadOther)
-                || !file.open(QIODevice::ReadOnly))
+        for (const QString& name : QDir(jobs).entryList({QStringLiteral("job-*.pdf")}, QDir::Files)) {
+            QFile file(jobs + u'/' + name);
+            if (before.contains(name) || !file.open(QIODevice::ReadOnly))
                 continue;
             pdf = file.readAll();
-            if (pdf.trimmed().endsWith("%%EOF"))
-                return true;
+            return true;
         }
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+    const Pages printedPages = ReadPages(pdf);
+    QVERIFY2(printedPages.Count >= 2, qPrintable(QString::number(printedPages.Count)));
+    QCOMPARE(MissingOrOutOfOrder(
+                 printedPages.Text,
+                 QStringList{"Long Stew", "Dish type: Entrees", "Ingredients", "Beef", "Onions", "Directions"}
+                     + Directions()),
+             QString());
+    for (int page = 1; page <= printedPages.Count; ++page)
+        QVERIFY2(
+            printedPages.Text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(printedPages.Count)),
+            qPrintable(QString::number(page)));
 
-    // The queue passes the job through PostScript, which keeps the glyphs
-    // but not what characters they are, so the printed text reads as
-    // symbols. The export's PDF, whose text reads back, is made from the
-    // same pages on the same paper: both have as many pages.
+    // The export lays out the same pages on the same printer's paper.
     const QString exported = home_->filePath(QStringLiteral("stew.pdf"));
-    QCOMPARE(Start({"export", "--format", "pdf", "--type", "entrees", "--output", exported}).ExitCode, 0);
+    QCOMPARE(Start({"export", "--format", "pdf", "--type", "entrees", "--output", exported}, defaultPrinter)
+                 .ExitCode,
+             0);
     QFile file(exported);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const Pages printedPages = ReadPages(pdf);
-    const Pages exportedPages = ReadPages(file.readAll());
-    QVERIFY2(printedPages.Count >= 2, qPrintable(QString::number(printedPages.Count)));
-    QCOMPARE(printedPages.Count, exportedPages.Count);
-    QCOMPARE(MissingOrOutOfOrder(exportedPages.Text, QStringList{"Long Stew", "Beef"} + Directions()),
-             QString());
+    QCOMPARE(ReadPages(file.readAll()).Count, printedPages.Count);
 }
 
 void PaperTest::unknownNamePrintsNothing()

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void importsFixture_data();
     void importsFixture();
     void importLeavesOutARecipeCutShort();
+    void importsOtherProgramsText();
     void importRefuses_data();
     void importRefuses();
     void importKeepsOrReplaces_data();
@@ -530,7 +531,7 @@ void SubcommandsTest::importsFixture_data()
                           "Dessert")}}
         << QByteArray("Imported \"Deep Dish Apple Pie.des\" from graph.json.\n"
                       "  The dish type Dessert comes from the category \"Desserts\".\n"
-                      "Imported 1 recipe: \"Deep Dish Apple Pie.des\".\n");
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("two recipes in one array")
         << "array-typelist.json"
         << Folder{{"Pad Thai.eth", Recipe("Pad Thai", "8 oz rice noodles\n2 tbsp fish sauce\n1 lime",
@@ -546,7 +547,7 @@ void SubcommandsTest::importsFixture_data()
                       "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
                       "Imported \"Lemonade.dri\" from array-typelist.json.\n"
                       "  The dish type Drinks comes from the keyword \"Drinks\".\n"
-                      "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n");
+                      "Imported 2 recipes, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("characters Windows-1252 lacks, each change a note")
         << "markup-and-characters.json"
         << Folder{{"Mac & Cheese Deluxe.ent",
@@ -562,7 +563,7 @@ void SubcommandsTest::importsFixture_data()
                       "  Directions: \"\xE2\x80\x89\" (U+2009) became \" \".\n"
                       "  Directions: \"\xF0\x9F\xA7\x80\" (U+1F9C0) was dropped; Windows-1252 has no form for it.\n"
                       "  The dish type Entrees comes from the category \"Main Course\".\n"
-                      "Imported 1 recipe: \"Mac & Cheese Deluxe.ent\".\n");
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("saved page")
         << "page.html"
         << Folder{{"Banana Bread.bre",
@@ -573,7 +574,7 @@ void SubcommandsTest::importsFixture_data()
                           "Breads")}}
         << QByteArray("Imported \"Banana Bread.bre\" from page.html.\n"
                       "  The dish type Breads comes from the category \"Quick Breads\".\n"
-                      "Imported 1 recipe: \"Banana Bread.bre\".\n");
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("saved page in Windows-1252")
         << "page-windows-1252.htm"
         << Folder{{"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des",
@@ -581,7 +582,7 @@ void SubcommandsTest::importsFixture_data()
                           "Whisk, bake in a water bath, chill, then burn the sugar on top.", "Dessert")}}
         << QByteArray("Imported \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\" from page-windows-1252.htm.\n"
                       "  The dish type Dessert comes from the category \"Dessert\".\n"
-                      "Imported 1 recipe: \"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e.des\".\n");
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("Meal-Master, two recipes")
         << "classic.mmf"
         << Folder{{"Chicken Pot Pie.ent",
@@ -601,7 +602,7 @@ void SubcommandsTest::importsFixture_data()
                       "  The dish type Entrees comes from the category \"Main dish\".\n"
                       "Imported \"Iced Tea.dri\" from classic.mmf.\n"
                       "  The dish type Drinks comes from the category \"Beverages\".\n"
-                      "Imported 2 recipes: \"Chicken Pot Pie.ent\", \"Iced Tea.dri\".\n");
+                      "Imported 2 recipes, skipped 0 as duplicates, refused 0.\n");
     QTest::newRow("Meal-Master, dash framing, two columns")
         << "dashes-two-columns.mmf"
         << Folder{{"Cr\xC3\xA8me Caramel.des",
@@ -612,8 +613,9 @@ void SubcommandsTest::importsFixture_data()
                           "salt and vanilla.\nServes: 8",
                           "Dessert")}}
         << QByteArray("Imported \"Cr\xC3\xA8me Caramel.des\" from dashes-two-columns.mmf.\n"
+                      "  The file is read as Windows-1252 (it is not UTF-8).\n"
                       "  The dish type Dessert comes from the category \"Desserts\".\n"
-                      "Imported 1 recipe: \"Cr\xC3\xA8me Caramel.des\".\n");
+                      "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     // clang-format on
 }
 
@@ -633,6 +635,69 @@ void SubcommandsTest::importsFixture()
         standardOutput);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes(), imported);
+}
+
+// Text exports of other programs, all named .txt as they often are: each is
+// read by its content, in the code page its bytes show.
+void SubcommandsTest::importsOtherProgramsText()
+{
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/nowyourecooking-export.txt", Source("export.txt")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/mealmaster-collection-cp850.mmf", Source("box.txt")));
+    QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/rezkonv-two-recipes.rk", Source("kuchen.txt")));
+    const Run run = Start({"import", Source("export.txt"), Source("box.txt")});
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    const QByteArray nyc = QFile::encodeName(Source("export.txt")),
+                     box = QFile::encodeName(Source("box.txt"));
+    const QByteArray dos850 = "  The file is read as DOS code page 850, which its letters fit best.\n";
+    QCOMPARE(run.Out,
+             "Imported \"Apple Crumble.des\" from " + nyc
+                 + ".\n  The dish type Dessert comes from the category \"desserts\".\n"
+                   "Imported \"Lemonade.dri\" from "
+                 + nyc
+                 + ".\n  The dish type Drinks comes from the category \"beverages\".\n"
+                   "Imported \"Feij\xC3\xA3o Tropeiro.ent\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Entrees comes from the category \"Main dish\".\n"
+                   "Imported \"P\xC3\xA3o de Queijo.bre\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Breads comes from the category \"Breads\".\n"
+                   "Imported \"Camar\xC3\xB5"
+                   "es na Moranga.ent\" from "
+                 + box + ".\n" + dos850
+                 + "  The dish type Entrees comes from the category \"Main dish\".\n"
+                   "Imported 5 recipes, skipped 0 as duplicates, refused 0.\n");
+    const Folder saved = Recipes();
+    QCOMPARE(saved.keys(),
+             (QList<QByteArray>{"Apple Crumble.des",
+                                "Camar\xC3\xB5"
+                                "es na Moranga.ent",
+                                "Feij\xC3\xA3o Tropeiro.ent", "Lemonade.dri", "P\xC3\xA3o de Queijo.bre"}));
+    QCOMPARE(saved["Lemonade.dri"],
+             Recipe("Lemonade", "6 lemons\n1 cup sugar\n6 cups water",
+                    "Squeeze the lemons; stir in the sugar and the water.\nYield: 6 cups", "Drinks"));
+    QCOMPARE(saved["Feij\xC3\xA3o Tropeiro.ent"],
+             Recipe("Feij\xE3o Tropeiro",
+                    "500 g Feij\xE3o, cooked\n200 g Bacon, diced\n2 Cebolas, chopped\n1 Lim\xE3o",
+                    "Fry the bacon, then the onions; stir in the beans and the flour.\nServes: 6",
+                    "Entrees"));
+
+    // Their categories name no dish type here: the one given is taken.
+    const Run german = Start({"import", "--type=Dessert", Source("kuchen.txt")});
+    QCOMPARE(german.Err, QByteArray());
+    QCOMPARE(german.ExitCode, 0);
+    QCOMPARE(Recipes()["Apfelkuchen vom Blech.des"],
+             Recipe("Apfelkuchen vom Blech",
+                    "250 g Mehl\n125 g Butter\n1 Prise Salz\n1,5 Essl. Zucker fein\nBELAG\n1 kg \xC4pfel, "
+                    "s\xE4uerlich\n2 "
+                    "Teel. Zimt",
+                    "Mehl, Butter und Salz zu einem M\xFCrbeteig verkneten und eine Stunde k\xFChl "
+                    "stellen.\nDie \xC4pfel "
+                    "sch\xE4len, in Spalten schneiden und auf dem Teig verteilen. Bei 200 Grad 35 Minuten "
+                    "backen.\nYield: 1 "
+                    "Blech\nSource: Eigenes Rezept Erfasst *RK* 03.10.2004 von Greta Beispiel",
+                    "Dessert"));
+    QVERIFY(Recipes().contains("Kartoffelsuppe.des"));
 }
 
 // A recipe cut short is left out alone: the whole ones beside it, in the
@@ -659,9 +724,7 @@ void SubcommandsTest::importLeavesOutARecipeCutShort()
                  + pie
                  + ".\n"
                    "  The dish type Dessert comes from the category \"Desserts\".\n"
-                   "Imported 2 recipes: \"Toast.bre\", \"Deep Dish Apple Pie.des\".\n"
-                   "Not imported: \"Half a Sandwich\" ("
-                 + truncated + ").\n");
+                   "Imported 2 recipes, skipped 0 as duplicates, refused 1.\n");
     QCOMPARE(run.ExitCode, 1);
     const Folder recipes = Recipes();
     QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Toast.bre"}));
@@ -712,8 +775,8 @@ void SubcommandsTest::importRefuses_data()
     QTest::newRow("a 100 MB file") << "huge.json" << QByteArray("<sparse>") << false
                                    << QByteArray("The file is 100.0 MiB (104857600 bytes); an import reads at most 16 MiB "
                                                  "(16777216 bytes), so it was left unread.");
-    QTest::newRow("a folder") << "folder.json" << QByteArray("<folder>") << false
-                              << QByteArray("it is a folder; name the files in it instead.");
+    QTest::newRow("a named pipe") << "pipe.json" << QByteArray("<fifo>") << false
+                                  << QByteArray("it is a named pipe, not a regular file, so it was left unread.");
     QTest::newRow("a file that does not exist") << "missing.json" << QByteArray("<missing>") << false
                                                 << QByteArray("it cannot be read: No such file or directory.");
     QTest::newRow("an unreadable file") << "locked.json" << QByteArray("<unreadable>") << true
@@ -731,8 +794,8 @@ void SubcommandsTest::importRefuses()
     QFETCH(QByteArray, standardError);
 
     const QByteArray path = QFile::encodeName(Source(source));
-    if (bytes == "<folder>") {
-        QVERIFY(QDir().mkdir(Source(source)));
+    if (bytes == "<fifo>") {
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
     } else if (bytes == "<sparse>") {
         QFile file(Source(source));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(100) << 20));
@@ -758,16 +821,14 @@ void SubcommandsTest::importRefuses()
                                     + ": \"Deep Dish Apple Pie.des\" cannot be saved"),
                  run.Err.constData());
         QVERIFY2(run.Err.endsWith(" It was not imported.\n"), run.Err.constData());
-        QCOMPARE(run.Out,
-                 "No recipe was imported.\nNot imported: \"Deep Dish Apple Pie.des\" ("
-                     + QFile::encodeName(shownSource) + ").\n");
+        QCOMPARE(run.Out, "Imported 0 recipes, skipped 0 as duplicates, refused 1.\n");
     } else if (standardError.isEmpty()) {
         QVERIFY2(run.Err.startsWith("larderwick: " + QFile::encodeName(shownSource) + ": "),
                  run.Err.constData());
-        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: " + QFile::encodeName(shownSource) + ".\n");
+        QCOMPARE(run.Out, "Imported 0 recipes, skipped 0 as duplicates, refused 1.\n");
     } else {
         QCOMPARE(run.Err, "larderwick: " + QFile::encodeName(shownSource) + ": " + standardError + "\n");
-        QCOMPARE(run.Out, "No recipe was imported.\nNot imported: " + QFile::encodeName(shownSource) + ".\n");
+        QCOMPARE(run.Out, "Imported 0 recipes, skipped 0 as duplicates, refused 1.\n");
     }
     QCOMPARE(run.ExitCode, 1);
     // Nothing half-written: no recipe, no temporary file.
@@ -790,7 +851,8 @@ void SubcommandsTest::importKeepsOrReplaces()
     Put({{"Deep Dish Apple Pie.des", old}});
     QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/array-typelist.json", Source("two.json")));
     QVERIFY(QFile::copy(LARDERWICK_FORMATS_FIXTURES "/graph.json", Source("pie.json")));
-    // The same recipe twice in one run: the second is never saved over the first.
+    // The same recipe twice in one run: the second is never saved over the
+    // first; once the first is in, the second is the same recipe.
     QStringList arguments{"import", Source("pie.json"), Source("two.json"), Source("pie.json")};
     if (replace)
         arguments.insert(1, "--replace");
@@ -798,8 +860,6 @@ void SubcommandsTest::importKeepsOrReplaces()
 
     const QByteArray pie = QFile::encodeName(Source("pie.json"));
     const QByteArray two = QFile::encodeName(Source("two.json"));
-    const QByteArray twice = "larderwick: " + pie + ": \"Deep Dish Apple Pie.des\" was imported from " + pie
-        + " before in this run; this one was not imported.\n";
     const QByteArray otherTwo = "Imported \"Pad Thai.eth\" from " + two
         + ".\n"
           "  The dish type Ethnic comes from the cuisine \"Thai\".\n"
@@ -811,16 +871,14 @@ void SubcommandsTest::importKeepsOrReplaces()
     QCOMPARE(recipes.keys(), (QList<QByteArray>{"Deep Dish Apple Pie.des", "Lemonade.dri", "Pad Thai.eth"}));
     const QDir trash(home_->filePath("data/Trash/files"));
     if (replace) {
-        QCOMPARE(run.Err, twice);
-        QCOMPARE(
-            run.Out,
-            "Imported \"Deep Dish Apple Pie.des\" from " + pie
-                + ".\n"
-                  "  The dish type Dessert comes from the category \"Desserts\".\n"
-                + otherTwo
-                + "Imported 3 recipes: \"Deep Dish Apple Pie.des\", \"Pad Thai.eth\", \"Lemonade.dri\".\n"
-                  "Not imported: \"Deep Dish Apple Pie.des\" ("
-                + pie + ").\n");
+        QCOMPARE(run.Err, QByteArray());
+        QCOMPARE(run.Out,
+                 "Imported \"Deep Dish Apple Pie.des\" from " + pie
+                     + ".\n"
+                       "  The dish type Dessert comes from the category \"Desserts\".\n"
+                     + otherTwo + "Skipped \"Deep Dish Apple Pie\" from " + pie
+                     + ": the same recipe is in \"Deep Dish Apple Pie.des\".\n"
+                       "Imported 3 recipes, skipped 1 as a duplicate, refused 0.\n");
         QVERIFY(
             recipes.value("Deep Dish Apple Pie.des").startsWith("Deep Dish Apple Pie\r\n2 1/2 cups flour\n"));
         QCOMPARE(trash.entryList(QDir::Files), QStringList{"Deep Dish Apple Pie.des"});
@@ -832,15 +890,11 @@ void SubcommandsTest::importKeepsOrReplaces()
             + ": \"Deep Dish Apple Pie.des\" is already in the recipe "
               "folder; it was left as it is and this one was not imported (--replace replaces it).\n";
         QCOMPARE(run.Err, kept + kept);
-        QCOMPARE(run.Out,
-                 otherTwo
-                     + "Imported 2 recipes: \"Pad Thai.eth\", \"Lemonade.dri\".\n"
-                       "Not imported: \"Deep Dish Apple Pie.des\" ("
-                     + pie + "), \"Deep Dish Apple Pie.des\" (" + pie + ").\n");
+        QCOMPARE(run.Out, otherTwo + "Imported 2 recipes, skipped 0 as duplicates, refused 2.\n");
         QCOMPARE(recipes.value("Deep Dish Apple Pie.des"), old);
         QCOMPARE(trash.entryList(QDir::Files), QStringList());
     }
-    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ExitCode, replace ? 0 : 1);
 }
 
 // A recipe whose source names no dish type needs one given.
@@ -860,13 +914,15 @@ void SubcommandsTest::importWithoutDishType()
             + ": \"Toast\" says no dish type this program knows; give --type with "
               "one of Appetizer, Breads, Dessert, Drinks, Entrees, Ethnic, Side Dish, Vegetable. It was not "
               "imported.\n");
-    QCOMPARE(run.Out, "No recipe was imported.\nNot imported: \"Toast\" (" + source + ").\n");
+    QCOMPARE(run.Out, "Imported 0 recipes, skipped 0 as duplicates, refused 1.\n");
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(Recipes(), Folder());
 
     run = Start({"import", "--type", "bre", Source("toast.json")});
     QCOMPARE(run.Err, QByteArray());
-    QCOMPARE(run.Out, "Imported \"Toast.bre\" from " + source + ".\nImported 1 recipe: \"Toast.bre\".\n");
+    QCOMPARE(run.Out,
+             "Imported \"Toast.bre\" from " + source
+                 + ".\nImported 1 recipe, skipped 0 as duplicates, refused 0.\n");
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(Recipes(), (Folder{{"Toast.bre", Recipe("Toast", "1 slice of bread", "Toast it.", "Breads")}}));
 }
@@ -1279,11 +1335,11 @@ void SubcommandsTest::importFromStandardInput_data()
         "recipeIngredient": ["bread"], "recipeInstructions": "Toast it"})";
     QTest::newRow("JSON-LD") << toast << QStringList{"import", "-t", "bre", "-"} << 0
                              << QByteArray("Imported \"Toast.bre\" from standard input.\n"
-                                           "Imported 1 recipe: \"Toast.bre\".\n")
+                                           "Imported 1 recipe, skipped 0 as duplicates, refused 0.\n")
                              << QByteArray()
                              << Folder{{"Toast.bre", Recipe("Toast", "bread", "Toast it", "Breads")}};
     QTest::newRow("nothing") << QByteArray() << QStringList{"import", "-"} << 1
-                             << QByteArray("No recipe was imported.\nNot imported: standard input.\n")
+                             << QByteArray("Imported 0 recipes, skipped 0 as duplicates, refused 1.\n")
                              << QByteArray(
                                     "larderwick: standard input: The file is empty; it holds no recipe.\n")
                              << Folder();

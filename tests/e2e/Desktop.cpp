@@ -170,6 +170,21 @@ QList<int> Desktop::FrameExtents(const QString& id) const
     return extents;
 }
 
+std::optional<QRect> Desktop::AskedPlace(const QString& id) const
+{
+    // "user specified location: 141, 215" and "user specified size: 473 by 302"
+    static const QRegularExpression location(QStringLiteral("specified location: (-?\\d+), (-?\\d+)"));
+    static const QRegularExpression size(QStringLiteral("specified size: (\\d+) by (\\d+)"));
+    const QString text =
+        Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NORMAL_HINTS")});
+    const QRegularExpressionMatch at = location.match(text);
+    const QRegularExpressionMatch extent = size.match(text);
+    if (!at.hasMatch() || !extent.hasMatch())
+        return std::nullopt;
+    return QRect(at.captured(1).toInt(), at.captured(2).toInt(), extent.captured(1).toInt(),
+                 extent.captured(2).toInt());
+}
+
 void Desktop::CloseByWindowManager(const QString& id) const
 {
     Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id});

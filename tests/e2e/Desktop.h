@@ -68,6 +68,9 @@ public:
     QString ActiveWindow() const;
     QStringList Stacking() const;
     QList<int> FrameExtents(const QString& id) const;
+    // The place and size the program gave the window for its client area
+    // (WM_NORMAL_HINTS), whatever the window manager made of them.
+    std::optional<QRect> AskedPlace(const QString& id) const;
     // Asks the window manager to close the window, as its close box does
     // (_NET_CLOSE_WINDOW, which it turns into WM_DELETE_WINDOW).
     void CloseByWindowManager(const QString& id) const;

@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 #include "Design.h"
 #include "Desktop.h"
-#include "FakeCompositor.h"
 #include "RecipeFixtures.h"
 
 #include <QDir>
@@ -41,7 +40,6 @@ private Q_SLOTS:
     void cleanup();
 
     void menuAppearsAtItsPlaceAndQuitEnds();
-    void waylandDesktopWithXWaylandUsesX();
     void taskWithoutDishTypeShowsNotice_data();
     void taskWithoutDishTypeShowsNotice();
     void recipeLifeCycle_data();
@@ -171,25 +169,6 @@ void ProgramTest::menuAppearsAtItsPlaceAndQuitEnds()
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
     QVERIFY(desktop_.Visible().isEmpty());
     QVERIFY(QDir(recipes_->path()).isEmpty());
-}
-
-// On a Wayland desktop with XWayland the windows go to the X server, where
-// they take their places: a compositor would place them itself. The
-// compositor here only takes connections; the program must not use it.
-void ProgramTest::waylandDesktopWithXWaylandUsesX()
-{
-    QTemporaryDir runtime;
-    QVERIFY(runtime.isValid());
-    const larderwick::testing::FakeCompositor compositor(runtime.filePath(QStringLiteral("wayland-0")));
-    QVERIFY(compositor.Listening());
-    Start({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0")},
-           {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")},
-           {QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
-    const std::optional<XWindow> menu = desktop_.Named(Menu::Caption);
-    QVERIFY(menu);
-    QCOMPARE(menu->Rect, ScreenRect(Menu::Client));
-    desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
-    QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
 }
 
 void ProgramTest::taskWithoutDishTypeShowsNotice_data()

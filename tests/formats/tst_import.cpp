@@ -182,7 +182,8 @@ void ImportTest::importsFixture_data()
                         .Directions = Lines({u"Caramelize the sugar and pour it into a warm mold.",
                                u"Scald the milk; beat the eggs with the salt and vanilla.", u"Serves: 8"}),
                         .TypeOfDish = u"Dessert"_s}
-        << u"Crème Caramel.des"_s << QStringList{u"The dish type Dessert comes from the category \"Desserts\"."_s};
+        << u"Crème Caramel.des"_s << QStringList{u"The file is read as Windows-1252 (it is not UTF-8)."_s,
+                                                 u"The dish type Dessert comes from the category \"Desserts\"."_s};
     // clang-format on
 }
 
@@ -295,8 +296,8 @@ void ImportTest::refuses_data()
                "left unread."_s;
     QTest::newRow("empty") << QByteArray() << u"recipe.json"_s << u"The file is empty; it holds no recipe."_s;
     QTest::newRow("unknown format") << QByteArray("name,ingredients\nToast,bread\n") << u"recipes.csv"_s
-        << u"\"recipes.csv\" is in no format the import reads: schema.org recipe data (.json), a saved web page "
-           "(.html, .htm) or Meal-Master text (.mmf, .txt)."_s;
+        << u"\"recipes.csv\" is in no format the import reads (.json, .jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, "
+           ".rk, .mxp, .mx2, .xml, .kreml, .grmt)."_s;
     // clang-format on
 }
 

@@ -49,7 +49,8 @@ check larderwick "${sections[@]}" \
   "PRINTER" "CUPS_SERVER" \
   "0 The program was ended" "1 No display can be reached." "2 An unknown option was given." \
   "larderwick-launcher(1)" \
-  SUBCOMMANDS "larderwick list [--type type]" "larderwick show name" "larderwick import [--type type] [--replace] file" \
+  SUBCOMMANDS "larderwick list [--type type]" "larderwick show name" "larderwick import [--type type] [--replace] [--allow-duplicates] file" \
+  "larderwick duplicates" "--allow-duplicates" "a link loop is read once" \
   "export --format json|mealmaster|markdown" "never replaced unless --force" "--replace"
 check larderwick-launcher "${sections[@]}" \
   "LARDERWICK_RECIPES" "~/Recipes" "--help" "--version" \

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void listingOrder();
     void listingOrderOfLongAndAlikeNames_data();
     void listingOrderOfLongAndAlikeNames();
+    void listingOrderOfTensOfThousands();
     void listingPatterns_data();
     void listingPatterns();
     void emptyListings_data();
@@ -341,6 +342,53 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
     }
     QTest::newRow("hundreds sharing their first ten bytes") << u"*.des"_s << many;
     // clang-format on
+}
+
+void RecipeStoreTest::listingOrderOfTensOfThousands()
+{
+    // Enough names that the sort shares them out by their keys' bytes, in
+    // parts of every size: many names alike in their first bytes and
+    // apart at the third, the sixth and the eighteenth, pairs that tie but
+    // for their case, names beyond ASCII.
+    struct Run {
+        QStringList Spellings;
+        int Count;
+    };
+    const Run runs[] = {{{u"10 minute soup"_s}, 5000},
+                        {{u"Apple pie with cream"_s}, 10000},
+                        {{u"Apple pie with crust"_s}, 10000},
+                        {{u"Apples in syrup"_s}, 5000},
+                        {{u"Apricot"_s}, 5000},
+                        {{u"Banana bread"_s, u"banana bread"_s}, 5000},
+                        {{u"cherry"_s}, 10000},
+                        {{u"Damson jam"_s}, 5000},
+                        {{u"Zucchini"_s}, 5000},
+                        {{u"Ähre"_s}, 2500},
+                        {{u"Éclair"_s, u"éclair"_s}, 1500}};
+    QStringList order;
+    for (const Run& run : runs) {
+        for (int i = 0; i < run.Count; ++i) {
+            for (const QString& spelling : run.Spellings)
+                order << u"%1 %2.des"_s.arg(spelling).arg(i, 5, 10, QLatin1Char('0'));
+        }
+    }
+    QVERIFY(order.size() > 65536);
+    const int folder =
+        ::open(QFile::encodeName(dir_->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    for (const QString& name : order) {
+        const int fd =
+            ::openat(folder, name.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY2(fd >= 0 && ::close(fd) == 0, qPrintable(name));
+    }
+    // A name of another dish type among them is no part of the listing.
+    const int other = ::openat(folder, "Apricot 00000.app", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(other >= 0 && ::close(other) == 0);
+    ::close(folder);
+
+    const auto listed = Store().ListRecipeFiles(u"*.des"_s);
+    QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+    QCOMPARE(listed.Value(), order);
 }
 
 void RecipeStoreTest::listingOrderOfLongAndAlikeNames()

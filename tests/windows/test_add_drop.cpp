@@ -304,14 +304,14 @@ void TestAddDrop::refused_data()
            "window is as it was.";
     QTest::newRow("text that is no recipe onto the window")
         << "text:eggs, milk" << "window"
-        << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
-           "recipe data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt). The window is as "
-           "it was.";
+        << "No recipe could be taken from the dropped text. The file is in no format the import reads (.json, "
+           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt). The window is as it "
+           "was.";
     QTest::newRow("text that is no recipe onto the locked dish type")
         << "text:eggs, milk" << "Text4"
-        << "No recipe could be taken from the dropped text. The file is in no format the import reads: schema.org "
-           "recipe data (.json), a saved web page (.html, .htm) or Meal-Master text (.mmf, .txt). The window is as "
-           "it was.";
+        << "No recipe could be taken from the dropped text. The file is in no format the import reads (.json, "
+           ".jsonld, .html, .htm, .xhtml, .mmf, .mm, .txt, .rk, .mxp, .mx2, .xml, .kreml, .grmt). The window is as it "
+           "was.";
     // clang-format on
 }
 

@@ -230,10 +230,58 @@ Shapes MealMasterShapes()
     };
 }
 
+std::string RezKonv(const std::string& title, const std::string& ingredients, bool ended = true)
+{
+    return "=========== REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\n     Titel: " + title
+        + "\r\nKategorien: Kuchen\r\n     Menge: 1 Blech\r\n\r\n" + ingredients + "\r\nBacken.\r\n"
+        + (ended ? "=====\r\n\r\n" : "");
+}
+
+const std::string RezKonvIngredients = "    250 g          Mehl\r\n                   -fein\r\n";
+
+Shapes RezKonvShapes()
+{
+    return {
+        {"many-recipes.rk",
+         Join(
+             300, [](int i) { return RezKonv("Kuchen " + std::to_string(i), RezKonvIngredients); }, "")},
+        {"long-recipe.rk", RezKonv("Kuchen", Repeat(RezKonvIngredients, 5000))},
+        {"long-source.rk",
+         RezKonv("Kuchen",
+                 RezKonvIngredients + "=====QUELLE=====\r\n" + Repeat("  -- Erfasst *RK*\r\n", 20000))},
+        {"starts-without-ends.rk", Repeat(RezKonv("Kuchen", RezKonvIngredients, false), 5000)},
+        {"dos-text.rk", RezKonv("K\x84se \xC9\xCD\xCD\xBB", Repeat("    250 g          M\x94hre\r\n", 8000))},
+    };
+}
+
+std::string NowYoureCooking(const std::string& title, const std::string& body, bool ended = true)
+{
+    return "@@@@@ Now You're Cooking! Export Format\r\n\r\n" + title + "\r\n\r\ndesserts\r\n\r\n" + body
+        + (ended ? "\r\n** Exported from Now You're Cooking! v5.91 **\r\n\r\n" : "");
+}
+
+Shapes NowYoureCookingShapes()
+{
+    const std::string body = "  1  cup  sugar\r\n\r\nStir.\r\n\r\nYield: 2 jars\r\n";
+    return {
+        {"many-recipes.txt",
+         Join(
+             300, [&](int i) { return NowYoureCooking("Jam " + std::to_string(i), body); }, "")},
+        {"many-blocks.txt", NowYoureCooking("Jam", Repeat("Stir the plums.\r\n\r\n", 20000))},
+        {"long-line.txt", NowYoureCooking(Repeat("Jam ", 50000), Repeat("  1  cup  sugar ", 20000))},
+        {"heads-without-ends.txt", Repeat(NowYoureCooking("Jam", body, false), 5000)},
+        {"blank-lines.txt", NowYoureCooking("Jam", Repeat("\r\n", 500000))},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return WriteSeeds(argc, argv,
-                      {{"json", JsonShapes}, {"html", HtmlShapes}, {"mealmaster", MealMasterShapes}});
+                      {{"json", JsonShapes},
+                       {"html", HtmlShapes},
+                       {"mealmaster", MealMasterShapes},
+                       {"rezkonv", RezKonvShapes},
+                       {"nowyourecooking", NowYoureCookingShapes}});
 }
