@@ -5,17 +5,19 @@
 //    on as many threads as the search uses (the floor; goal 1.3 times), and
 //    against `rg -il` (or `grep -rliF` where there is no rg) for the one
 //    word (goal: no slower);
-//  - export of the 100,000 recipes as JSON, against reading them (goal 3
-//    times);
+//  - export of the 100,000 recipes to a file in each format, against
+//    reading them (goal 3 times);
 //  - the peak resident memory of list and of export in each format, the
 //    program run as a user runs it, at a fifth of the files and at all of
 //    them: goal 1.25 times from the one to the other, and 64 MiB at most;
 //  - import of 10,000 recipes from JSON files, against C saves of the same
 //    bytes that fsync each file and rename it into place, and fsync the
 //    folder once at the end (goal 1.10 times).
-// A missed goal makes the exit status 1.
+// Every ratio has its goal and its verdict; a missed goal makes the exit
+// status 1. Each figure is the median of its runs, with the lowest and the
+// highest beside it, every work taking its turn in each round.
 //
-// Usage: cli_bench [--files=N] [--runs=N, 3 unless given] [--benchmark_out=FILE]; other
+// Usage: cli_bench [--files=N] [--runs=N, 7 unless given] [--benchmark_out=FILE]; other
 // --benchmark_* options of scripts/run-bench are ignored.
 #include "Cli.h"
 #include "DriverSupport.h"
@@ -179,7 +181,7 @@ struct Row {
     Figure Value;
     const char* Floor;
     Figure FloorValue;
-    double Goal; // the largest ratio that meets it; 0 for a figure with no goal
+    double Goal; // the largest ratio that meets it
     const char* Unit = "ms";
 };
 
@@ -188,7 +190,7 @@ struct Row {
 int main(int argc, char* argv[])
 {
     int files = 100000;
-    int runs = 3;
+    int runs = 7;
     QString out;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -256,7 +258,13 @@ int main(int argc, char* argv[])
         };
     };
     QTemporaryDir exports;
-    const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all.json")));
+    const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all")));
+    const auto exportAs = [&](const char* format) -> std::function<void()> {
+        return [&, format] {
+            run({"export", "--format", format, "--output", exportPath.constData()})();
+            ::unlink(exportPath.constData());
+        };
+    };
     const std::vector<std::function<void()>> works{
         [&] { ReadEveryByte(collection.path(), threads); },
         [&] { ReadEveryByte(collection.path(), 1); },
@@ -266,10 +274,9 @@ int main(int argc, char* argv[])
         },
         run({"search", "flour"}),
         run({"search", "flour", "CREME", "golden"}),
-        [&] {
-            run({"export", "--format", "json", "--output", exportPath.constData()})();
-            ::unlink(exportPath.constData());
-        },
+        exportAs("json"),
+        exportAs("markdown"),
+        exportAs("mealmaster"),
     };
     std::vector<std::vector<double>> times(works.size());
     for (int round = 0; round < runs; ++round)
@@ -278,14 +285,15 @@ int main(int argc, char* argv[])
             times[w].push_back(bench::Milliseconds(works[w]));
         }
     const Figure floor = FigureOf(times[0]);
+    const Figure oneThread = FigureOf(times[1]);
     std::vector<Row> rows;
     rows.push_back({"search, one word", FigureOf(times[3]), "reading every byte", floor, 1.3});
     rows.push_back({"search, three words", FigureOf(times[4]), "reading every byte", floor, 1.3});
     rows.push_back(
         {"search, one word", FigureOf(times[3]), haveRg ? "rg -il" : "grep -rliF", FigureOf(times[2]), 1.0});
-    rows.push_back(
-        {"reading every byte, threaded", floor, "reading every byte, one thread", FigureOf(times[1]), 0});
     rows.push_back({"export as JSON to a file", FigureOf(times[5]), "reading every byte", floor, 3.0});
+    rows.push_back({"export as Markdown to a file", FigureOf(times[6]), "reading every byte", floor, 3.0});
+    rows.push_back({"export as Meal-Master to a file", FigureOf(times[7]), "reading every byte", floor, 3.0});
     for (std::size_t i = 0; i < streaming.size(); ++i) {
         rows.push_back(
             {streaming[i].first, largePeaks[i], "the same at a fifth", smallPeaks[i], 1.25, "MiB"});
@@ -356,23 +364,25 @@ int main(int argc, char* argv[])
     rows.push_back({"import", FigureOf(importTimes), "C saves, fsync each", FigureOf(saveTimes), 1.10});
 
     std::printf("%d files, %d imported, %u threads, medians of %d runs\n", files, imports, threads, runs);
+    std::printf("reading every byte: %.1f ms (%.1f-%.1f) on %u threads, %.1f ms (%.1f-%.1f) on one\n",
+                floor.Median, floor.Low, floor.High, threads, oneThread.Median, oneThread.Low,
+                oneThread.High);
     QJsonArray results;
     bool met = true;
-    std::printf("%-28s %-28s %-30s %-28s %s\n", "", "median (low-high)", "floor", "median (low-high)",
+    std::printf("%-31s %-28s %-30s %-28s %s\n", "", "median (low-high)", "floor", "median (low-high)",
                 "ratio of medians");
     for (const Row& row : rows) {
         const double ratio = row.Value.Median / row.FloorValue.Median;
-        const bool within = row.Goal == 0 || ratio <= row.Goal;
+        const bool within = ratio <= row.Goal;
         met = met && within;
-        const QByteArray verdict = row.Goal == 0
-            ? QByteArray("no goal")
-            : (within ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 2) + ')';
+        const QByteArray verdict =
+            (within ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 2) + ')';
         const auto shown = [&](const Figure& figure) {
             return QByteArray::number(figure.Median, 'f', 1) + ' ' + row.Unit + " ("
                 + QByteArray::number(figure.Low, 'f', 1) + '-' + QByteArray::number(figure.High, 'f', 1)
                 + ')';
         };
-        std::printf("%-28s %-28s %-30s %-28s %.2f  %s\n", row.Name, shown(row.Value).constData(), row.Floor,
+        std::printf("%-31s %-28s %-30s %-28s %.2f  %s\n", row.Name, shown(row.Value).constData(), row.Floor,
                     shown(row.FloorValue).constData(), ratio, verdict.constData());
         results.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(row.Name)},
                                    {QStringLiteral("value"), row.Value.Median},

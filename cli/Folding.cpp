@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include <string.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace larderwick::cli {
 
 namespace {
@@ -72,7 +78,108 @@ const std::array<ByteFold, 256>& ByteFolds()
     return table;
 }
 
+// How often a byte comes in recipe text, roughly: English letters by their
+// frequency, capitals far less often, blanks and line ends most; the scan
+// looks for the word's byte whose raw bytes come least often.
+int Frequency(unsigned char byte)
+{
+    static constexpr int Letters[26] = {65, 12, 23, 36, 100, 18, 16, 50, 60, 2,  6, 33, 20,
+                                        57, 60, 16, 1,  50,  53, 75, 23, 8,  20, 2, 16, 1};
+    if (byte >= 'a' && byte <= 'z')
+        return Letters[byte - 'a'];
+    if (byte >= 'A' && byte <= 'Z')
+        return Letters[byte - 'A'] / 8 + 1;
+    if (byte == ' ' || byte == '\r' || byte == '\n')
+        return 150;
+    if (byte >= '0' && byte <= '9')
+        return 10;
+    return byte < 0x80 ? 4 : 1;
+}
+
 } // namespace
+
+FoldedWord::FoldedWord(QByteArrayView folded) : word_(folded.toByteArray())
+{
+    const std::array<ByteFold, 256>& folds = ByteFolds();
+    // Each of the word's bytes: the raw bytes whose fold holds it, and how
+    // often they come together.
+    long best = -1;
+    for (const char c : word_) {
+        std::array<bool, 256> raw{};
+        long often = 0;
+        for (int b = 0; b < 256; ++b) {
+            const ByteFold& fold = folds[std::size_t(b)];
+            if (std::find(fold.Bytes, fold.Bytes + fold.Size, c) != fold.Bytes + fold.Size) {
+                raw[std::size_t(b)] = true;
+                often += Frequency(static_cast<unsigned char>(b));
+            }
+        }
+        if (best < 0 || often < best) {
+            best = often;
+            candidate_ = raw;
+        }
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (!candidate_[std::size_t(b)])
+            continue;
+        if (b >= 0x80)
+            anyHigh_ = true;
+        else if (asciiCount_ < 2)
+            ascii_[std::size_t(asciiCount_++)] = static_cast<unsigned char>(b);
+        else
+            asciiCount_ = 3;
+    }
+}
+
+// Whether the word is in the fold of [begin, end) where it holds the fold
+// of *at: only the bytes whose folds could reach it are folded. The fold is
+// the folds of the bytes one after the other, so the word found in a part
+// of it is in the whole.
+bool FoldedWord::FoundAround(const unsigned char* begin, const unsigned char* at, const unsigned char* end,
+                             std::string& scratch) const
+{
+    const std::array<ByteFold, 256>& folds = ByteFolds();
+    const std::size_t length = std::size_t(word_.size());
+    const unsigned char* first = at;
+    for (std::size_t reach = 0; first > begin && reach < length;)
+        reach += folds[*--first].Size;
+    const unsigned char* last = at + 1;
+    for (std::size_t reach = 0; last < end && reach < length;)
+        reach += folds[*last++].Size;
+    const std::size_t folded =
+        FoldRecipeBytes(QByteArrayView(reinterpret_cast<const char*>(first), last - first), scratch, 0);
+    return ::memmem(scratch.data(), folded, word_.constData(), length) != nullptr;
+}
+
+bool FoldedWord::FoundIn(QByteArrayView bytes, std::string& scratch) const
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const unsigned char* next = begin;
+#ifdef __SSE2__
+    if (asciiCount_ <= 2) {
+        const __m128i first = _mm_set1_epi8(char(ascii_[0]));
+        const __m128i second = _mm_set1_epi8(char(asciiCount_ > 1 ? ascii_[1] : ascii_[0]));
+        const bool anyAscii = asciiCount_ > 0;
+        for (; end - next >= 16; next += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+            unsigned mask = anyHigh_ ? unsigned(_mm_movemask_epi8(block)) : 0u;
+            if (anyAscii)
+                mask |= unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second))));
+            for (; mask != 0; mask &= mask - 1) {
+                const unsigned char* at = next + __builtin_ctz(mask);
+                if (candidate_[*at] && FoundAround(begin, at, end, scratch))
+                    return true;
+            }
+        }
+    }
+#endif
+    for (; next < end; ++next)
+        if (candidate_[*next] && FoundAround(begin, next, end, scratch))
+            return true;
+    return false;
+}
 
 QString FoldForSearch(QStringView text)
 {

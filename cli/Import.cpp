@@ -321,6 +321,7 @@ public:
           out_(out),
           err_(err),
           store_(RecipeStore::WorkingDirectory()),
+          batch_(store_),
           contents_(store_),
           progress_(err),
           lookahead_(formats::WorkerThreads())
@@ -349,6 +350,10 @@ public:
         while (!lookahead_.Empty())
             Handle(lookahead_.Pop());
         progress_.Stop();
+        // The folder is flushed once, after the last save.
+        const Outcome<void> flushed = batch_.Finish();
+        if (!flushed)
+            Error(err_, flushed.Reason());
         const auto recipes = [](qsizetype n) { return n == 1 ? u"recipe"_s : u"recipes"_s; };
         PrintLine(out_,
                   u"Imported %1 %2, skipped %3 as %4, refused %5."_s.arg(counts_.Imported)
@@ -356,7 +361,7 @@ public:
                       .arg(counts_.Duplicates)
                       .arg(counts_.Duplicates == 1 ? u"a duplicate"_s : u"duplicates"_s)
                       .arg(counts_.Refused));
-        return counts_.Refused == 0 ? 0 : 1;
+        return counts_.Refused == 0 && flushed ? 0 : 1;
     }
 
 private:
@@ -619,8 +624,8 @@ private:
         // Even without --replace, a file that appeared since the look
         // goes to the trash rather than being lost.
         const Outcome<WriteReport> written = candidate.ExactName
-            ? store_.WriteRecipeAsListed(fileName, candidate.Record)
-            : store_.WriteRecipe(fileName, candidate.Record);
+            ? batch_.WriteRecipeAsListed(fileName, candidate.Record)
+            : batch_.WriteRecipe(fileName, candidate.Record);
         if (!written) {
             Refuse(source, written.Reason() + u" It was not imported."_s);
             return;
@@ -643,6 +648,7 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     const RecipeStore store_;
+    SaveBatch batch_;
     FolderContents contents_;
     Progress progress_;
     Counts counts_;

@@ -3,7 +3,11 @@
 #include "Pieces.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace larderwick::cli {
@@ -79,6 +83,67 @@ void InParallel(qsizetype count, const std::function<std::function<void(qsizetyp
                 one(i);
         };
     });
+}
+
+void InOrder(qsizetype batches, qsizetype window,
+             const std::function<std::function<void(qsizetype)>()>& start,
+             const std::function<bool(qsizetype)>& take)
+{
+    std::mutex mutex;
+    // The taker waits for its batch to be made, makers for room in the window.
+    std::condition_variable madeOne;
+    std::condition_variable roomMade;
+    // Guarded by the mutex: batches taken, whether to stop, which are made,
+    // and how many makers wait for room.
+    qsizetype taken = 0;
+    bool stop = false;
+    std::vector<char> made(std::size_t(window), 0);
+    int waiting = 0;
+    std::atomic<qsizetype> next{0};
+    const auto run = [&] {
+        const std::function<void(qsizetype)> make = start();
+        for (qsizetype b; (b = next.fetch_add(1)) < batches;) {
+            {
+                std::unique_lock lock(mutex);
+                ++waiting;
+                roomMade.wait(lock, [&] { return stop || b < taken + window; });
+                --waiting;
+                if (stop)
+                    return;
+            }
+            make(b);
+            {
+                const std::lock_guard lock(mutex);
+                made[std::size_t(b % window)] = 1;
+            }
+            madeOne.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    const unsigned threads = formats::WorkerThreads();
+    for (unsigned i = 0; i < threads && qsizetype(i) < batches; ++i)
+        pool.emplace_back(run);
+    for (qsizetype b = 0; b < batches; ++b) {
+        {
+            std::unique_lock lock(mutex);
+            madeOne.wait(lock, [&] { return made[std::size_t(b % window)] != 0; });
+        }
+        const bool more = take(b);
+        bool wake = false;
+        {
+            const std::lock_guard lock(mutex);
+            made[std::size_t(b % window)] = 0;
+            taken = b + 1;
+            stop = !more;
+            wake = waiting > 0;
+        }
+        if (wake)
+            roomMade.notify_all();
+        if (!more)
+            break;
+    }
+    for (std::thread& thread : pool)
+        thread.join();
 }
 
 Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file)

@@ -49,6 +49,17 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type);
 // calls, so a work may keep what it needs for itself: a reader, buffers.
 void InParallel(qsizetype count, const std::function<std::function<void(qsizetype index)>()>& start);
 
+// Runs make(b) for every batch b below `batches`, on several threads at
+// once, and take(b) on this thread for each in turn, as soon as its make is
+// done, so taking overlaps making. No make runs more than `window` batches
+// ahead of the take, so the caller keeps a batch's results in slot
+// b % window. Each thread first calls `start` for its make, as InParallel
+// does. A take that gives false stops it: makes under way finish, no other
+// starts.
+void InOrder(qsizetype batches, qsizetype window,
+             const std::function<std::function<void(qsizetype batch)>()>& start,
+             const std::function<bool(qsizetype batch)>& take);
+
 // The file's record through `reader`, as RecipeStore::ReadRecipe gives it.
 Outcome<RecipeRecord> Read(RecipeFileReader& reader, const RecipeFile& file);
 

@@ -37,6 +37,40 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
     return Shown(fileName) + u'\t' + (recipeName.isEmpty() ? QString() : Shown(recipeName));
 }
 
+// RecipeLine of a listed file and its recipe name's bytes, as a line of
+// UTF-8, made straight from the bytes when both show as they are, as most
+// names do: a file name that is UTF-8 with no control character, a recipe
+// name with none of the code page's controls or the letters between 0x80
+// and 0x9F, each byte of which is its own character.
+QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
+{
+    const QByteArrayView fileName = file.Listing->Bytes(file.Row);
+    const auto* name = reinterpret_cast<const unsigned char*>(fileName.data());
+    bool plain = FileNames::IsValidUtf8(fileName);
+    for (qsizetype i = 0; plain && i < fileName.size(); ++i)
+        plain = name[i] >= 0x20 && name[i] != 0x7F
+            && !(name[i] == 0xC2 && i + 1 < fileName.size() && name[i + 1] < 0xA0);
+    for (const char c : recipeName)
+        plain = plain && ((c >= 0x20 && c < 0x7F) || static_cast<unsigned char>(c) >= 0xA0);
+    if (!plain)
+        return (RecipeLine(file.FileName(), Windows1252::Decode(recipeName)) + u'\n').toUtf8();
+    QByteArray line(fileName.size() + 2 * recipeName.size() + 2, Qt::Uninitialized);
+    char* at = std::copy(fileName.begin(), fileName.end(), line.data());
+    *at++ = '\t';
+    for (const char c : recipeName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *at++ = c;
+        } else {
+            *at++ = char(0xC0 | (byte >> 6));
+            *at++ = char(0x80 | (byte & 0x3F));
+        }
+    }
+    *at++ = '\n';
+    line.truncate(at - line.data());
+    return line;
+}
+
 // The records of the listed files, in their order; a file that cannot be
 // read has its reason written to `err` and is left out.
 struct ReadRecipes {
@@ -268,19 +302,16 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     // Each match's line, made on the thread that read its file.
     std::vector<QByteArray> lines(static_cast<size_t>(count));
     std::vector<QString> failures(static_cast<size_t>(count));
-    // The words in UTF-8, sought in each file's bytes folded to UTF-8. A word
-    // with a lone surrogate in it is in no file's text.
-    std::vector<QByteArray> sought;
+    // The words in UTF-8, sought in each file's bytes as they fold to UTF-8.
+    // A word with a lone surrogate in it is in no file's text.
+    std::vector<FoldedWord> sought;
     bool findable = true;
     for (const QString& word : words) {
         findable = findable && word.isValidUtf16();
-        sought.push_back(word.toUtf8());
+        sought.emplace_back(word.toUtf8());
     }
-    const auto holds = [](std::string_view text, const QByteArray& word) {
-        return ::memmem(text.data(), text.size(), word.constData(), size_t(word.size())) != nullptr;
-    };
     InParallel(count, [&]() -> std::function<void(qsizetype)> {
-        return [&, reader = RecipeFileReader(store), folded = std::string()](qsizetype i) mutable {
+        return [&, reader = RecipeFileReader(store), scratch = std::string()](qsizetype i) mutable {
             const RecipeFile file = files[i];
             const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
             if (!read) {
@@ -290,31 +321,23 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
             if (!findable)
                 return;
             const RecipeItemBytes& items = read.Value();
-            // The name folded first; the ingredients and directions after it
-            // only when a word is not in the name, each after a NUL, which no
-            // word holds, so no word is found across two items.
+            // Each word in the name, else in another item searched; no
+            // word is found across two items.
             constexpr std::size_t NameItem = ItemOf(&RecipeRecord::RecipeName);
-            const std::size_t nameEnd = FoldRecipeBytes(items[NameItem], folded, 0);
-            std::size_t textEnd = nameEnd;
             Match match = Name;
-            for (const QByteArray& word : sought) {
-                if (holds(std::string_view(folded.data(), nameEnd), word))
+            for (const FoldedWord& word : sought) {
+                if (word.FoundIn(items[NameItem], scratch))
                     continue;
-                if (textEnd == nameEnd) {
-                    for (std::size_t item = 0; item < RecipeItems.size(); ++item) {
-                        if (item == NameItem || !RecipeItems[item].Searched)
-                            continue;
-                        textEnd = FoldRecipeBytes(QByteArrayView("\0", 1), folded, textEnd);
-                        textEnd = FoldRecipeBytes(items[item], folded, textEnd);
-                    }
-                }
-                if (!holds(std::string_view(folded.data(), textEnd), word))
+                bool found = false;
+                for (std::size_t item = 0; item < RecipeItems.size() && !found; ++item)
+                    found =
+                        item != NameItem && RecipeItems[item].Searched && word.FoundIn(items[item], scratch);
+                if (!found)
                     return;
                 match = Text;
             }
             matches[size_t(i)] = match;
-            lines[size_t(i)] =
-                (RecipeLine(file.FileName(), Windows1252::Decode(items[NameItem])) + u'\n').toUtf8();
+            lines[size_t(i)] = RecipeLineOf(file, items[NameItem]);
         };
     });
 
@@ -328,11 +351,10 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
 
 // --- export -------------------------------------------------------------
 
-// An export made and handed on a block of files at a time, so the memory
-// held does not grow with the folder: each block read and put in the
-// format side by side, then passed to the writer in the files' order. A
-// file that cannot be read is told once, however many runs read it, and
-// left out.
+// An export made and handed on a batch of files at a time, so the memory
+// held does not grow with the folder: batches read and put in the format
+// side by side, and passed to the writer in the files' order. A file that
+// cannot be read is told once, however many runs read it, and left out.
 class ExportPass {
 public:
     ExportPass(const RecipeStore& store, const RecipeFiles& files, formats::ExportFormat format,
@@ -349,58 +371,81 @@ public:
     // rest are still read, so every unreadable file is told.
     Outcome<void> Run(const PartWriter* write)
     {
-        constexpr qsizetype Block = 1024;
+        // Batches of recipes, each made into one run of bytes on a worker
+        // and written as soon as those before it are: the writing overlaps
+        // the making, and at most Window batches are held.
+        constexpr qsizetype Batch = 64;
+        constexpr qsizetype Window = 16;
+        struct Made {
+            // Each recipe's text after a separator.
+            QByteArray Bytes;
+            qsizetype Count = 0;
+            // The files that could not be read: their index and why.
+            std::vector<std::pair<qsizetype, QString>> Failures;
+            // The first recipe the format refuses; Bytes holds those before it.
+            std::optional<QString> Refusal;
+        };
         const formats::ExportFraming framing = formats::FramingOf(format_);
-        std::vector<QByteArray> pieces(std::size_t(std::min(Block, files_.size())));
-        std::vector<QString> failures(pieces.size());
-        std::vector<QString> refusals(pieces.size());
+        std::vector<Made> slots(static_cast<std::size_t>(Window));
         std::optional<QString> refused;
+        bool gaveUp = false;
         exported_ = 0;
         bool writing = write && (*write)(framing.Head);
-        for (qsizetype first = 0; first < files_.size(); first += Block) {
-            const qsizetype count = std::min(Block, files_.size() - first);
-            InParallel(count, [&]() -> std::function<void(qsizetype)> {
-                return [&, reader = RecipeFileReader(store_)](qsizetype k) mutable {
-                    const RecipeFile file = files_[first + k];
-                    Outcome<RecipeRecord> record = Read(reader, file);
-                    if (!record) {
-                        failures[std::size_t(k)] = record.Reason();
-                        return;
+        InOrder((files_.size() + Batch - 1) / Batch, Window,
+                [&]() -> std::function<void(qsizetype)> {
+                    return [&, reader = RecipeFileReader(store_)](qsizetype b) mutable {
+                        Made& made = slots[std::size_t(b % Window)];
+                        for (qsizetype i = b * Batch; i < std::min((b + 1) * Batch, files_.size()); ++i) {
+                            const RecipeFile file = files_[i];
+                            Outcome<RecipeRecord> record = Read(reader, file);
+                            if (!record) {
+                                made.Failures.emplace_back(i, record.Reason());
+                                continue;
+                            }
+                            if (made.Refusal)
+                                continue;
+                            const Outcome<QByteArray> piece = formats::ExportRecipe(
+                                format_, {file.Type, std::move(record).Value(), file.FileName()});
+                            if (!piece) {
+                                made.Refusal = piece.Reason();
+                                continue;
+                            }
+                            made.Bytes += framing.Separator;
+                            made.Bytes += piece.Value();
+                            ++made.Count;
+                        }
+                    };
+                },
+                [&](qsizetype b) {
+                    Made& made = slots[std::size_t(b % Window)];
+                    for (const auto& [index, reason] : made.Failures) {
+                        if (!told_[std::size_t(index)]) {
+                            Error(err_, reason);
+                            told_[std::size_t(index)] = true;
+                        }
+                        allRead_ = false;
                     }
-                    Outcome<QByteArray> piece = formats::ExportRecipe(
-                        format_, {file.Type, std::move(record).Value(), file.FileName()});
-                    if (piece)
-                        pieces[std::size_t(k)] = std::move(piece).Value();
-                    else
-                        refusals[std::size_t(k)] = piece.Reason();
-                };
-            });
-            for (qsizetype k = 0; k < count; ++k) {
-                const std::size_t at = std::size_t(k);
-                if (!failures[at].isEmpty()) {
-                    if (!told_[std::size_t(first + k)]) {
-                        Error(err_, failures[at]);
-                        told_[std::size_t(first + k)] = true;
+                    if (!refused && made.Count > 0) {
+                        const QByteArrayView bytes =
+                            QByteArrayView(made.Bytes).sliced(exported_ == 0 ? framing.Separator.size() : 0);
+                        writing = writing && (*write)(bytes);
+                        exported_ += made.Count;
                     }
-                    allRead_ = false;
-                } else if (!refusals[at].isEmpty()) {
-                    if (!refused)
-                        refused = refusals[at];
-                    writing = false;
-                } else if (!refused) {
-                    if (writing && exported_ > 0)
-                        writing = (*write)(framing.Separator);
-                    writing = writing && (*write)(pieces[at]);
-                    ++exported_;
-                }
-                failures[at].clear();
-                refusals[at].clear();
-                pieces[at].clear();
-            }
-            // A write that failed has given the file up.
-            if (write && !writing && !refused)
-                return {};
-        }
+                    if (made.Refusal && !refused) {
+                        refused = made.Refusal;
+                        writing = false;
+                    }
+                    // Its room kept for the batch that takes the slot next.
+                    made.Bytes.resize(0);
+                    made.Count = 0;
+                    made.Failures.clear();
+                    made.Refusal.reset();
+                    // A write that failed has given the file up.
+                    gaveUp = write && !writing && !refused;
+                    return !gaveUp;
+                });
+        if (gaveUp)
+            return {};
         if (refused) {
             refused_ = true;
             return Outcome<void>::Failure(*refused);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <array>
 #include <climits>
@@ -458,10 +459,11 @@ QString PlainForWindows1252(QStringView text, QStringView item, Notes& notes)
     return out;
 }
 
-QString TidyBlanks(QStringView line)
+namespace {
+
+// TidyBlanks into `out`, which has room for the line; gives the end.
+QChar* TidyBlanksInto(QStringView line, QChar* const begin)
 {
-    QString out(line.size(), Qt::Uninitialized);
-    QChar* const begin = out.data();
     QChar* end = begin;
     bool pendingBlank = false;
     for (const QChar c : line) {
@@ -474,7 +476,15 @@ QString TidyBlanks(QStringView line)
         pendingBlank = false;
         *end++ = c;
     }
-    out.truncate(end - begin);
+    return end;
+}
+
+} // namespace
+
+QString TidyBlanks(QStringView line)
+{
+    QString out(line.size(), Qt::Uninitialized);
+    out.truncate(TidyBlanksInto(line, out.data()) - out.data());
     return out;
 }
 
@@ -493,17 +503,38 @@ QString JoinedIngredient(std::initializer_list<QStringView> parts, QStringView p
     return line;
 }
 
+void ForEachTidiedLine(QStringView field, const std::function<void(QStringView line)>& take)
+{
+    // One pass, blanks tidied as TidyBlanks tidies them. Every CR and every
+    // LF ends a line: both are blanks, and a line left empty is left out,
+    // so a CR LF counts as one line end all the same.
+    QVarLengthArray<QChar, 1024> tidied(field.size());
+    QChar* const begin = tidied.data();
+    QChar* end = begin;
+    bool pendingBlank = false;
+    for (const QChar c : field) {
+        if (!IsBlank(c)) {
+            if (pendingBlank)
+                *end++ = u' ';
+            pendingBlank = false;
+            *end++ = c;
+        } else if (c == u'\r' || c == u'\n') {
+            if (end != begin)
+                take(QStringView(begin, end - begin));
+            end = begin;
+            pendingBlank = false;
+        } else {
+            pendingBlank = end != begin;
+        }
+    }
+    if (end != begin)
+        take(QStringView(begin, end - begin));
+}
+
 QStringList TidiedLines(const QString& field)
 {
-    QString text = field;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
     QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QString tidy = TidyBlanks(line);
-        if (!tidy.isEmpty())
-            lines.append(tidy);
-    }
+    ForEachTidiedLine(field, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 

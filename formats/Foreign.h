@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -67,6 +68,8 @@ QString JoinedIngredient(std::initializer_list<QStringView> parts, QStringView p
 // A field's lines (CR LF, CR and LF all end one), each tidied, the empty
 // ones left out: what an export shows as list entries or steps.
 QStringList TidiedLines(const QString& field);
+// The same lines handed to `take` one at a time, with nothing made for each.
+void ForEachTidiedLine(QStringView field, const std::function<void(QStringView line)>& take);
 
 // Mends a recipe name that would not make a plain file name (see README).
 QString MendRecipeName(const QString& name, Notes& notes);

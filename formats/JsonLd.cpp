@@ -14,6 +14,14 @@
 
 #include <algorithm>
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace larderwick::formats {
@@ -25,17 +33,6 @@ namespace {
 // and other recipe readers pass over it, and nothing here has to guess
 // whether an "identifier" or "additionalProperty" they wrote means us.
 constexpr QLatin1StringView RecordKey("larderwick:record");
-
-// The export's context: schema.org's, and the namespace of its own key,
-// whose value is declared a JSON literal so that JSON-LD tools do not read
-// the fields inside it as schema.org terms. The import reads the key with
-// or without it, as exports made before it was declared have none.
-QJsonArray ExportContext()
-{
-    return QJsonArray{u"https://schema.org"_s,
-                      QJsonObject{{u"larderwick"_s, u"https://larderwick.org/ns#"_s},
-                                  {RecordKey, QJsonObject{{u"@type"_s, u"@json"_s}}}}};
-}
 
 bool IsRecipeType(const QJsonValue& type)
 {
@@ -345,46 +342,183 @@ Candidate SettleSchemaRecipe(SchemaRecipe recipe, const ImportOptions& options)
     return candidate;
 }
 
+namespace {
+
+// JSON text made straight into bytes, laid out as Qt's writer lays out an
+// indented document, so that exports keep the bytes they always had: a
+// string's characters in UTF-8, but for '"', '\\', the controls below
+// U+0020 (their short escapes, else \u00XX) and lone surrogates (\uXXXX),
+// in small hex digits.
+class JsonBytes {
+public:
+    explicit JsonBytes(qsizetype expected) : bytes_(expected, Qt::Uninitialized) {}
+
+    void Raw(std::string_view text)
+    {
+        std::memcpy(Room(qsizetype(text.size())), text.data(), text.size());
+        used_ += qsizetype(text.size());
+    }
+
+    void String(QStringView text)
+    {
+        static constexpr char Hex[] = "0123456789abcdef";
+        // A UTF-16 unit takes at most six bytes, as an escape.
+        char* const begin = Room(2 + 6 * text.size());
+        char* at = begin;
+        *at++ = '"';
+        const char16_t* next = text.utf16();
+        const char16_t* const end = next + text.size();
+        while (next != end) {
+#ifdef __SSE2__
+            // Eight characters at once while they need no escape, as most do.
+            while (end - next >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+                // Below U+0020 or above U+007E, each as a signed 16-bit number.
+                const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)),
+                                                     _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7E)));
+                const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                                     _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+                if (_mm_movemask_epi8(_mm_or_si128(outside, special)) != 0)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(units, units));
+                at += 8;
+                next += 8;
+            }
+            if (next == end)
+                break;
+#endif
+            const char16_t u = *next++;
+            if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
+                *at++ = char(u);
+            } else if (u < 0x80) {
+                *at++ = '\\';
+                switch (u) {
+                case u'"':
+                    *at++ = '"';
+                    break;
+                case u'\\':
+                    *at++ = '\\';
+                    break;
+                case u'\b':
+                    *at++ = 'b';
+                    break;
+                case u'\f':
+                    *at++ = 'f';
+                    break;
+                case u'\n':
+                    *at++ = 'n';
+                    break;
+                case u'\r':
+                    *at++ = 'r';
+                    break;
+                case u'\t':
+                    *at++ = 't';
+                    break;
+                default:
+                    std::memcpy(at, "u00", 3);
+                    at[3] = Hex[u >> 4];
+                    at[4] = Hex[u & 0xF];
+                    at += 5;
+                }
+            } else if (u < 0x800) {
+                *at++ = char(0xC0 | (u >> 6));
+                *at++ = char(0x80 | (u & 0x3F));
+            } else if (QChar::isHighSurrogate(u) && next != end && QChar::isLowSurrogate(*next)) {
+                const char32_t c = QChar::surrogateToUcs4(u, *next++);
+                *at++ = char(0xF0 | (c >> 18));
+                *at++ = char(0x80 | ((c >> 12) & 0x3F));
+                *at++ = char(0x80 | ((c >> 6) & 0x3F));
+                *at++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isSurrogate(u)) {
+                *at++ = '\\';
+                *at++ = 'u';
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    *at++ = Hex[(u >> shift) & 0xF];
+            } else {
+                *at++ = char(0xE0 | (u >> 12));
+                *at++ = char(0x80 | ((u >> 6) & 0x3F));
+                *at++ = char(0x80 | (u & 0x3F));
+            }
+        }
+        *at++ = '"';
+        used_ += at - begin;
+    }
+
+    QByteArray Take() &&
+    {
+        bytes_.truncate(used_);
+        return std::move(bytes_);
+    }
+
+private:
+    char* Room(qsizetype more)
+    {
+        if (used_ + more > bytes_.size())
+            bytes_.resize(std::max(bytes_.size() * 2, used_ + more));
+        return bytes_.data() + used_;
+    }
+
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+};
+
+} // namespace
+
 QByteArray JsonRecipe(const ExportItem& item)
 {
-    // The text QJsonDocument gives for the recipe's object inside one array
-    // of all the recipes: its own indented text, every line of it one level
-    // deeper.
+    // The recipe's object as one item of an array of all the recipes, so
+    // one level deep. Keys come in the order Qt's writer sorts them. The
+    // context is schema.org's and the namespace of the record's key, whose
+    // value is declared a JSON literal so that JSON-LD tools do not read the
+    // fields inside it as schema.org terms; the import reads the key with or
+    // without it, as exports made before it was declared have none.
     const RecipeRecord& record = item.Record;
-    QJsonArray ingredients;
-    for (const QString& line : TidiedLines(record.Ingredients))
-        ingredients.append(line);
-    QJsonArray steps;
-    for (const QString& line : TidiedLines(record.Directions))
-        steps.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, line}});
-    const QJsonObject recipe{
-        {u"@context"_s, ExportContext()},
-        {u"@type"_s, u"Recipe"_s},
-        {u"name"_s, record.RecipeName},
-        {u"recipeCategory"_s, QString(item.Type->DisplayName)},
-        {u"recipeIngredient"_s, ingredients},
-        {u"recipeInstructions"_s, steps},
-        {RecordKey,
-         QJsonObject{{u"name"_s, record.RecipeName},
-                     {u"ingredients"_s, record.Ingredients},
-                     {u"directions"_s, record.Directions},
-                     {u"typeOfDish"_s, record.TypeOfDish},
-                     {u"fileName"_s, item.FileName}}},
-    };
-    // Every line break in it is the layout's: a string's own is "\n".
-    const QByteArray text = QJsonDocument(recipe).toJson(QJsonDocument::Indented);
-    const QByteArrayView object = QByteArrayView(text).chopped(1);
-    QByteArray indented;
-    indented.reserve(text.size() + 4 * (object.count('\n') + 1));
-    for (qsizetype start = 0; start <= object.size();) {
-        qsizetype end = object.indexOf('\n', start);
-        if (end < 0)
-            end = object.size();
-        indented += "    ";
-        indented += object.sliced(start, std::min(end + 1, object.size()) - start);
-        start = end + 1;
-    }
-    return indented;
+    JsonBytes json(1024 + 3 * (2 * (record.Ingredients.size() + record.Directions.size())));
+    json.Raw("    {\n"
+             "        \"@context\": [\n"
+             "            \"https://schema.org\",\n"
+             "            {\n"
+             "                \"larderwick\": \"https://larderwick.org/ns#\",\n"
+             "                \"larderwick:record\": {\n"
+             "                    \"@type\": \"@json\"\n"
+             "                }\n"
+             "            }\n"
+             "        ],\n"
+             "        \"@type\": \"Recipe\",\n"
+             "        \"larderwick:record\": {\n"
+             "            \"directions\": ");
+    json.String(record.Directions);
+    json.Raw(",\n            \"fileName\": ");
+    json.String(item.FileName);
+    json.Raw(",\n            \"ingredients\": ");
+    json.String(record.Ingredients);
+    json.Raw(",\n            \"name\": ");
+    json.String(record.RecipeName);
+    json.Raw(",\n            \"typeOfDish\": ");
+    json.String(record.TypeOfDish);
+    json.Raw("\n        },\n        \"name\": ");
+    json.String(record.RecipeName);
+    json.Raw(",\n        \"recipeCategory\": ");
+    json.String(QString(item.Type->DisplayName));
+    json.Raw(",\n        \"recipeIngredient\": [\n");
+    bool first = true;
+    ForEachTidiedLine(record.Ingredients, [&](QStringView line) {
+        json.Raw(first ? "            " : ",\n            ");
+        json.String(line);
+        first = false;
+    });
+    json.Raw(first ? "        ],\n" : "\n        ],\n");
+    json.Raw("        \"recipeInstructions\": [\n");
+    first = true;
+    ForEachTidiedLine(record.Directions, [&](QStringView line) {
+        json.Raw(first ? "            {\n" : ",\n            {\n");
+        json.Raw("                \"@type\": \"HowToStep\",\n                \"text\": ");
+        json.String(line);
+        json.Raw("\n            }");
+        first = false;
+    });
+    json.Raw(first ? "        ]\n    }" : "\n        ]\n    }");
+    return std::move(json).Take();
 }
 
 QByteArray ExportJson(const QList<ExportItem>& items)

@@ -2,6 +2,8 @@
 #include "Formats.h"
 #include "Pieces.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace larderwick::formats {
@@ -10,10 +12,10 @@ namespace {
 
 // Text shows as typed: every character Markdown would take for markup is
 // escaped, and so is what would start a list or heading at a line's start.
-QString Escaped(const QString& text)
+// Appended to `out`, as a recipe's text is made in one string.
+void AppendEscaped(QString& out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
+    const qsizetype start = out.size();
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
@@ -35,14 +37,16 @@ QString Escaped(const QString& text)
         }
         out += c;
     }
-    if (out.startsWith(u'-') || out.startsWith(u'+') || out.startsWith(u'='))
-        out.prepend(u'\\');
+    const QStringView added = QStringView(out).sliced(start);
+    if (added.startsWith(u'-') || added.startsWith(u'+') || added.startsWith(u'=')) {
+        out.insert(start, u'\\');
+        return;
+    }
     qsizetype digits = 0;
-    while (digits < out.size() && out[digits].isDigit())
+    while (digits < added.size() && added[digits].isDigit())
         ++digits;
-    if (digits > 0 && digits < out.size() && (out[digits] == u'.' || out[digits] == u')'))
-        out.insert(digits, u'\\');
-    return out;
+    if (digits > 0 && digits < added.size() && (added[digits] == u'.' || added[digits] == u')'))
+        out.insert(start + digits, u'\\');
 }
 
 } // namespace
@@ -51,19 +55,38 @@ QByteArray MarkdownRecipe(const ExportItem& item)
 {
     const RecipeRecord& record = item.Record;
     QString text;
-    const QString name = TidiedLines(record.RecipeName).join(u' ');
-    text += u"# "_s + (name.isEmpty() ? u"Untitled"_s : Escaped(name)) + u"\n\n"_s;
-    text += u"Dish type: "_s + QString(item.Type->DisplayName) + u"\n"_s;
-    if (const QStringList ingredients = TidiedLines(record.Ingredients); !ingredients.isEmpty()) {
-        text += u"\n## Ingredients\n\n"_s;
-        for (const QString& line : ingredients)
-            text += u"- "_s + Escaped(line) + u'\n';
-    }
-    if (const QStringList directions = TidiedLines(record.Directions); !directions.isEmpty()) {
-        text += u"\n## Directions\n\n"_s;
-        for (qsizetype i = 0; i < directions.size(); ++i)
-            text += QString::number(i + 1) + u". "_s + Escaped(directions[i]) + u'\n';
-    }
+    text.reserve(64 + 2 * (record.RecipeName.size() + record.Ingredients.size() + record.Directions.size()));
+    QString name;
+    ForEachTidiedLine(record.RecipeName, [&](QStringView line) {
+        if (!name.isEmpty())
+            name += u' ';
+        name += line;
+    });
+    text += u"# "_s;
+    if (name.isEmpty())
+        text += u"Untitled"_s;
+    else
+        AppendEscaped(text, name);
+    text += u"\n\nDish type: "_s;
+    text += item.Type->DisplayName;
+    text += u'\n';
+    bool any = false;
+    ForEachTidiedLine(record.Ingredients, [&](QStringView line) {
+        if (!std::exchange(any, true))
+            text += u"\n## Ingredients\n\n"_s;
+        text += u"- "_s;
+        AppendEscaped(text, line);
+        text += u'\n';
+    });
+    qsizetype step = 0;
+    ForEachTidiedLine(record.Directions, [&](QStringView line) {
+        if (step++ == 0)
+            text += u"\n## Directions\n\n"_s;
+        text += QString::number(step);
+        text += u". "_s;
+        AppendEscaped(text, line);
+        text += u'\n';
+    });
     return text.toUtf8();
 }
 

@@ -340,7 +340,7 @@ QStringList TextLines(const QString& text)
     return lines;
 }
 
-bool StartsStep(const QString& line)
+bool StartsStep(QStringView line)
 {
     if (line.startsWith(u'-') || line.startsWith(u'*') || line.startsWith(u'\u2022'))
         return true;
@@ -466,9 +466,10 @@ constexpr qsizetype TextColumn = 11;
 constexpr qsizetype TextWidth = 28;
 constexpr qsizetype DirectionsWidth = 76;
 
-constexpr std::array Units{"x",  "sm", "md", "lg", "cn", "pk", "pn", "dr", "ds", "ct", "bn", "sl",
-                           "ea", "t",  "ts", "T",  "tb", "fl", "c",  "pt", "qt", "ga", "oz", "lb",
-                           "ml", "cb", "cl", "dl", "l",  "mg", "cg", "dg", "g",  "kg"};
+constexpr std::array Units{"x"_L1,  "sm"_L1, "md"_L1, "lg"_L1, "cn"_L1, "pk"_L1, "pn"_L1, "dr"_L1, "ds"_L1,
+                           "ct"_L1, "bn"_L1, "sl"_L1, "ea"_L1, "t"_L1,  "ts"_L1, "T"_L1,  "tb"_L1, "fl"_L1,
+                           "c"_L1,  "pt"_L1, "qt"_L1, "ga"_L1, "oz"_L1, "lb"_L1, "ml"_L1, "cb"_L1, "cl"_L1,
+                           "dl"_L1, "l"_L1,  "mg"_L1, "cg"_L1, "dg"_L1, "g"_L1,  "kg"_L1};
 
 // A head line: "MMMMM" and five or more dashes, or five or more dashes,
 // then the program's name ("Meal-Master", or "Recipe via" another).
@@ -507,16 +508,18 @@ constexpr text::FramedDialect MealMaster{
 
 // Words wrapped to lines of at most `width`; a longer word keeps a line
 // alone. No line starts with what would read as a new step.
-QStringList Wrapped(const QString& text, qsizetype width)
+QStringList Wrapped(QStringView text, qsizetype width)
 {
     QStringList lines;
     QString current;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QStringView word : text.split(u' ', Qt::SkipEmptyParts)) {
         if (!current.isEmpty() && current.size() + 1 + word.size() > width && !StartsStep(word)) {
             lines.append(current);
             current.clear();
         }
-        current += (current.isEmpty() ? QString() : u" "_s) + word;
+        if (!current.isEmpty())
+            current += u' ';
+        current += word;
     }
     if (!current.isEmpty())
         lines.append(current);
@@ -545,8 +548,8 @@ Ingredient Columns(const QString& line)
     }
     if (taken > 0 && taken < words.size()) {
         ingredient.Quantity = quantity;
-        for (const char* unit : Units)
-            if (words[taken] == QLatin1StringView(unit)) {
+        for (const QLatin1StringView unit : Units)
+            if (words[taken] == unit) {
                 ingredient.Unit = words[taken];
                 ++taken;
                 break;
@@ -593,7 +596,10 @@ Outcome<QByteArray> MealMasterRecipe(const ExportItem& item)
         directions.removeAt(i);
         break;
     }
-    QString text = u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
+    QString text;
+    // Room for the layout around the items, so the text grows only rarely.
+    text.reserve(256 + 2 * (record.RecipeName.size() + record.Ingredients.size() + record.Directions.size()));
+    text += u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
     text += u"      Title: "_s
         + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
     text += u" Categories: "_s + QString(item.Type->DisplayName) + u'\n';
@@ -604,8 +610,11 @@ Outcome<QByteArray> MealMasterRecipe(const ExportItem& item)
         text += IngredientLines(line);
     text += u'\n';
     for (const QString& paragraph : directions) {
-        for (const QString& line : Wrapped(paragraph, DirectionsWidth - 2))
-            text += u"  "_s + line + u'\n';
+        for (const QString& line : Wrapped(paragraph, DirectionsWidth - 2)) {
+            text += u"  "_s;
+            text += line;
+            text += u'\n';
+        }
         text += u'\n';
     }
     text += u"MMMMM\n\n"_s;

@@ -77,7 +77,7 @@ Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions
 QStringList TextLines(const QString& text);
 
 // A line that begins a step of its own: "1.", "2)", "-", "*", "•".
-bool StartsStep(const QString& line);
+bool StartsStep(QStringView line);
 
 // Paragraphs of directions as such files wrap them: a line joins the one
 // before when that one ran to 60 characters or more and it does not start

@@ -388,17 +388,56 @@ Outcome<QString> RecipeStore::ExistingFileFor(const QString& fileName) const
 Outcome<WriteReport> RecipeStore::WriteRecipe(const QString& fileName, const RecipeRecord& record,
                                               const RecipeFileVersion& opened) const
 {
-    return Write(fileName, record, opened, false);
+    return Write(fileName, record, opened, false, FolderFlush::Now);
 }
 
 Outcome<WriteReport> RecipeStore::WriteRecipeAsListed(const QString& fileName,
                                                       const RecipeRecord& record) const
 {
-    return Write(fileName, record, RecipeFileVersion(), true);
+    return Write(fileName, record, RecipeFileVersion(), true, FolderFlush::Now);
+}
+
+SaveBatch::SaveBatch(const RecipeStore& store) : store_(store) {}
+
+SaveBatch::~SaveBatch()
+{
+    if (pending_)
+        (void)Finish();
+}
+
+Outcome<WriteReport> SaveBatch::WriteRecipe(const QString& fileName, const RecipeRecord& record)
+{
+    pending_ = true;
+    return store_.Write(fileName, record, RecipeFileVersion(), false, RecipeStore::FolderFlush::ByBatch);
+}
+
+Outcome<WriteReport> SaveBatch::WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record)
+{
+    pending_ = true;
+    return store_.Write(fileName, record, RecipeFileVersion(), true, RecipeStore::FolderFlush::ByBatch);
+}
+
+Outcome<void> SaveBatch::Finish()
+{
+    if (!pending_)
+        return {};
+    pending_ = false;
+    const detail::RecipeFolder& folder = *store_.folder_;
+    Outcome<HeldFolder> opened = OpenDirectory(folder);
+    if (!opened)
+        return opened;
+    if (Sync(opened.Value().Get()) != 0) {
+        const int error = errno;
+        return Outcome<void>::Failure(u"The recipe folder %1 could not be flushed to disk (%2), so the "
+                                      "recipes just saved in it may not survive a power cut."_s.arg(
+                                          Quoted(folder.path), ErrorText(error)));
+    }
+    return {};
 }
 
 Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRecord& record,
-                                        const RecipeFileVersion& opened, bool asListed) const
+                                        const RecipeFileVersion& opened, bool asListed,
+                                        FolderFlush flush) const
 {
     using Result = Outcome<WriteReport>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, asListed ? NameFrom::Listing : NameFrom::User);
@@ -561,7 +600,7 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     report.Version.digest_ = Digest(content);
     // Without this the rename itself may not survive a power cut. The file
     // is in place all the same, so this is no failure of the save.
-    if (Sync(directory) != 0) {
+    if (flush == FolderFlush::Now && Sync(directory) != 0) {
         const int error = errno;
         report.Warning = u"%1 is in place, but the recipe folder could not be flushed to disk (%2), so "
                          "the save may not survive a power cut."_s.arg(Quoted(savedName), ErrorText(error));

@@ -212,10 +212,44 @@ public:
 
 private:
     friend class RecipeFileReader;
+    friend class SaveBatch;
+    // When the folder is flushed after a save's rename: at once, or by the
+    // SaveBatch the save belongs to.
+    enum class FolderFlush { Now, ByBatch };
     Outcome<WriteReport> Write(const QString& fileName, const RecipeRecord& record,
-                               const RecipeFileVersion& opened, bool asListed) const;
+                               const RecipeFileVersion& opened, bool asListed, FolderFlush flush) const;
 
     std::shared_ptr<const detail::RecipeFolder> folder_;
+};
+
+// Many saves into one store, as durable as its own saves once Finish has
+// succeeded, at the cost of one flush of the folder instead of one a save.
+// Each save is the store's: its file written and synced before it takes
+// the name, whatever it replaces in the trash first, a failure told as
+// there. Only the renames wait for Finish to reach the disk: a power cut
+// before it may take back some of them, each then leaving the earlier file
+// or none under its name, never a name without a whole recipe. So a caller
+// tells the saves done only once Finish has succeeded.
+class SaveBatch {
+public:
+    explicit SaveBatch(const RecipeStore& store);
+    // A batch given up without Finish (an early return) still flushes the
+    // folder; only Finish tells whether that worked.
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+    // As RecipeStore's, but for the flush; the report never warns of one.
+    Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record);
+    Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record);
+
+    // Flushes the folder, once, when a save has been tried since the last
+    // flush; the reason when the disk refuses.
+    Outcome<void> Finish();
+
+private:
+    RecipeStore store_;
+    bool pending_ = false;
 };
 
 // Reads the files of the store's listings one after another, for reading a

@@ -67,23 +67,28 @@ std::optional<char32_t> Encode(QStringView text, QByteArray& out)
 {
     // Room made only when short, and then twice what is held: a reserve of
     // just enough, on every call, would copy all of `out` each time text is
-    // appended to it.
+    // appended to it. Each UTF-16 unit that is encoded gives one byte.
     if (out.capacity() - out.size() < text.size())
         out.reserve(std::max(out.size() + text.size(), 2 * out.capacity()));
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* at = out.data() + start;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
-            out.append(char(u));
+            *at++ = char(u);
             continue;
         }
         char32_t c = u;
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
             c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
         const std::optional<char> byte = EncodeOne(c);
-        if (!byte)
+        if (!byte) {
+            out.truncate(at - out.constData());
             return c;
-        out.append(*byte);
+        }
+        *at++ = *byte;
     }
     return std::nullopt;
 }

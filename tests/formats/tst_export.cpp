@@ -73,6 +73,8 @@ QByteArray FileBytes(const QString& path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(larderwick::formats::ExportItem)
+
 class ExportTest : public QObject {
     Q_OBJECT
 
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void ownJsonRoundTrip_data();
     void ownJsonRoundTrip();
     void jsonIsSchemaOrg();
+    void jsonLaidOutAsQtLaysItOut_data();
+    void jsonLaidOutAsQtLaysItOut();
     void damagedOwnRecordFallsBack();
     void mealMasterLayout();
     void mealMasterRoundTrip_data();
@@ -182,6 +186,69 @@ void ExportTest::jsonIsSchemaOrg()
                      {u"fileName"_s, u"Green Beans.sid"_s}}},
     };
     QCOMPARE(json.array(), QJsonArray{expected});
+}
+
+// The export's JSON is written directly, byte for byte as Qt's own writer
+// lays out the same recipe: exports keep their bytes from one version to
+// the next, every escape included.
+void ExportTest::jsonLaidOutAsQtLaysItOut_data()
+{
+    QTest::addColumn<ExportItem>("item");
+    QTest::addColumn<QStringList>("ingredients");
+    QTest::addColumn<QStringList>("steps");
+    QString everyUnit;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        everyUnit.append(QChar(char16_t(u)));
+    const QString surrogates = u"a\U0001F600b"_s + QChar(0xD800) + u'x' + QChar(0xDC00) + QChar(0xDBFF)
+        + QChar(0xDFFF) + QChar(0xD83D);
+    // clang-format off
+    QTest::newRow("every UTF-16 unit") << ExportItem{&DishTypeTable[2], {.RecipeName = everyUnit, .Ingredients = u"flour"_s, .Directions = u"bake"_s, .TypeOfDish = everyUnit}, everyUnit}
+        << QStringList{u"flour"_s} << QStringList{u"bake"_s};
+    QTest::newRow("pairs and lone surrogates") << ExportItem{&DishTypeTable[2], {.RecipeName = surrogates, .Ingredients = surrogates, .Directions = surrogates, .TypeOfDish = surrogates}, u"Cr\xDCE8me.des"_s}
+        << QStringList{surrogates} << QStringList{surrogates};
+    QTest::newRow("lines and blanks") << ExportItem{&DishTypeTable[0], {.RecipeName = u"\t\"Pie\" \\ 1/2 "_s, .Ingredients = u"  2 apples \r\n\r\n\t1\x85pear\x7f \u00a0 \rx\ny"_s, .Directions = u"\x01Stir\x1f\r\rBake"_s, .TypeOfDish = u"Appetizers"_s}, u"Pie.app"_s}
+        << QStringList{u"2 apples"_s, u"1 pear \u00a0"_s, u"x"_s, u"y"_s} << QStringList{u"Stir"_s, u"Bake"_s};
+    QTest::newRow("empty fields") << ExportItem{&DishTypeTable[1], {}, u"Nothing.bev"_s} << QStringList{} << QStringList{};
+    // clang-format on
+}
+
+void ExportTest::jsonLaidOutAsQtLaysItOut()
+{
+    QFETCH(ExportItem, item);
+    QFETCH(QStringList, ingredients);
+    QFETCH(QStringList, steps);
+    QJsonArray instructions;
+    for (const QString& step : steps)
+        instructions.append(QJsonObject{{u"@type"_s, u"HowToStep"_s}, {u"text"_s, step}});
+    const RecipeRecord& record = item.Record;
+    const QJsonObject recipe{
+        {u"@context"_s,
+         QJsonArray{u"https://schema.org"_s,
+                    QJsonObject{{u"larderwick"_s, u"https://larderwick.org/ns#"_s},
+                                {u"larderwick:record"_s, QJsonObject{{u"@type"_s, u"@json"_s}}}}}},
+        {u"@type"_s, u"Recipe"_s},
+        {u"name"_s, record.RecipeName},
+        {u"recipeCategory"_s, QString(item.Type->DisplayName)},
+        {u"recipeIngredient"_s, QJsonArray::fromStringList(ingredients)},
+        {u"recipeInstructions"_s, instructions},
+        {u"larderwick:record"_s,
+         QJsonObject{{u"name"_s, record.RecipeName},
+                     {u"ingredients"_s, record.Ingredients},
+                     {u"directions"_s, record.Directions},
+                     {u"typeOfDish"_s, record.TypeOfDish},
+                     {u"fileName"_s, item.FileName}}},
+    };
+    const QByteArray expected = QJsonDocument(QJsonArray{recipe}).toJson(QJsonDocument::Indented);
+    const QByteArray written = ExportJson({item});
+    if (written != expected) {
+        qsizetype at = 0;
+        while (at < written.size() && at < expected.size() && written[at] == expected[at])
+            ++at;
+        QFAIL(qPrintable(u"differs from byte %1: %2 against %3"_s.arg(at).arg(
+            QString::fromLatin1(written.mid(at, 40).toHex()),
+            QString::fromLatin1(expected.mid(at, 40).toHex()))));
+    }
+    QCOMPARE(ExportJson({item, item}), expected.chopped(3) + ",\n" + expected.sliced(2));
 }
 
 // An edited export whose own entry lost a text is read as any schema.org recipe.

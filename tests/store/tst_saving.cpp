@@ -7,6 +7,7 @@
 #include "Renames.h"
 #include "SaveSteps.h"
 #include "StoreTestSupport.h"
+#include "SyncFault.h"
 #include "TrashHome.h"
 
 #include <QDateTime>
@@ -74,6 +75,16 @@ void DropOtherFile(SaveStep step)
         ReplaceByRename(hookTarget.Path, OtherBytes);
 }
 
+// How many of a batch's renames put a file under the name that had not been
+// synced exactly once before.
+int renamedUnsynced = 0;
+void CountUnsyncedRenames(SaveStep step)
+{
+    if (step == SaveStep::Replaced
+        && larderwick::testing::SyncLog::TimesSynced(hookTarget.Path.constData()) != 1)
+        ++renamedUnsynced;
+}
+
 void KillHere(SaveStep step)
 {
     if (step == hookTarget.Step)
@@ -136,6 +147,9 @@ private Q_SLOTS:
     void trashThatRefusesKeepsEverything();
     void fullTrashKeepsEverything();
     void deletionDateIsNow();
+    void batchFlushesTheFolderOnce_data();
+    void batchFlushesTheFolderOnce();
+    void batchTellsAFolderThatCannotBeFlushed();
 
 private:
     QByteArray Folder() const { return QFile::encodeName(dir_->path()); }
@@ -712,6 +726,82 @@ void SavingTest::deletionDateIsNow()
     const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
     QVERIFY2(when.isValid(), qPrintable(text));
     QVERIFY2(qAbs(when.secsTo(QDateTime::currentDateTime())) <= 60, qPrintable(text));
+}
+
+// A batch of saves keeps every guarantee of a save but the folder's flush,
+// which it makes once, at its end: each file is synced before it takes its
+// name, the recipe it replaces is in the trash, and nothing is flushed twice.
+void SavingTest::batchFlushesTheFolderOnce_data()
+{
+    QTest::addColumn<bool>("flagsRefused");
+    QTest::newRow("renameat2 flags") << false;
+    QTest::newRow("no renameat2 flags") << true;
+}
+
+void SavingTest::batchFlushesTheFolderOnce()
+{
+    QFETCH(bool, flagsRefused);
+    QVERIFY(PutBytesAt(PathOf("Apple Pie.des"), OldBytes));
+    const larderwick::testing::SyncLog log;
+    const Seams seams(&CountUnsyncedRenames, flagsRefused);
+    renamedUnsynced = 0;
+    {
+        larderwick::SaveBatch batch(Store());
+        hookTarget.Path = PathOf("Apple Pie.des");
+        const auto over = batch.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord);
+        QVERIFY2(over.Ok(), qPrintable(over.Reason()));
+        QCOMPARE(over.Value().Earlier, EarlierFile::Trashed);
+        hookTarget.Path = PathOf("Quince Tart.des");
+        const auto added = batch.WriteRecipe(u"Quince Tart.des"_s, larderwick::testing::ApplePieRecord);
+        QVERIFY2(added.Ok(), qPrintable(added.Reason()));
+        hookTarget.Path = PathOf("odd.DES");
+        const auto listed = batch.WriteRecipeAsListed(u"odd.DES"_s, larderwick::testing::ApplePieRecord);
+        QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
+        QVERIFY(over.Value().Warning.isEmpty() && added.Value().Warning.isEmpty());
+        QCOMPARE(renamedUnsynced, 0);
+        QCOMPARE(log.FoldersSynced(), 0);
+
+        const auto finished = batch.Finish();
+        QVERIFY2(finished.Ok(), qPrintable(finished.Reason()));
+        QCOMPARE(log.FoldersSynced(), 1);
+        QCOMPARE(log.TimesSynced(Folder().constData()), 1);
+        // Nothing saved since: nothing more to flush, now or when it goes.
+        QVERIFY(batch.Finish().Ok());
+    }
+    QCOMPARE(log.FoldersSynced(), 1);
+    QCOMPARE(Recipes(), (QList<QByteArray>{"Apple Pie.des", "Quince Tart.des", "odd.DES"}));
+    QCOMPARE(BytesAt(PathOf("Apple Pie.des")), NewBytes);
+    QCOMPARE(BytesAt(PathOf("odd.DES")), OldBytes);
+    QCOMPARE(TrashFiles(), QList<QByteArray>{"Apple Pie.des"});
+    QCOMPARE(BytesAt(QFile::encodeName(home_->Files()) + "/Apple Pie.des"), OldBytes);
+}
+
+// A folder the disk will not flush fails the batch's end with the reason,
+// while each save alone went through with its file in place; a batch left
+// without its end still flushes when it goes.
+void SavingTest::batchTellsAFolderThatCannotBeFlushed()
+{
+    {
+        const larderwick::testing::SyncFault fault(larderwick::testing::SyncFault::Target::Folder);
+        larderwick::SaveBatch batch(Store());
+        const auto written = batch.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::ApplePieRecord);
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QVERIFY(written.Value().Warning.isEmpty());
+        const auto finished = batch.Finish();
+        QVERIFY(!finished.Ok());
+        QCOMPARE(
+            finished.Reason(),
+            u"The recipe folder \"%1\" could not be flushed to disk (Input/output error), so the recipes "
+            "just saved in it may not survive a power cut."_s.arg(dir_->path()));
+    }
+    QCOMPARE(BytesAt(PathOf("Apple Pie.des")), OldBytes);
+    const larderwick::testing::SyncLog log;
+    {
+        larderwick::SaveBatch batch(Store());
+        QVERIFY(batch.WriteRecipe(u"Pear Pie.des"_s, larderwick::testing::PearPieRecord).Ok());
+        QCOMPARE(log.FoldersSynced(), 0);
+    }
+    QCOMPARE(log.TimesSynced(Folder().constData()), 1);
 }
 
 QTEST_GUILESS_MAIN(SavingTest)

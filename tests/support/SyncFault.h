@@ -3,6 +3,7 @@
 #include "RecipeStore.h"
 
 #include <cerrno>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,59 @@ private:
     }
     static int FailOnFolder(int fd) { return FailOn(fd, true); }
     static int FailOnFile(int fd) { return FailOn(fd, false); }
+};
+
+// While it lives, every fsync of a save is made and written down: which
+// file or folder (device and inode), in order.
+class SyncLog {
+public:
+    struct Entry {
+        dev_t Device;
+        ino_t Inode;
+        bool Folder;
+    };
+
+    SyncLog()
+    {
+        entries().clear();
+        RecipeStore::SetSyncFunctionForTesting(&Record);
+    }
+    ~SyncLog() { RecipeStore::SetSyncFunctionForTesting(nullptr); }
+    SyncLog(const SyncLog&) = delete;
+    SyncLog& operator=(const SyncLog&) = delete;
+
+    // How often the file or folder at `path` was synced.
+    static int TimesSynced(const char* path)
+    {
+        struct stat status {};
+        if (::stat(path, &status) != 0)
+            return -1;
+        int times = 0;
+        for (const Entry& entry : entries())
+            times += entry.Device == status.st_dev && entry.Inode == status.st_ino;
+        return times;
+    }
+    static int FoldersSynced()
+    {
+        int folders = 0;
+        for (const Entry& entry : entries())
+            folders += entry.Folder;
+        return folders;
+    }
+
+private:
+    static std::vector<Entry>& entries()
+    {
+        static std::vector<Entry> made;
+        return made;
+    }
+    static int Record(int fd)
+    {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0)
+            entries().push_back({status.st_dev, status.st_ino, S_ISDIR(status.st_mode)});
+        return ::fsync(fd);
+    }
 };
 
 } // namespace larderwick::testing
