@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -824,6 +825,9 @@ struct ListedName {
         return std::size_t(key[0]) | (std::size_t(key[1]) << 8);
     }
 
+    // The bytes it takes in the block; the next name starts after them.
+    std::size_t Size() const { return HasStoredKey() ? 4 + Length() + KeyLength() : 1 + Length(); }
+
     // Eight bytes of the sort key from `depth` on, NUL after its end, in an
     // integer that compares as the bytes do.
     std::uint64_t Chunk(std::size_t depth) const
@@ -856,6 +860,15 @@ int CompareBytes(const unsigned char* a, std::size_t aLength, const unsigned cha
     return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
 }
 
+// Of two names whose keys tie up to the end of either: the shorter key
+// first, then the names' bytes.
+bool SettledBefore(const ListedName& x, const ListedName& y)
+{
+    if (x.KeyLength() != y.KeyLength())
+        return x.KeyLength() < y.KeyLength();
+    return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+}
+
 // What the sort moves: eight bytes of a name's key and where the name is.
 #pragma pack(push, 4)
 struct SortEntry {
@@ -874,11 +887,7 @@ SortEntry* SettleTiedRun(SortEntry* run, SortEntry* end, std::size_t depth, cons
     SortEntry* going = std::partition(
         run, end, [&](const SortEntry& e) { return ListedName{base + e.offset}.KeyLength() <= depth + 8; });
     std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
-        const ListedName x{base + a.offset};
-        const ListedName y{base + b.offset};
-        if (x.KeyLength() != y.KeyLength())
-            return x.KeyLength() < y.KeyLength();
-        return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+        return SettledBefore(ListedName{base + a.offset}, ListedName{base + b.offset});
     });
     for (SortEntry* e = going; e != end; ++e)
         e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
@@ -905,65 +914,168 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
     }
 }
 
-// Puts the entries in order of their chunks' byte at `shift` (56 for the
-// first), in place, and gives where each byte's entries start, with the end
-// last.
-std::array<SortEntry*, 257> PartitionByByte(SortEntry* first, SortEntry* last, int shift)
+// Runs task(0) to task(tasks - 1) on up to `threads` threads, the calling
+// one among them; with fewer threads than asked for, those there are do it
+// all.
+template <typename Task>
+void RunTasks(std::size_t tasks, unsigned threads, const Task& task)
 {
-    const auto byteOf = [shift](const SortEntry& e) { return std::size_t(e.chunk >> shift) & 0xFF; };
-    std::array<std::size_t, 256> counts{};
-    for (const SortEntry* e = first; e != last; ++e)
-        ++counts[byteOf(*e)];
-    std::array<SortEntry*, 257> starts{};
-    std::array<SortEntry*, 256> next{};
-    SortEntry* at = first;
-    for (std::size_t b = 0; b < 256; ++b) {
-        starts[b] = next[b] = at;
-        at += counts[b];
-    }
-    starts[256] = last;
-    // Each entry is swapped straight into its byte's part.
-    for (std::size_t b = 0; b < 256; ++b) {
-        while (next[b] != starts[b + 1]) {
-            std::size_t to = byteOf(*next[b]);
-            while (to != b) {
-                std::swap(*next[b], *next[to]++);
-                to = byteOf(*next[b]);
-            }
-            ++next[b];
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t t = next++; t < tasks; t = next++)
+            task(t);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<std::size_t>(threads, tasks); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
         }
     }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// The listing's rows, in order of the names' first key byte: each thread
+// counts and then places the rows of its own run of names, read in the
+// order they were stored. `segments` holds where every run starts, with
+// the names' end last. Gives where each byte's rows start, with the end
+// last.
+std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base,
+                                              const std::vector<std::uint32_t>& segments, unsigned threads)
+{
+    const std::size_t runs = segments.size() - 1;
+    std::vector<std::array<std::size_t, 256>> counts(runs);
+    const auto forEach = [&](std::size_t run, const auto& use) {
+        for (std::uint32_t at = segments[run]; at != segments[run + 1];) {
+            const ListedName name{base + at};
+            use(std::size_t(name.Chunk(0) >> 56), at);
+            at += std::uint32_t(name.Size());
+        }
+    };
+    RunTasks(runs, threads, [&](std::size_t run) {
+        counts[run].fill(0);
+        forEach(run, [&](std::size_t byte, std::uint32_t) { ++counts[run][byte]; });
+    });
+    std::array<std::size_t, 257> starts{};
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        starts[b] = at;
+        for (std::array<std::size_t, 256>& run : counts) {
+            const std::size_t here = run[b];
+            run[b] = at;
+            at += here;
+        }
+    }
+    starts[256] = at;
+    RunTasks(runs, threads, [&](std::size_t run) {
+        forEach(run, [&](std::size_t byte, std::uint32_t offset) { rows[counts[run][byte]++] = offset; });
+    });
     return starts;
 }
 
-// SortByKey over several threads. The entries are parted by their keys'
-// bytes, one byte at a time, in place, and a part of keys alike in eight
-// bytes goes on by the next eight, until each part is small enough to be
-// sorted whole; the parts follow each other in key order, and any thread
-// takes the next one there is.
-void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* base)
+// Sorts rows, where each name starts in `base`, by key as SortByKey does.
+// The rows are parted in place by their keys' bytes, read from the names,
+// one byte at a time, after a first parting by the first byte as the names
+// are read in their order. A part of keys alike in eight bytes goes on by
+// the next eight, until each part is small enough to be sorted whole with
+// its keys' chunks beside it; that scratch is all the sort takes on top of
+// the rows, a small fixed amount a thread. The parts follow each other in
+// key order, and any thread takes the next one there is.
+void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base,
+              const std::vector<std::uint32_t>& segments)
 {
     const std::size_t count = std::size_t(last - first);
-    const unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
     constexpr std::size_t AloneBelow = 65536;
-    if (threads == 1 || count < AloneBelow) {
-        SortByKey(first, last, 0, base);
-        return;
-    }
-    const std::size_t whole = std::max(AloneBelow / 4, count / (4 * threads));
-    // Entries whose chunks, from `depth` on, are alike above bit `shift`
-    // + 8; below 0, alike in all eight bytes.
+    const unsigned threads =
+        count < AloneBelow ? 1u : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
+    constexpr std::size_t Whole = 4096;
+    // Rows whose chunks, from `depth` on, are alike above bit `shift` + 8;
+    // below 0, alike in all eight bytes.
     struct Part {
-        SortEntry* First;
-        SortEntry* Last;
+        std::uint32_t* First;
+        std::uint32_t* Last;
         std::size_t Depth;
         int Shift;
     };
+    std::vector<Part> parts;
+    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, segments, threads);
+    for (std::size_t b = 256; b-- > 0;) {
+        if (starts[b + 1] - starts[b] > 1)
+            parts.push_back({first + starts[b], first + starts[b + 1], 0, 48});
+    }
+    const auto chunkOf = [base](std::uint32_t row, std::size_t depth) {
+        return ListedName{base + row}.Chunk(depth);
+    };
+    // A part's rows in order of their chunks' byte at its shift, each
+    // swapped straight into its byte's part; or, when all have that byte,
+    // the part again from the first byte at which they differ.
+    const auto partition = [&](const Part& part, std::vector<Part>& more) {
+        std::array<std::size_t, 256> counts{};
+        const std::uint64_t firstChunk = chunkOf(*part.First, part.Depth);
+        std::uint64_t differ = 0;
+        for (const std::uint32_t* r = part.First; r != part.Last; ++r) {
+            const std::uint64_t chunk = chunkOf(*r, part.Depth);
+            differ |= chunk ^ firstChunk;
+            ++counts[std::size_t(chunk >> part.Shift) & 0xFF];
+        }
+        // Bits above shift + 8 are alike in all.
+        differ &= (std::uint64_t(2) << (part.Shift + 7)) - 1;
+        if ((differ >> part.Shift) == 0) {
+            int shift = -8;
+            while (shift + 8 < part.Shift && (differ >> (shift + 8)) != 0)
+                shift += 8;
+            more.push_back({part.First, part.Last, part.Depth, shift});
+            return;
+        }
+        const auto byteOf = [&](std::uint32_t row) {
+            return std::size_t(chunkOf(row, part.Depth) >> part.Shift) & 0xFF;
+        };
+        std::array<std::uint32_t*, 257> begins{};
+        std::array<std::uint32_t*, 256> next{};
+        std::uint32_t* at = part.First;
+        for (std::size_t b = 0; b < 256; ++b) {
+            begins[b] = next[b] = at;
+            at += counts[b];
+        }
+        begins[256] = part.Last;
+        for (std::size_t b = 0; b < 256; ++b) {
+            while (next[b] != begins[b + 1]) {
+                std::size_t to = byteOf(*next[b]);
+                while (to != b) {
+                    std::swap(*next[b], *next[to]++);
+                    to = byteOf(*next[b]);
+                }
+                ++next[b];
+            }
+        }
+        for (std::size_t b = 0; b < 256; ++b) {
+            if (begins[b + 1] - begins[b] > 1)
+                more.push_back({begins[b], begins[b + 1], part.Depth, part.Shift - 8});
+        }
+    };
+    // Of a part alike in all eight bytes: the keys that end within them
+    // first, as SettleTiedRun puts them, and the others again by the next
+    // eight.
+    const auto settle = [&](const Part& part, std::vector<Part>& more) {
+        std::uint32_t* going = std::partition(part.First, part.Last, [&](std::uint32_t row) {
+            return ListedName{base + row}.KeyLength() <= part.Depth + 8;
+        });
+        std::sort(part.First, going, [base](std::uint32_t a, std::uint32_t b) {
+            return SettledBefore(ListedName{base + a}, ListedName{base + b});
+        });
+        if (part.Last - going > 1)
+            more.push_back({going, part.Last, part.Depth + 8, 56});
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<Part> parts{{first, last, 0, 56}};
     unsigned busy = 0;
     const auto work = [&] {
+        // Uninitialised: only what a part fills is read.
+        std::array<SortEntry, Whole> scratch;
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
@@ -974,18 +1086,17 @@ void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* 
             ++busy;
             lock.unlock();
             std::vector<Part> more;
-            if (std::size_t(part.Last - part.First) < whole) {
-                SortByKey(part.First, part.Last, part.Depth, base);
+            const std::size_t size = std::size_t(part.Last - part.First);
+            if (size <= Whole) {
+                for (std::size_t i = 0; i < size; ++i)
+                    scratch[i] = SortEntry{chunkOf(part.First[i], part.Depth), part.First[i]};
+                SortByKey(scratch.data(), scratch.data() + size, part.Depth, base);
+                for (std::size_t i = 0; i < size; ++i)
+                    part.First[i] = scratch[i].offset;
             } else if (part.Shift >= 0) {
-                const std::array<SortEntry*, 257> starts = PartitionByByte(part.First, part.Last, part.Shift);
-                for (std::size_t b = 0; b < 256; ++b) {
-                    if (starts[b + 1] - starts[b] > 1)
-                        more.push_back({starts[b], starts[b + 1], part.Depth, part.Shift - 8});
-                }
+                partition(part, more);
             } else {
-                SortEntry* going = SettleTiedRun(part.First, part.Last, part.Depth, base);
-                if (part.Last - going > 1)
-                    more.push_back({going, part.Last, part.Depth + 8, 56});
+                settle(part, more);
             }
             lock.lock();
             --busy;
@@ -1202,14 +1313,16 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
-    // Two blocks whatever the count: the names, and what the sort moves,
-    // which then becomes the rows in place. No allocation per name but for
-    // the sort key of a name beyond ASCII.
+    // Two blocks whatever the count: the names, in the order read, then
+    // the rows, sorted in place. No allocation per name but for the sort
+    // key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
     listed->folder = folder_;
     MappedBytes& names = listed->names;
-    MappedBytes sorting;
     qsizetype count = 0;
+    // Where each run of names that one thread places starts.
+    constexpr qsizetype RunNames = 32768;
+    std::vector<std::uint32_t> runs;
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
     const auto take = [&](const struct dirent64& entry) {
@@ -1234,10 +1347,10 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             AppendSortKey(key, name, length);
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
-        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
-            || !sorting.Reserve(sizeof(SortEntry)))
+        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size))
             return false;
-        const std::size_t offset = names.Size();
+        if (count % RunNames == 0)
+            runs.push_back(std::uint32_t(names.Size()));
         unsigned char* at = names.Take(size);
         if (!ascii)
             *at++ = 0;
@@ -1249,41 +1362,40 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
-        const ListedName listedName{names.Data() + offset};
-        new (sorting.Take(sizeof(SortEntry))) SortEntry{listedName.Chunk(0), std::uint32_t(offset)};
         ++count;
         return true;
     };
 
-    EntryBlocks blocks;
-    if (const int error = blocks.Start(directory.Get()); error != 0)
-        return unreadable(error);
-    bool taken = true;
-    for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
-        for (qsizetype at = 0; taken && at < block.size();) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
-            at += entry->d_reclen;
-            taken = take(*entry);
+    {
+        // The blocks go before the rows come.
+        EntryBlocks blocks;
+        if (const int error = blocks.Start(directory.Get()); error != 0)
+            return unreadable(error);
+        bool taken = true;
+        for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
+            for (qsizetype at = 0; taken && at < block.size();) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
+                at += entry->d_reclen;
+                taken = take(*entry);
+            }
         }
+        if (!taken)
+            return unreadable(ENOMEM);
+        if (const int error = blocks.Error(); error != 0)
+            return unreadable(error);
     }
-    if (!taken)
-        return unreadable(ENOMEM);
-    if (const int error = blocks.Error(); error != 0)
-        return unreadable(error);
     names.Shrink(names.Size());
+    runs.push_back(std::uint32_t(names.Size()));
 
-    auto* entries = reinterpret_cast<SortEntry*>(sorting.Data());
-    SortByKeyOnThreads(entries, entries + count, names.Data());
-    // Each row's four bytes go where its sort entry's first four were;
-    // entry i is read before row i is written, and rows never reach an
-    // entry not yet read.
-    unsigned char* rows = sorting.Data();
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::uint32_t offset = entries[i].offset;
-        std::memcpy(rows + std::size_t(i) * sizeof offset, &offset, sizeof offset);
+    MappedBytes& rows = listed->rows;
+    if (count > 0) {
+        const std::size_t rowBytes = std::size_t(count) * sizeof(std::uint32_t);
+        if (!rows.Reserve(rowBytes))
+            return unreadable(ENOMEM);
+        auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
+        SortRows(first, first + count, names.Data(), runs);
+        rows.Shrink(rowBytes);
     }
-    sorting.Shrink(std::size_t(count) * sizeof(std::uint32_t));
-    listed->rows = std::move(sorting);
     listed->count = count;
 
     RecipeFileList list;
