@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -828,6 +829,14 @@ struct ListedName {
     // The bytes it takes in the block; the next name starts after them.
     std::size_t Size() const { return HasStoredKey() ? 4 + Length() + KeyLength() : 1 + Length(); }
 
+    // The first byte of Chunk(0), quicker: no name starts with a dot.
+    std::size_t FirstKeyByte() const
+    {
+        if (HasStoredKey())
+            return KeyLength() > 0 ? std::size_t(Bytes()[Length() + 2]) : 0u;
+        return static_cast<unsigned char>(AsciiLower[Bytes()[0]]);
+    }
+
     // Eight bytes of the sort key from `depth` on, NUL after its end, in an
     // integer that compares as the bytes do.
     std::uint64_t Chunk(std::size_t depth) const
@@ -951,7 +960,7 @@ std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigne
     const auto forEach = [&](std::size_t run, const auto& use) {
         for (std::uint32_t at = segments[run]; at != segments[run + 1];) {
             const ListedName name{base + at};
-            use(std::size_t(name.Chunk(0) >> 56), at);
+            use(name.FirstKeyByte(), at);
             at += std::uint32_t(name.Size());
         }
     };
@@ -977,13 +986,14 @@ std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigne
 }
 
 // Sorts rows, where each name starts in `base`, by key as SortByKey does.
-// The rows are parted in place by their keys' bytes, read from the names,
-// one byte at a time, after a first parting by the first byte as the names
-// are read in their order. A part of keys alike in eight bytes goes on by
-// the next eight, until each part is small enough to be sorted whole with
-// its keys' chunks beside it; that scratch is all the sort takes on top of
-// the rows, a small fixed amount a thread. The parts follow each other in
-// key order, and any thread takes the next one there is.
+// The rows are placed by their keys' first byte as the names are read in
+// their order, then parted in place by the next byte in which they differ,
+// read from the names; a part of keys alike in eight bytes goes on by the
+// next eight, until each part is small enough to be sorted whole with its
+// keys' chunks beside it. On top of the rows the sort takes only a byte a
+// row of the parts being parted and a fixed scratch a thread. The parts
+// follow each other in key order, and any thread takes the next one there
+// is.
 void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base,
               const std::vector<std::uint32_t>& segments)
 {
@@ -1009,52 +1019,12 @@ void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* ba
     const auto chunkOf = [base](std::uint32_t row, std::size_t depth) {
         return ListedName{base + row}.Chunk(depth);
     };
-    // A part's rows in order of their chunks' byte at its shift, each
-    // swapped straight into its byte's part; or, when all have that byte,
-    // the part again from the first byte at which they differ.
-    const auto partition = [&](const Part& part, std::vector<Part>& more) {
-        std::array<std::size_t, 256> counts{};
-        const std::uint64_t firstChunk = chunkOf(*part.First, part.Depth);
-        std::uint64_t differ = 0;
-        for (const std::uint32_t* r = part.First; r != part.Last; ++r) {
-            const std::uint64_t chunk = chunkOf(*r, part.Depth);
-            differ |= chunk ^ firstChunk;
-            ++counts[std::size_t(chunk >> part.Shift) & 0xFF];
-        }
-        // Bits above shift + 8 are alike in all.
-        differ &= (std::uint64_t(2) << (part.Shift + 7)) - 1;
-        if ((differ >> part.Shift) == 0) {
-            int shift = -8;
-            while (shift + 8 < part.Shift && (differ >> (shift + 8)) != 0)
-                shift += 8;
-            more.push_back({part.First, part.Last, part.Depth, shift});
-            return;
-        }
-        const auto byteOf = [&](std::uint32_t row) {
-            return std::size_t(chunkOf(row, part.Depth) >> part.Shift) & 0xFF;
-        };
-        std::array<std::uint32_t*, 257> begins{};
-        std::array<std::uint32_t*, 256> next{};
-        std::uint32_t* at = part.First;
-        for (std::size_t b = 0; b < 256; ++b) {
-            begins[b] = next[b] = at;
-            at += counts[b];
-        }
-        begins[256] = part.Last;
-        for (std::size_t b = 0; b < 256; ++b) {
-            while (next[b] != begins[b + 1]) {
-                std::size_t to = byteOf(*next[b]);
-                while (to != b) {
-                    std::swap(*next[b], *next[to]++);
-                    to = byteOf(*next[b]);
-                }
-                ++next[b];
-            }
-        }
-        for (std::size_t b = 0; b < 256; ++b) {
-            if (begins[b + 1] - begins[b] > 1)
-                more.push_back({begins[b], begins[b + 1], part.Depth, part.Shift - 8});
-        }
+    // The names a pass reads are spread over the block: asking for the
+    // one some rows ahead keeps many on their way at once.
+    constexpr std::size_t Ahead = 16;
+    const auto fetchAhead = [base](const std::uint32_t* rows, std::size_t i, std::size_t size) {
+        if (i + Ahead < size)
+            __builtin_prefetch(base + rows[i + Ahead]);
     };
     // Of a part alike in all eight bytes: the keys that end within them
     // first, as SettleTiedRun puts them, and the others again by the next
@@ -1068,6 +1038,83 @@ void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* ba
         });
         if (part.Last - going > 1)
             more.push_back({going, part.Last, part.Depth + 8, 56});
+    };
+
+    // The shift of the highest byte in which chunks differ, as `differ`
+    // has it in the bits below `shift` + 8; -8 for none.
+    const auto highestByte = [](std::uint64_t differ, int shift) {
+        differ &= (std::uint64_t(2) << (shift + 7)) - 1;
+        return differ == 0 ? -8 : (63 - std::countl_zero(differ)) / 8 * 8;
+    };
+    // The part's rows in order of their chunks' first byte in which they
+    // differ, each swapped straight into its byte's part, with its byte
+    // kept beside it meanwhile, so that each pass reads the names once.
+    // Which byte that is, a few rows tell, and the pass over all confirms.
+    const auto partition = [&](const Part& part, std::vector<Part>& more) {
+        const std::size_t size = std::size_t(part.Last - part.First);
+        std::uint32_t* rows = part.First;
+        const std::uint64_t firstChunk = chunkOf(rows[0], part.Depth);
+        std::uint64_t sampled = 0;
+        for (std::size_t i = 1; i < std::min<std::size_t>(size, 32); ++i)
+            sampled |= chunkOf(rows[i], part.Depth) ^ firstChunk;
+        int shift = highestByte(sampled, part.Shift);
+        if (shift < 0) {
+            std::uint64_t differ = 0;
+            bool ending = false;
+            for (std::size_t i = 0; i < size; ++i) {
+                fetchAhead(rows, i, size);
+                const ListedName name{base + rows[i]};
+                differ |= name.Chunk(part.Depth) ^ firstChunk;
+                ending = ending || name.KeyLength() <= part.Depth + 8;
+            }
+            shift = highestByte(differ, part.Shift);
+            if (shift < 0) {
+                if (ending)
+                    settle(part, more);
+                else
+                    more.push_back({part.First, part.Last, part.Depth + 8, 56});
+                return;
+            }
+        }
+        std::vector<unsigned char> bytes(size);
+        std::array<std::size_t, 256> counts{};
+        // Twice at most: the rows differ at least where the few do.
+        for (;;) {
+            std::uint64_t differ = 0;
+            counts.fill(0);
+            for (std::size_t i = 0; i < size; ++i) {
+                fetchAhead(rows, i, size);
+                const std::uint64_t chunk = chunkOf(rows[i], part.Depth);
+                differ |= chunk ^ firstChunk;
+                bytes[i] = static_cast<unsigned char>(chunk >> shift);
+                ++counts[bytes[i]];
+            }
+            const int differs = highestByte(differ, part.Shift);
+            if (differs == shift)
+                break;
+            shift = differs;
+        }
+        std::array<std::size_t, 257> begins{};
+        std::array<std::size_t, 256> next{};
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            begins[b] = next[b] = at;
+            at += counts[b];
+        }
+        begins[256] = size;
+        for (std::size_t b = 0; b < 256; ++b) {
+            for (std::size_t& i = next[b]; i != begins[b + 1]; ++i) {
+                for (std::size_t to = bytes[i]; to != b; to = bytes[i]) {
+                    const std::size_t j = next[to]++;
+                    std::swap(rows[i], rows[j]);
+                    std::swap(bytes[i], bytes[j]);
+                }
+            }
+        }
+        for (std::size_t b = 0; b < 256; ++b) {
+            if (begins[b + 1] - begins[b] > 1)
+                more.push_back({rows + begins[b], rows + begins[b + 1], part.Depth, shift - 8});
+        }
     };
 
     std::mutex mutex;
@@ -1088,8 +1135,10 @@ void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* ba
             std::vector<Part> more;
             const std::size_t size = std::size_t(part.Last - part.First);
             if (size <= Whole) {
-                for (std::size_t i = 0; i < size; ++i)
+                for (std::size_t i = 0; i < size; ++i) {
+                    fetchAhead(part.First, i, size);
                     scratch[i] = SortEntry{chunkOf(part.First[i], part.Depth), part.First[i]};
+                }
                 SortByKey(scratch.data(), scratch.data() + size, part.Depth, base);
                 for (std::size_t i = 0; i < size; ++i)
                     part.First[i] = scratch[i].offset;
