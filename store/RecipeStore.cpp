@@ -947,40 +947,39 @@ void RunTasks(std::size_t tasks, unsigned threads, const Task& task)
         helper.join();
 }
 
+// A listing's names in runs of them, each placed by one thread: where
+// each run starts in the names' block, with the names' end last, and how
+// many names of each first key byte the run has.
+struct NameRuns {
+    std::vector<std::uint32_t> Starts;
+    std::vector<std::array<std::size_t, 256>> Counts;
+};
+
 // The listing's rows, in order of the names' first key byte: each thread
-// counts and then places the rows of its own run of names, read in the
-// order they were stored. `segments` holds where every run starts, with
-// the names' end last. Gives where each byte's rows start, with the end
-// last.
-std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base,
-                                              const std::vector<std::uint32_t>& segments, unsigned threads)
+// places the rows of its own run of names, read in the order they were
+// stored. Gives where each byte's rows start, with the end last.
+std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base, NameRuns& runs,
+                                              unsigned threads)
 {
-    const std::size_t runs = segments.size() - 1;
-    std::vector<std::array<std::size_t, 256>> counts(runs);
-    const auto forEach = [&](std::size_t run, const auto& use) {
-        for (std::uint32_t at = segments[run]; at != segments[run + 1];) {
-            const ListedName name{base + at};
-            use(name.FirstKeyByte(), at);
-            at += std::uint32_t(name.Size());
-        }
-    };
-    RunTasks(runs, threads, [&](std::size_t run) {
-        counts[run].fill(0);
-        forEach(run, [&](std::size_t byte, std::uint32_t) { ++counts[run][byte]; });
-    });
+    // Each run's counts become where its next row of each byte goes.
     std::array<std::size_t, 257> starts{};
     std::size_t at = 0;
     for (std::size_t b = 0; b < 256; ++b) {
         starts[b] = at;
-        for (std::array<std::size_t, 256>& run : counts) {
+        for (std::array<std::size_t, 256>& run : runs.Counts) {
             const std::size_t here = run[b];
             run[b] = at;
             at += here;
         }
     }
     starts[256] = at;
-    RunTasks(runs, threads, [&](std::size_t run) {
-        forEach(run, [&](std::size_t byte, std::uint32_t offset) { rows[counts[run][byte]++] = offset; });
+    RunTasks(runs.Counts.size(), threads, [&](std::size_t run) {
+        std::array<std::size_t, 256>& next = runs.Counts[run];
+        for (std::uint32_t offset = runs.Starts[run]; offset != runs.Starts[run + 1];) {
+            const ListedName name{base + offset};
+            rows[next[name.FirstKeyByte()]++] = offset;
+            offset += std::uint32_t(name.Size());
+        }
     });
     return starts;
 }
@@ -994,8 +993,7 @@ std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigne
 // row of the parts being parted and a fixed scratch a thread. The parts
 // follow each other in key order, and any thread takes the next one there
 // is.
-void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base,
-              const std::vector<std::uint32_t>& segments)
+void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base, NameRuns& runs)
 {
     const std::size_t count = std::size_t(last - first);
     constexpr std::size_t AloneBelow = 65536;
@@ -1011,7 +1009,7 @@ void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* ba
         int Shift;
     };
     std::vector<Part> parts;
-    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, segments, threads);
+    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, runs, threads);
     for (std::size_t b = 256; b-- > 0;) {
         if (starts[b + 1] - starts[b] > 1)
             parts.push_back({first + starts[b], first + starts[b + 1], 0, 48});
@@ -1369,9 +1367,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     qsizetype count = 0;
-    // Where each run of names that one thread places starts.
     constexpr qsizetype RunNames = 32768;
-    std::vector<std::uint32_t> runs;
+    NameRuns runs;
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
     const auto take = [&](const struct dirent64& entry) {
@@ -1398,8 +1395,11 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
         if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size))
             return false;
-        if (count % RunNames == 0)
-            runs.push_back(std::uint32_t(names.Size()));
+        if (count % RunNames == 0) {
+            runs.Starts.push_back(std::uint32_t(names.Size()));
+            runs.Counts.emplace_back();
+        }
+        const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
         if (!ascii)
             *at++ = 0;
@@ -1411,6 +1411,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
+        ++runs.Counts.back()[ListedName{names.Data() + offset}.FirstKeyByte()];
         ++count;
         return true;
     };
@@ -1434,7 +1435,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             return unreadable(error);
     }
     names.Shrink(names.Size());
-    runs.push_back(std::uint32_t(names.Size()));
+    runs.Starts.push_back(std::uint32_t(names.Size()));
 
     MappedBytes& rows = listed->rows;
     if (count > 0) {
