@@ -19,7 +19,9 @@
 //
 // Usage: scale_bench [--sizes=1000,10000,...] [--runs=N] [--cycles=N]
 //                    [--benchmark_out=FILE]; other --benchmark_* options of
-// scripts/run-bench are ignored.
+// scripts/run-bench are ignored. With SCALE_BENCH_FOLDERS=DIR the folders
+// are made in DIR, kept there and used again by later runs, since making
+// two million files takes minutes.
 #include "AppState.h"
 #include "DriverSupport.h"
 #include "RecipeStore.h"
@@ -236,12 +238,13 @@ int main(int argc, char* argv[])
     QApplication application(fakeArgc, argv);
     application.setQuitOnLastWindowClosed(false);
 
+    const QByteArray kept = qgetenv("SCALE_BENCH_FOLDERS");
     char rootTemplate[] = "/tmp/larderwick-scale-XXXXXX";
-    if (!::mkdtemp(rootTemplate)) {
-        std::perror("mkdtemp");
+    if (kept.isEmpty() ? !::mkdtemp(rootTemplate) : ::mkdir(kept.constData(), 0755) != 0 && errno != EEXIST) {
+        std::perror(kept.isEmpty() ? "mkdtemp" : kept.constData());
         return 1;
     }
-    const std::string root = rootTemplate;
+    const std::string root = kept.isEmpty() ? std::string(rootTemplate) : kept.toStdString();
     std::vector<SizeResult> results;
     bool failed = false;
     bool bareWithin = true;
@@ -257,13 +260,18 @@ int main(int argc, char* argv[])
         const std::string directory = root + '/' + std::to_string(files);
         QElapsedTimer making;
         making.start();
-        if (!MakeFolder(directory, files)) {
+        struct stat made {};
+        const bool reused = !kept.isEmpty() && ::stat(directory.c_str(), &made) == 0;
+        if (!reused && !MakeFolder(directory, files)) {
             std::fprintf(stderr, "scale_bench: cannot make %d files in %s: %s\n", files, directory.c_str(),
                          std::strerror(errno));
             failed = true;
             break;
         }
-        std::printf("%d files: folder made in %.1f s\n", files, making.elapsed() / 1000.0);
+        if (reused)
+            std::printf("%d files: folder of an earlier run\n", files);
+        else
+            std::printf("%d files: folder made in %.1f s\n", files, making.elapsed() / 1000.0);
         std::fflush(stdout);
         const RecipeStore store(QString::fromStdString(directory));
         AppState state;
@@ -395,10 +403,12 @@ int main(int argc, char* argv[])
             bareWithin = q.Median <= 1.20;
         }
         results.push_back(result);
-        RemoveFolder(directory);
+        if (kept.isEmpty())
+            RemoveFolder(directory);
         std::fflush(stdout);
     }
-    ::rmdir(root.c_str());
+    if (kept.isEmpty())
+        ::rmdir(root.c_str());
     if (failed)
         return 1;
 

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -863,6 +865,17 @@ struct ListedName {
         return std::size_t(key[0]) | (std::size_t(key[1]) << 8);
     }
 
+    // The bytes it takes in the block; the next name starts after them.
+    std::size_t Size() const { return HasStoredKey() ? 4 + Length() + KeyLength() : 1 + Length(); }
+
+    // The first byte of Chunk(0), quicker: no name starts with a dot.
+    std::size_t FirstKeyByte() const
+    {
+        if (HasStoredKey())
+            return KeyLength() > 0 ? std::size_t(Bytes()[Length() + 2]) : 0u;
+        return static_cast<unsigned char>(AsciiLower[Bytes()[0]]);
+    }
+
     // Eight bytes of the sort key from `depth` on, NUL after its end, in an
     // integer that compares as the bytes do.
     std::uint64_t Chunk(std::size_t depth) const
@@ -895,6 +908,15 @@ int CompareBytes(const unsigned char* a, std::size_t aLength, const unsigned cha
     return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
 }
 
+// Of two names whose keys tie up to the end of either: the shorter key
+// first, then the names' bytes.
+bool SettledBefore(const ListedName& x, const ListedName& y)
+{
+    if (x.KeyLength() != y.KeyLength())
+        return x.KeyLength() < y.KeyLength();
+    return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+}
+
 // What the sort moves: eight bytes of a name's key and where the name is.
 #pragma pack(push, 4)
 struct SortEntry {
@@ -913,11 +935,7 @@ SortEntry* SettleTiedRun(SortEntry* run, SortEntry* end, std::size_t depth, cons
     SortEntry* going = std::partition(
         run, end, [&](const SortEntry& e) { return ListedName{base + e.offset}.KeyLength() <= depth + 8; });
     std::sort(run, going, [base](const SortEntry& a, const SortEntry& b) {
-        const ListedName x{base + a.offset};
-        const ListedName y{base + b.offset};
-        if (x.KeyLength() != y.KeyLength())
-            return x.KeyLength() < y.KeyLength();
-        return CompareBytes(x.Bytes(), x.Length(), y.Bytes(), y.Length()) < 0;
+        return SettledBefore(ListedName{base + a.offset}, ListedName{base + b.offset});
     });
     for (SortEntry* e = going; e != end; ++e)
         e->chunk = ListedName{base + e->offset}.Chunk(depth + 8);
@@ -944,65 +962,204 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
     }
 }
 
-// Puts the entries in order of their chunks' byte at `shift` (56 for the
-// first), in place, and gives where each byte's entries start, with the end
-// last.
-std::array<SortEntry*, 257> PartitionByByte(SortEntry* first, SortEntry* last, int shift)
+// Runs task(0) to task(tasks - 1) on up to `threads` threads, the calling
+// one among them; with fewer threads than asked for, those there are do it
+// all.
+template <typename Task>
+void RunTasks(std::size_t tasks, unsigned threads, const Task& task)
 {
-    const auto byteOf = [shift](const SortEntry& e) { return std::size_t(e.chunk >> shift) & 0xFF; };
-    std::array<std::size_t, 256> counts{};
-    for (const SortEntry* e = first; e != last; ++e)
-        ++counts[byteOf(*e)];
-    std::array<SortEntry*, 257> starts{};
-    std::array<SortEntry*, 256> next{};
-    SortEntry* at = first;
-    for (std::size_t b = 0; b < 256; ++b) {
-        starts[b] = next[b] = at;
-        at += counts[b];
-    }
-    starts[256] = last;
-    // Each entry is swapped straight into its byte's part.
-    for (std::size_t b = 0; b < 256; ++b) {
-        while (next[b] != starts[b + 1]) {
-            std::size_t to = byteOf(*next[b]);
-            while (to != b) {
-                std::swap(*next[b], *next[to]++);
-                to = byteOf(*next[b]);
-            }
-            ++next[b];
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t t = next++; t < tasks; t = next++)
+            task(t);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<std::size_t>(threads, tasks); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
         }
     }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// A listing's names in runs of them, each placed by one thread: where
+// each run starts in the names' block, with the names' end last, and how
+// many names of each first key byte the run has.
+struct NameRuns {
+    std::vector<std::uint32_t> Starts;
+    std::vector<std::array<std::size_t, 256>> Counts;
+};
+
+// The listing's rows, in order of the names' first key byte: each thread
+// places the rows of its own run of names, read in the order they were
+// stored. Gives where each byte's rows start, with the end last.
+std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base, NameRuns& runs,
+                                              unsigned threads)
+{
+    // Each run's counts become where its next row of each byte goes.
+    std::array<std::size_t, 257> starts{};
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        starts[b] = at;
+        for (std::array<std::size_t, 256>& run : runs.Counts) {
+            const std::size_t here = run[b];
+            run[b] = at;
+            at += here;
+        }
+    }
+    starts[256] = at;
+    RunTasks(runs.Counts.size(), threads, [&](std::size_t run) {
+        std::array<std::size_t, 256>& next = runs.Counts[run];
+        for (std::uint32_t offset = runs.Starts[run]; offset != runs.Starts[run + 1];) {
+            const ListedName name{base + offset};
+            rows[next[name.FirstKeyByte()]++] = offset;
+            offset += std::uint32_t(name.Size());
+        }
+    });
     return starts;
 }
 
-// SortByKey over several threads. The entries are parted by their keys'
-// bytes, one byte at a time, in place, and a part of keys alike in eight
-// bytes goes on by the next eight, until each part is small enough to be
-// sorted whole; the parts follow each other in key order, and any thread
-// takes the next one there is.
-void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* base)
+// Sorts rows, where each name starts in `base`, by key as SortByKey does.
+// The rows are placed by their keys' first byte as the names are read in
+// their order, then parted in place by the next byte in which they differ,
+// read from the names; a part of keys alike in eight bytes goes on by the
+// next eight, until each part is small enough to be sorted whole with its
+// keys' chunks beside it. On top of the rows the sort takes only a byte a
+// row of the parts being parted and a fixed scratch a thread. The parts
+// follow each other in key order, and any thread takes the next one there
+// is.
+void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base, NameRuns& runs)
 {
     const std::size_t count = std::size_t(last - first);
-    const unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
     constexpr std::size_t AloneBelow = 65536;
-    if (threads == 1 || count < AloneBelow) {
-        SortByKey(first, last, 0, base);
-        return;
-    }
-    const std::size_t whole = std::max(AloneBelow / 4, count / (4 * threads));
-    // Entries whose chunks, from `depth` on, are alike above bit `shift`
-    // + 8; below 0, alike in all eight bytes.
+    const unsigned threads =
+        count < AloneBelow ? 1u : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
+    constexpr std::size_t Whole = 4096;
+    // Rows whose chunks, from `depth` on, are alike above bit `shift` + 8;
+    // below 0, alike in all eight bytes.
     struct Part {
-        SortEntry* First;
-        SortEntry* Last;
+        std::uint32_t* First;
+        std::uint32_t* Last;
         std::size_t Depth;
         int Shift;
     };
+    std::vector<Part> parts;
+    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, runs, threads);
+    for (std::size_t b = 256; b-- > 0;) {
+        if (starts[b + 1] - starts[b] > 1)
+            parts.push_back({first + starts[b], first + starts[b + 1], 0, 48});
+    }
+    const auto chunkOf = [base](std::uint32_t row, std::size_t depth) {
+        return ListedName{base + row}.Chunk(depth);
+    };
+    // The names a pass reads are spread over the block: asking for the
+    // one some rows ahead keeps many on their way at once.
+    constexpr std::size_t Ahead = 16;
+    const auto fetchAhead = [base](const std::uint32_t* rows, std::size_t i, std::size_t size) {
+        if (i + Ahead < size)
+            __builtin_prefetch(base + rows[i + Ahead]);
+    };
+    // Of a part alike in all eight bytes: the keys that end within them
+    // first, as SettleTiedRun puts them, and the others again by the next
+    // eight.
+    const auto settle = [&](const Part& part, std::vector<Part>& more) {
+        std::uint32_t* going = std::partition(part.First, part.Last, [&](std::uint32_t row) {
+            return ListedName{base + row}.KeyLength() <= part.Depth + 8;
+        });
+        std::sort(part.First, going, [base](std::uint32_t a, std::uint32_t b) {
+            return SettledBefore(ListedName{base + a}, ListedName{base + b});
+        });
+        if (part.Last - going > 1)
+            more.push_back({going, part.Last, part.Depth + 8, 56});
+    };
+
+    // The shift of the highest byte in which chunks differ, as `differ`
+    // has it in the bits below `shift` + 8; -8 for none.
+    const auto highestByte = [](std::uint64_t differ, int shift) {
+        differ &= (std::uint64_t(2) << (shift + 7)) - 1;
+        return differ == 0 ? -8 : (63 - std::countl_zero(differ)) / 8 * 8;
+    };
+    // The part's rows in order of their chunks' first byte in which they
+    // differ, each swapped straight into its byte's part, with its byte
+    // kept beside it meanwhile, so that each pass reads the names once.
+    // Which byte that is, a few rows tell, and the pass over all confirms.
+    const auto partition = [&](const Part& part, std::vector<Part>& more) {
+        const std::size_t size = std::size_t(part.Last - part.First);
+        std::uint32_t* rows = part.First;
+        const std::uint64_t firstChunk = chunkOf(rows[0], part.Depth);
+        std::uint64_t sampled = 0;
+        for (std::size_t i = 1; i < std::min<std::size_t>(size, 32); ++i)
+            sampled |= chunkOf(rows[i], part.Depth) ^ firstChunk;
+        int shift = highestByte(sampled, part.Shift);
+        if (shift < 0) {
+            std::uint64_t differ = 0;
+            bool ending = false;
+            for (std::size_t i = 0; i < size; ++i) {
+                fetchAhead(rows, i, size);
+                const ListedName name{base + rows[i]};
+                differ |= name.Chunk(part.Depth) ^ firstChunk;
+                ending = ending || name.KeyLength() <= part.Depth + 8;
+            }
+            shift = highestByte(differ, part.Shift);
+            if (shift < 0) {
+                if (ending)
+                    settle(part, more);
+                else
+                    more.push_back({part.First, part.Last, part.Depth + 8, 56});
+                return;
+            }
+        }
+        std::vector<unsigned char> bytes(size);
+        std::array<std::size_t, 256> counts{};
+        // Twice at most: the rows differ at least where the few do.
+        for (;;) {
+            std::uint64_t differ = 0;
+            counts.fill(0);
+            for (std::size_t i = 0; i < size; ++i) {
+                fetchAhead(rows, i, size);
+                const std::uint64_t chunk = chunkOf(rows[i], part.Depth);
+                differ |= chunk ^ firstChunk;
+                bytes[i] = static_cast<unsigned char>(chunk >> shift);
+                ++counts[bytes[i]];
+            }
+            const int differs = highestByte(differ, part.Shift);
+            if (differs == shift)
+                break;
+            shift = differs;
+        }
+        std::array<std::size_t, 257> begins{};
+        std::array<std::size_t, 256> next{};
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            begins[b] = next[b] = at;
+            at += counts[b];
+        }
+        begins[256] = size;
+        for (std::size_t b = 0; b < 256; ++b) {
+            for (std::size_t& i = next[b]; i != begins[b + 1]; ++i) {
+                for (std::size_t to = bytes[i]; to != b; to = bytes[i]) {
+                    const std::size_t j = next[to]++;
+                    std::swap(rows[i], rows[j]);
+                    std::swap(bytes[i], bytes[j]);
+                }
+            }
+        }
+        for (std::size_t b = 0; b < 256; ++b) {
+            if (begins[b + 1] - begins[b] > 1)
+                more.push_back({rows + begins[b], rows + begins[b + 1], part.Depth, shift - 8});
+        }
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<Part> parts{{first, last, 0, 56}};
     unsigned busy = 0;
     const auto work = [&] {
+        // Uninitialised: only what a part fills is read.
+        std::array<SortEntry, Whole> scratch;
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
@@ -1013,18 +1170,19 @@ void SortByKeyOnThreads(SortEntry* first, SortEntry* last, const unsigned char* 
             ++busy;
             lock.unlock();
             std::vector<Part> more;
-            if (std::size_t(part.Last - part.First) < whole) {
-                SortByKey(part.First, part.Last, part.Depth, base);
-            } else if (part.Shift >= 0) {
-                const std::array<SortEntry*, 257> starts = PartitionByByte(part.First, part.Last, part.Shift);
-                for (std::size_t b = 0; b < 256; ++b) {
-                    if (starts[b + 1] - starts[b] > 1)
-                        more.push_back({starts[b], starts[b + 1], part.Depth, part.Shift - 8});
+            const std::size_t size = std::size_t(part.Last - part.First);
+            if (size <= Whole) {
+                for (std::size_t i = 0; i < size; ++i) {
+                    fetchAhead(part.First, i, size);
+                    scratch[i] = SortEntry{chunkOf(part.First[i], part.Depth), part.First[i]};
                 }
+                SortByKey(scratch.data(), scratch.data() + size, part.Depth, base);
+                for (std::size_t i = 0; i < size; ++i)
+                    part.First[i] = scratch[i].offset;
+            } else if (part.Shift >= 0) {
+                partition(part, more);
             } else {
-                SortEntry* going = SettleTiedRun(part.First, part.Last, part.Depth, base);
-                if (part.Last - going > 1)
-                    more.push_back({going, part.Last, part.Depth + 8, 56});
+                settle(part, more);
             }
             lock.lock();
             --busy;
@@ -1241,14 +1399,15 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
-    // Two blocks whatever the count: the names, and what the sort moves,
-    // which then becomes the rows in place. No allocation per name but for
-    // the sort key of a name beyond ASCII.
+    // Two blocks whatever the count: the names, in the order read, then
+    // the rows, sorted in place. No allocation per name but for the sort
+    // key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
     listed->folder = folder_;
     MappedBytes& names = listed->names;
-    MappedBytes sorting;
     qsizetype count = 0;
+    constexpr qsizetype RunNames = 32768;
+    NameRuns runs;
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
     const auto take = [&](const struct dirent64& entry) {
@@ -1273,9 +1432,12 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             AppendSortKey(key, name, length);
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
-        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size)
-            || !sorting.Reserve(sizeof(SortEntry)))
+        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size))
             return false;
+        if (count % RunNames == 0) {
+            runs.Starts.push_back(std::uint32_t(names.Size()));
+            runs.Counts.emplace_back();
+        }
         const std::size_t offset = names.Size();
         unsigned char* at = names.Take(size);
         if (!ascii)
@@ -1288,41 +1450,41 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
-        const ListedName listedName{names.Data() + offset};
-        new (sorting.Take(sizeof(SortEntry))) SortEntry{listedName.Chunk(0), std::uint32_t(offset)};
+        ++runs.Counts.back()[ListedName{names.Data() + offset}.FirstKeyByte()];
         ++count;
         return true;
     };
 
-    EntryBlocks blocks;
-    if (const int error = blocks.Start(directory.Get()); error != 0)
-        return unreadable(error);
-    bool taken = true;
-    for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
-        for (qsizetype at = 0; taken && at < block.size();) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
-            at += entry->d_reclen;
-            taken = take(*entry);
+    {
+        // The blocks go before the rows come.
+        EntryBlocks blocks;
+        if (const int error = blocks.Start(directory.Get()); error != 0)
+            return unreadable(error);
+        bool taken = true;
+        for (QByteArrayView block = blocks.Next(); taken && !block.isEmpty(); block = blocks.Next()) {
+            for (qsizetype at = 0; taken && at < block.size();) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(block.data() + at);
+                at += entry->d_reclen;
+                taken = take(*entry);
+            }
         }
+        if (!taken)
+            return unreadable(ENOMEM);
+        if (const int error = blocks.Error(); error != 0)
+            return unreadable(error);
     }
-    if (!taken)
-        return unreadable(ENOMEM);
-    if (const int error = blocks.Error(); error != 0)
-        return unreadable(error);
     names.Shrink(names.Size());
+    runs.Starts.push_back(std::uint32_t(names.Size()));
 
-    auto* entries = reinterpret_cast<SortEntry*>(sorting.Data());
-    SortByKeyOnThreads(entries, entries + count, names.Data());
-    // Each row's four bytes go where its sort entry's first four were;
-    // entry i is read before row i is written, and rows never reach an
-    // entry not yet read.
-    unsigned char* rows = sorting.Data();
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::uint32_t offset = entries[i].offset;
-        std::memcpy(rows + std::size_t(i) * sizeof offset, &offset, sizeof offset);
+    MappedBytes& rows = listed->rows;
+    if (count > 0) {
+        const std::size_t rowBytes = std::size_t(count) * sizeof(std::uint32_t);
+        if (!rows.Reserve(rowBytes))
+            return unreadable(ENOMEM);
+        auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
+        SortRows(first, first + count, names.Data(), runs);
+        rows.Shrink(rowBytes);
     }
-    sorting.Shrink(std::size_t(count) * sizeof(std::uint32_t));
-    listed->rows = std::move(sorting);
     listed->count = count;
 
     RecipeFileList list;

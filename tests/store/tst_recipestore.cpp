@@ -348,8 +348,9 @@ void RecipeStoreTest::listingOrderOfTensOfThousands()
 {
     // Enough names that the sort shares them out by their keys' bytes, in
     // parts of every size: many names alike in their first bytes and
-    // apart at the third, the sixth and the eighteenth, pairs that tie but
-    // for their case, names beyond ASCII.
+    // apart at the third, the sixth and the eighteenth, one name apart from
+    // thousands at the eighth and one at the tenth, pairs that tie but for
+    // their case, names beyond ASCII.
     struct Run {
         QStringList Spellings;
         int Count;
@@ -363,6 +364,8 @@ void RecipeStoreTest::listingOrderOfTensOfThousands()
                         {{u"cherry"_s}, 10000},
                         {{u"Damson jam"_s}, 5000},
                         {{u"Zucchini"_s}, 5000},
+                        {{u"Zucchini a"_s}, 1},
+                        {{u"Zucchino"_s}, 1},
                         {{u"Ähre"_s}, 2500},
                         {{u"Éclair"_s, u"éclair"_s}, 1500}};
     QStringList order;
