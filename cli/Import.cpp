@@ -581,7 +581,7 @@ private:
         const QString& fileName = candidate.FileName;
         const QStringList notes = NoteTexts(candidate.Notes);
         // An existing file of the recipe keeps its own name.
-        const Outcome<QString> existing = store_.ExistingFileFor(fileName);
+        const Outcome<QString> existing = batch_.ExistingFileFor(fileName);
         if (!existing) {
             Refuse(source, existing.Reason());
             return;

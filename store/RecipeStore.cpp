@@ -337,11 +337,21 @@ std::vector<QByteArray> SameFileNames(const QString& fileName)
     return names;
 }
 
+} // namespace
+
+namespace detail {
+
 // An entry of the folder that a save lands on.
 struct SaveTarget {
     QByteArray Name;
     std::optional<struct stat> Existing;
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::SaveTarget;
 
 // The first of SameFileNames that the folder holds, or the exact name
 // when none; any error but a missing name stops it.
@@ -407,16 +417,37 @@ SaveBatch::~SaveBatch()
         (void)Finish();
 }
 
+Outcome<QString> SaveBatch::ExistingFileFor(const QString& fileName)
+{
+    looked_.reset();
+    Outcome<FolderEntry> reached = Reach(*store_.folder_, fileName, NameFrom::Listing);
+    if (!reached)
+        return reached;
+    Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
+    if (!target)
+        return target;
+    looked_ = std::make_unique<SaveTarget>(std::move(target).Value());
+    lookedFor_ = fileName;
+    return looked_->Existing ? FileNames::FromBytes(looked_->Name) : QString();
+}
+
 Outcome<WriteReport> SaveBatch::WriteRecipe(const QString& fileName, const RecipeRecord& record)
 {
-    pending_ = true;
-    return store_.Write(fileName, record, RecipeFileVersion(), false, RecipeStore::FolderFlush::ByBatch);
+    return Save(fileName, record, false);
 }
 
 Outcome<WriteReport> SaveBatch::WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record)
 {
+    return Save(fileName, record, true);
+}
+
+Outcome<WriteReport> SaveBatch::Save(const QString& fileName, const RecipeRecord& record, bool asListed)
+{
     pending_ = true;
-    return store_.Write(fileName, record, RecipeFileVersion(), true, RecipeStore::FolderFlush::ByBatch);
+    // A look serves the one save after it, and only of its own name.
+    const std::unique_ptr<SaveTarget> looked = std::move(looked_);
+    return store_.Write(fileName, record, RecipeFileVersion(), asListed, RecipeStore::FolderFlush::ByBatch,
+                        looked && lookedFor_ == fileName ? looked.get() : nullptr);
 }
 
 Outcome<void> SaveBatch::Finish()
@@ -438,8 +469,8 @@ Outcome<void> SaveBatch::Finish()
 }
 
 Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRecord& record,
-                                        const RecipeFileVersion& opened, bool asListed,
-                                        FolderFlush flush) const
+                                        const RecipeFileVersion& opened, bool asListed, FolderFlush flush,
+                                        const SaveTarget* looked) const
 {
     using Result = Outcome<WriteReport>;
     Outcome<FolderEntry> reached = Reach(*folder_, fileName, asListed ? NameFrom::Listing : NameFrom::User);
@@ -450,7 +481,7 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     const Outcome<QByteArray> bytes = EncodeRecipe(record, Quoted(fileName));
     if (!bytes)
         return bytes;
-    const Outcome<SaveTarget> target = FindSaveTarget(directory, fileName);
+    const Outcome<SaveTarget> target = looked ? *looked : FindSaveTarget(directory, fileName);
     if (!target)
         return target;
     const QByteArray& name = target.Value().Name;

@@ -45,6 +45,7 @@ struct OpenedRecipe {
 namespace detail {
 struct RecipeFolder;
 struct ListedNames;
+struct SaveTarget;
 } // namespace detail
 
 // The names of one listing, in listing order, held as their bytes in one
@@ -216,8 +217,11 @@ private:
     // When the folder is flushed after a save's rename: at once, or by the
     // SaveBatch the save belongs to.
     enum class FolderFlush { Now, ByBatch };
+    // `looked`, when given, is where the save lands, found by a look just
+    // before; null looks here.
     Outcome<WriteReport> Write(const QString& fileName, const RecipeRecord& record,
-                               const RecipeFileVersion& opened, bool asListed, FolderFlush flush) const;
+                               const RecipeFileVersion& opened, bool asListed, FolderFlush flush,
+                               const detail::SaveTarget* looked = nullptr) const;
 
     std::shared_ptr<const detail::RecipeFolder> folder_;
 };
@@ -239,6 +243,11 @@ public:
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
+    // As RecipeStore's. The next save of the same `fileName` lands where
+    // this look found, rather than looking again: a file put there or taken
+    // away in between is caught by the save as ever.
+    Outcome<QString> ExistingFileFor(const QString& fileName);
+
     // As RecipeStore's, but for the flush; the report never warns of one.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record);
     Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record);
@@ -248,8 +257,13 @@ public:
     Outcome<void> Finish();
 
 private:
+    Outcome<WriteReport> Save(const QString& fileName, const RecipeRecord& record, bool asListed);
+
     RecipeStore store_;
     bool pending_ = false;
+    // The last look, until the next save takes it.
+    QString lookedFor_;
+    std::unique_ptr<detail::SaveTarget> looked_;
 };
 
 // Reads the files of the store's listings one after another, for reading a

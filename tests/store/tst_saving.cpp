@@ -150,6 +150,7 @@ private Q_SLOTS:
     void batchFlushesTheFolderOnce_data();
     void batchFlushesTheFolderOnce();
     void batchTellsAFolderThatCannotBeFlushed();
+    void batchSavesWhereItsLookFound();
 
 private:
     QByteArray Folder() const { return QFile::encodeName(dir_->path()); }
@@ -802,6 +803,50 @@ void SavingTest::batchTellsAFolderThatCannotBeFlushed()
         QCOMPARE(log.FoldersSynced(), 0);
     }
     QCOMPARE(log.TimesSynced(Folder().constData()), 1);
+}
+
+// A batch's look serves the one save after it of the same name: that save
+// lands on the file the look found, a save of another name or a later one
+// looks for itself, and a file put there since the look is never replaced
+// unseen.
+void SavingTest::batchSavesWhereItsLookFound()
+{
+    QVERIFY(PutBytesAt(PathOf("Apple Pie.DES"), OldBytes));
+    larderwick::SaveBatch batch(Store());
+    const auto found = batch.ExistingFileFor(u"Apple Pie.des"_s);
+    QVERIFY2(found.Ok(), qPrintable(found.Reason()));
+    QCOMPARE(found.Value(), u"Apple Pie.DES"_s);
+    const auto other = batch.WriteRecipe(u"Quince Tart.des"_s, larderwick::testing::PearPieRecord);
+    QVERIFY2(other.Ok(), qPrintable(other.Reason()));
+    QCOMPARE(other.Value().FileName, u"Quince Tart.des"_s);
+    QCOMPARE(other.Value().Earlier, EarlierFile::None);
+    QCOMPARE(BytesAt(PathOf("Apple Pie.DES")), OldBytes);
+
+    QCOMPARE(batch.ExistingFileFor(u"Apple Pie.des"_s).Value(), u"Apple Pie.DES"_s);
+    const auto over = batch.WriteRecipe(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord);
+    QVERIFY2(over.Ok(), qPrintable(over.Reason()));
+    QCOMPARE(over.Value().FileName, u"Apple Pie.DES"_s);
+    QCOMPARE(over.Value().Earlier, EarlierFile::Trashed);
+    QCOMPARE(BytesAt(PathOf("Apple Pie.DES")), NewBytes);
+
+    QCOMPARE(batch.ExistingFileFor(u"Pear Pie.des"_s).Value(), QString());
+    QVERIFY(batch.WriteRecipe(u"Pear Pie.des"_s, larderwick::testing::ApplePieRecord).Ok());
+    // The look was spent on the first save: this one finds that file.
+    const auto again = batch.WriteRecipe(u"Pear Pie.des"_s, larderwick::testing::PearPieRecord);
+    QVERIFY2(again.Ok(), qPrintable(again.Reason()));
+    QCOMPARE(again.Value().Earlier, EarlierFile::Trashed);
+
+    QCOMPARE(batch.ExistingFileFor(u"Fig Tart.des"_s).Value(), QString());
+    QVERIFY(PutBytesAt(PathOf("Fig Tart.des"), OldBytes));
+    const auto raced = batch.WriteRecipe(u"Fig Tart.des"_s, larderwick::testing::PearPieRecord);
+    QVERIFY(!raced.Ok());
+    QVERIFY2(raced.Reason().contains(u"appeared in the recipe folder"_s), qPrintable(raced.Reason()));
+    QCOMPARE(BytesAt(PathOf("Fig Tart.des")), OldBytes);
+    QVERIFY(batch.Finish().Ok());
+    QCOMPARE(Recipes(),
+             (QList<QByteArray>{"Apple Pie.DES", "Fig Tart.des", "Pear Pie.des", "Quince Tart.des"}));
+    QCOMPARE(BytesAt(PathOf("Pear Pie.des")), NewBytes);
+    QCOMPARE(TrashFiles(), (QList<QByteArray>{"Apple Pie.DES", "Pear Pie.des"}));
 }
 
 QTEST_GUILESS_MAIN(SavingTest)
