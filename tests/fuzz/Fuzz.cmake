@@ -1,10 +1,12 @@
-# One reader under fuzzing: larderwick_fuzz_target(NAME SOURCE LIBRARY SEEDS [READER]).
+# One reader under fuzzing:
+#   larderwick_fuzz_target(NAME SOURCE LIBRARY SEEDS [READER] [FIXTURES file...]).
 #
 # In the clang fuzz build (LARDERWICK_FUZZ) it gathers in FUZZ_BUILD/fuzz/:
 #   NAME_fuzzer  the libFuzzer target, SOURCE linked with LIBRARY; READER,
 #                when given, is the reader it calls (LARDERWICK_FUZZ_READER);
 #   NAME.dict    the dictionary, NAME.dict beside the CMakeLists.txt;
-#   NAME-seeds/  the small hand-made seeds, from corpus/NAME/;
+#   NAME-seeds/  the small hand-made seeds, from corpus/NAME/ and the test
+#                fixtures named after FIXTURES (in tests/fixtures/formats/);
 #   NAME-shapes/ the large, deep and wide seeds the seed program SEEDS
 #                writes when run as `SEEDS NAME DIRECTORY`.
 # scripts/run-fuzz takes every target it finds there (make fuzz). In the
@@ -33,7 +35,8 @@ function(larderwick_fuzz_seed_program name source)
 endfunction()
 
 function(larderwick_fuzz_target name source library seeds)
-  set(reader ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 4 FUZZ "" "" "FIXTURES")
+  set(reader ${FUZZ_UNPARSED_ARGUMENTS})
   if(NOT LARDERWICK_FUZZ)
     add_test(NAME fuzz-briefly.${name}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzz --briefly ${LARDERWICK_FUZZ_BUILD} ${name}
@@ -55,8 +58,10 @@ function(larderwick_fuzz_target name source library seeds)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict ${out}/${name}.dict COPYONLY)
 
   file(GLOB hand CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}/*)
+  list(TRANSFORM FUZZ_FIXTURES PREPEND ${CMAKE_SOURCE_DIR}/tests/fixtures/formats/)
+  list(APPEND hand ${FUZZ_FIXTURES})
   if(NOT hand)
-    message(FATAL_ERROR "${name}_fuzzer has no hand-made seeds in corpus/${name}/")
+    message(FATAL_ERROR "${name}_fuzzer has no hand-made seeds in corpus/${name}/ or FIXTURES")
   endif()
   # Copied afresh at each configure; an edited seed configures again.
   file(REMOVE_RECURSE ${out}/${name}-seeds)
