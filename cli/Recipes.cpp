@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -89,34 +87,30 @@ void InOrder(qsizetype batches, qsizetype window,
              const std::function<std::function<void(qsizetype)>()>& start,
              const std::function<bool(qsizetype)>& take)
 {
-    std::mutex mutex;
-    // The taker waits for its batch to be made, makers for room in the window.
-    std::condition_variable madeOne;
-    std::condition_variable roomMade;
-    // Guarded by the mutex: batches taken, whether to stop, which are made,
-    // and how many makers wait for room.
-    qsizetype taken = 0;
-    bool stop = false;
-    std::vector<char> made(std::size_t(window), 0);
-    int waiting = 0;
+    // Each slot says which batch it is free for and which was made in it,
+    // so a maker waits only on its own slot and the taker only on the batch
+    // it takes next: no one is woken for another's progress.
+    constexpr qsizetype Stopped = -1;
+    struct Slot {
+        std::atomic<qsizetype> FreeFor;
+        std::atomic<qsizetype> Made{-1};
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(window));
+    for (qsizetype s = 0; s < window; ++s)
+        slots[std::size_t(s)].FreeFor.store(s, std::memory_order_relaxed);
     std::atomic<qsizetype> next{0};
     const auto run = [&] {
         const std::function<void(qsizetype)> make = start();
         for (qsizetype b; (b = next.fetch_add(1)) < batches;) {
-            {
-                std::unique_lock lock(mutex);
-                ++waiting;
-                roomMade.wait(lock, [&] { return stop || b < taken + window; });
-                --waiting;
-                if (stop)
+            Slot& slot = slots[std::size_t(b % window)];
+            for (qsizetype free; (free = slot.FreeFor.load(std::memory_order_acquire)) != b;) {
+                if (free == Stopped)
                     return;
+                slot.FreeFor.wait(free, std::memory_order_acquire);
             }
             make(b);
-            {
-                const std::lock_guard lock(mutex);
-                made[std::size_t(b % window)] = 1;
-            }
-            madeOne.notify_one();
+            slot.Made.store(b, std::memory_order_release);
+            slot.Made.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -124,23 +118,18 @@ void InOrder(qsizetype batches, qsizetype window,
     for (unsigned i = 0; i < threads && qsizetype(i) < batches; ++i)
         pool.emplace_back(run);
     for (qsizetype b = 0; b < batches; ++b) {
-        {
-            std::unique_lock lock(mutex);
-            madeOne.wait(lock, [&] { return made[std::size_t(b % window)] != 0; });
-        }
-        const bool more = take(b);
-        bool wake = false;
-        {
-            const std::lock_guard lock(mutex);
-            made[std::size_t(b % window)] = 0;
-            taken = b + 1;
-            stop = !more;
-            wake = waiting > 0;
-        }
-        if (wake)
-            roomMade.notify_all();
-        if (!more)
+        Slot& slot = slots[std::size_t(b % window)];
+        for (qsizetype made; (made = slot.Made.load(std::memory_order_acquire)) != b;)
+            slot.Made.wait(made, std::memory_order_acquire);
+        if (!take(b)) {
+            for (Slot& each : slots) {
+                each.FreeFor.store(Stopped, std::memory_order_release);
+                each.FreeFor.notify_all();
+            }
             break;
+        }
+        slot.FreeFor.store(b + window, std::memory_order_release);
+        slot.FreeFor.notify_all();
     }
     for (std::thread& thread : pool)
         thread.join();

@@ -373,9 +373,10 @@ public:
     {
         // Batches of recipes, each made into one run of bytes on a worker
         // and written as soon as those before it are: the writing overlaps
-        // the making, and at most Window batches are held.
+        // the making, and at most Window batches are held. The window is a
+        // few batches a worker deep, so one slow batch does not stop the rest.
         constexpr qsizetype Batch = 64;
-        constexpr qsizetype Window = 16;
+        constexpr qsizetype Window = 48;
         struct Made {
             // Each recipe's text after a separator.
             QByteArray Bytes;
