@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -455,9 +456,7 @@ Outcome<QList<Candidate>> ImportFramed(QByteArrayView bytes, const ImportOptions
 
 namespace {
 
-using text::Ingredient;
 using text::IsQuantity;
-using text::RightTrimmed;
 using text::StartsStep;
 
 // One ingredient column as the export writes it: quantity in 7 characters,
@@ -465,6 +464,8 @@ using text::StartsStep;
 constexpr qsizetype TextColumn = 11;
 constexpr qsizetype TextWidth = 28;
 constexpr qsizetype DirectionsWidth = 76;
+// Blanks enough for any column's padding.
+constexpr QStringView Blanks = u"           ";
 
 constexpr std::array Units{"x"_L1,  "sm"_L1, "md"_L1, "lg"_L1, "cn"_L1, "pk"_L1, "pn"_L1, "dr"_L1, "ds"_L1,
                            "ct"_L1, "bn"_L1, "sl"_L1, "ea"_L1, "t"_L1,  "ts"_L1, "T"_L1,  "tb"_L1, "fl"_L1,
@@ -506,72 +507,94 @@ constexpr text::FramedDialect MealMaster{
     "Meal-Master\" or \"---------- Recipe via Meal-Master\" does."_L1,
 };
 
-// Words wrapped to lines of at most `width`; a longer word keeps a line
-// alone. No line starts with what would read as a new step.
-QStringList Wrapped(QStringView text, qsizetype width)
+// Calls take(line) for each line of `text`, words wrapped to lines of at
+// most `width`; a longer word keeps a line alone. No line starts with what
+// would read as a new step. `text` is a tidied line, its words parted by
+// single blanks, so each line is a piece of it.
+template <typename Take>
+void ForEachWrappedLine(QStringView text, qsizetype width, const Take& take)
 {
-    QStringList lines;
-    QString current;
-    for (const QStringView word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!current.isEmpty() && current.size() + 1 + word.size() > width && !StartsStep(word)) {
-            lines.append(current);
-            current.clear();
+    qsizetype lineStart = 0;
+    qsizetype lineEnd = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u' ', at);
+        if (end < 0)
+            end = text.size();
+        const QStringView word = text.sliced(at, end - at);
+        if (lineEnd > lineStart && lineEnd - lineStart + 1 + word.size() > width && !StartsStep(word)) {
+            take(text.sliced(lineStart, lineEnd - lineStart));
+            lineStart = at;
         }
-        if (!current.isEmpty())
-            current += u' ';
-        current += word;
+        lineEnd = end;
+        at = end + 1;
     }
-    if (!current.isEmpty())
-        lines.append(current);
-    return lines;
+    if (lineEnd > lineStart)
+        take(text.sliced(lineStart, lineEnd - lineStart));
 }
 
-// "1 1/2 c flour" into its columns, when it starts with a quantity.
-Ingredient Columns(const QString& line)
+// The first word of `text` and the rest after its blank.
+std::pair<QStringView, QStringView> FirstWord(QStringView text)
 {
-    QStringList words = line.split(u' ');
-    Ingredient ingredient;
-    qsizetype taken = 0;
-    QString quantity;
+    const qsizetype blank = text.indexOf(u' ');
+    return blank < 0 ? std::pair(text, QStringView()) : std::pair(text.first(blank), text.sliced(blank + 1));
+}
+
+// A tidied ingredient line, "1 1/2 c flour", in its columns: quantity in 7
+// characters, a blank, the unit in 2, a blank, then the text wrapped, each
+// further line under it after a dash. Appended to `out`, lines ended by CR LF.
+void AppendIngredient(QString& out, QStringView line)
+{
     // A decimal comma is read, not written: "2," is a count in a list.
-    const auto isNumber = [](const QString& word) {
+    const auto isNumber = [](QStringView word) {
         return IsQuantity(word) && !word.contains(u',') && std::any_of(word.begin(), word.end(), [](QChar c) {
                    return c.isDigit() || (c >= u'\u00BC' && c <= u'\u00BE');
                });
     };
-    while (taken < words.size() && taken < 2 && isNumber(words[taken])) {
-        const QString next = quantity.isEmpty() ? words[taken] : quantity + u' ' + words[taken];
+    // Up to two words of quantity, in 7 characters at most, and a unit
+    // after them; only when some text or a unit follows the quantity.
+    QStringView quantity;
+    QStringView rest = line;
+    for (int words = 0; words < 2 && !rest.isEmpty();) {
+        const auto [word, after] = FirstWord(rest);
+        if (!isNumber(word))
+            break;
+        const QStringView next = line.first(word.data() + word.size() - line.data());
         if (next.size() > 7)
             break;
         quantity = next;
-        ++taken;
+        rest = after;
+        ++words;
     }
-    if (taken > 0 && taken < words.size()) {
-        ingredient.Quantity = quantity;
-        for (const QLatin1StringView unit : Units)
-            if (words[taken] == unit) {
-                ingredient.Unit = words[taken];
-                ++taken;
-                break;
-            }
-    } else {
-        taken = 0;
+    QStringView unit;
+    if (quantity.isEmpty() || rest.isEmpty()) {
+        quantity = QStringView();
+        rest = line;
+    } else if (const auto [word, after] = FirstWord(rest);
+               std::find(Units.begin(), Units.end(), word) != Units.end()) {
+        unit = word;
+        rest = after;
     }
-    ingredient.Text = words.sliced(taken).join(u' ');
-    return ingredient;
-}
-
-QString IngredientLines(const QString& line)
-{
-    const Ingredient ingredient = Columns(line);
-    QStringList text = Wrapped(ingredient.Text, TextWidth);
-    if (text.isEmpty())
-        text.append(QString());
-    QString out =
-        ingredient.Quantity.rightJustified(7) + u' ' + ingredient.Unit.leftJustified(2) + u' ' + text.first();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        out += u'\n' + QString(TextColumn, u' ') + u'-' + text[i];
-    return RightTrimmed(out) + u'\n';
+    out += Blanks.first(7 - std::min<qsizetype>(quantity.size(), 7));
+    out += quantity;
+    out += u' ';
+    out += unit;
+    out += Blanks.first(2 - std::min<qsizetype>(unit.size(), 2));
+    out += u' ';
+    bool first = true;
+    ForEachWrappedLine(rest, TextWidth, [&](QStringView wrapped) {
+        if (!std::exchange(first, false)) {
+            out += u"\r\n"_s;
+            out += Blanks.first(TextColumn);
+            out += u'-';
+        }
+        out += wrapped;
+    });
+    // Columns left empty at the line's end are not written.
+    qsizetype end = out.size();
+    while (end > 0 && (out[end - 1] == u' ' || out[end - 1] == u'\t'))
+        --end;
+    out.truncate(end);
+    out += u"\r\n"_s;
 }
 
 } // namespace
@@ -584,41 +607,55 @@ Outcome<QList<Candidate>> ImportMealMaster(QByteArrayView bytes, const ImportOpt
 Outcome<QByteArray> MealMasterRecipe(const ExportItem& item)
 {
     const RecipeRecord& record = item.Record;
-    QStringList directions = TidiedLines(record.Directions);
+    // The tidied lines of the directions, one after another in one string.
+    QString directions;
+    directions.reserve(record.Directions.size());
+    std::vector<std::pair<qsizetype, qsizetype>> paragraphs;
+    ForEachTidiedLine(record.Directions, [&](QStringView line) {
+        paragraphs.emplace_back(directions.size(), line.size());
+        directions += line;
+    });
+    const auto paragraph = [&](std::pair<qsizetype, qsizetype> at) {
+        return QStringView(directions).sliced(at.first, at.second);
+    };
+    // The first "Serves:" or "Yield:" line is the yield, not a step.
     QString yield;
-    for (qsizetype i = 0; i < directions.size(); ++i) {
-        if (directions[i].startsWith("Serves: "_L1))
-            yield = directions[i].sliced(8) + u" servings"_s;
-        else if (directions[i].startsWith("Yield: "_L1))
-            yield = directions[i].sliced(7);
+    for (auto at = paragraphs.begin(); at != paragraphs.end(); ++at) {
+        const QStringView line = paragraph(*at);
+        if (line.startsWith("Serves: "_L1))
+            yield = line.sliced(8).toString() + u" servings"_s;
+        else if (line.startsWith("Yield: "_L1))
+            yield = line.sliced(7).toString();
         else
             continue;
-        directions.removeAt(i);
+        paragraphs.erase(at);
         break;
     }
     QString text;
     // Room for the layout around the items, so the text grows only rarely.
     text.reserve(256 + 2 * (record.RecipeName.size() + record.Ingredients.size() + record.Directions.size()));
-    text += u"MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"_s;
-    text += u"      Title: "_s
-        + TidyBlanks(QString(record.RecipeName).replace(u'\r', u' ').replace(u'\n', u' ')) + u'\n';
-    text += u" Categories: "_s + QString(item.Type->DisplayName) + u'\n';
-    if (!yield.isEmpty())
-        text += u"      Yield: "_s + yield + u'\n';
-    text += u'\n';
-    for (const QString& line : TidiedLines(record.Ingredients))
-        text += IngredientLines(line);
-    text += u'\n';
-    for (const QString& paragraph : directions) {
-        for (const QString& line : Wrapped(paragraph, DirectionsWidth - 2)) {
+    text += u"MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: "_s;
+    text += TidyBlanks(record.RecipeName);
+    text += u"\r\n Categories: "_s;
+    text += item.Type->DisplayName;
+    text += u"\r\n"_s;
+    if (!yield.isEmpty()) {
+        text += u"      Yield: "_s;
+        text += yield;
+        text += u"\r\n"_s;
+    }
+    text += u"\r\n"_s;
+    ForEachTidiedLine(record.Ingredients, [&](QStringView line) { AppendIngredient(text, line); });
+    text += u"\r\n"_s;
+    for (const auto& at : paragraphs) {
+        ForEachWrappedLine(paragraph(at), DirectionsWidth - 2, [&](QStringView line) {
             text += u"  "_s;
             text += line;
-            text += u'\n';
-        }
-        text += u'\n';
+            text += u"\r\n"_s;
+        });
+        text += u"\r\n"_s;
     }
-    text += u"MMMMM\n\n"_s;
-    text.replace(u'\n', u"\r\n"_s);
+    text += u"MMMMM\r\n\r\n"_s;
     QByteArray bytes;
     if (const std::optional<char32_t> refused = Windows1252::Encode(text, bytes))
         return Outcome<QByteArray>::Failure(

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void jsonLaidOutAsQtLaysItOut();
     void damagedOwnRecordFallsBack();
     void mealMasterLayout();
+    void mealMasterColumns_data();
+    void mealMasterColumns();
     void mealMasterRoundTrip_data();
     void mealMasterRoundTrip();
     void mealMasterRefuses();
@@ -317,6 +319,71 @@ void ExportTest::mealMasterLayout()
         "MMMMM\r\n"
         "\r\n";
     const Outcome<QByteArray> exported = ExportMealMaster(items);
+    QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
+    QCOMPARE(exported.Value(), expected);
+}
+
+void ExportTest::mealMasterColumns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QString>("directions");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray head = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n";
+    const QByteArray end = "MMMMM\r\n\r\n";
+    QTest::newRow("quantities and units, or text when they do not fit")
+        << u"Test"_s << u"2 c\n12\n2 3 4 eggs\n1234 5678 flour\n2,5 c milk\n2 C flour\n\u00BD c sugar\n3 x"_s
+        << QString()
+        << head
+            + "      Title: Test\r\n Categories: Dessert\r\n\r\n"
+              "      2 c\r\n"
+              "           12\r\n"
+              "    2 3    4 eggs\r\n"
+              "   1234    5678 flour\r\n"
+              "           2,5 c milk\r\n"
+              "      2    C flour\r\n"
+              "      \xBD c  sugar\r\n"
+              "      3 x\r\n"
+              "\r\n"
+            + end;
+    QTest::newRow("a long word keeps a line, a step number stays where it is")
+        << u"Test"_s << u"1 lb supercalifragilisticexpialidocious-and-more apples"_s
+        << u"Whisk the eggs with the sugar and the melted butter until pale and thick, 2. then fold in the "
+           "flour."_s
+        << head
+            + "      Title: Test\r\n Categories: Dessert\r\n\r\n"
+              "      1 lb supercalifragilisticexpialidocious-and-more\r\n"
+              "           -apples\r\n"
+              "\r\n"
+              "  Whisk the eggs with the sugar and the melted butter until pale and thick, 2.\r\n"
+              "  then fold in the flour.\r\n"
+              "\r\n"
+            + end;
+    QTest::newRow("the name's blanks tidied, the first yield only")
+        << u"  Two\r\nLines\t here "_s << QString() << u"Yield: 2 loaves\nMix.\nServes: 4"_s
+        << head
+            + "      Title: Two Lines here\r\n Categories: Dessert\r\n      Yield: 2 loaves\r\n\r\n\r\n"
+              "  Mix.\r\n"
+              "\r\n"
+              "  Serves: 4\r\n"
+              "\r\n"
+            + end;
+}
+
+void ExportTest::mealMasterColumns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ingredients);
+    QFETCH(QString, directions);
+    QFETCH(QByteArray, expected);
+
+    const Outcome<QByteArray> exported = ExportMealMaster({{&DishTypeTable[2],
+                                                            {.RecipeName = name,
+                                                             .Ingredients = ingredients,
+                                                             .Directions = directions,
+                                                             .TypeOfDish = u"Dessert"_s},
+                                                            u"Test.des"_s}});
     QVERIFY2(exported.Ok(), qPrintable(exported.Reason()));
     QCOMPARE(exported.Value(), expected);
 }
