@@ -267,9 +267,19 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
     }
 
     int writeError = 0;
+    // Writeback is started as the file grows, so the disk takes the bytes
+    // while the rest are made, and the fsync at the end has little left.
+    constexpr off_t WritebackStep = off_t(8) << 20;
+    off_t size = 0;
+    off_t started = 0;
     const Outcome<void> produced = produce([&](QByteArrayView part) {
         if (writeError == 0 && !Write(file.Get(), part))
             writeError = errno != 0 ? errno : EIO;
+        if (writeError == 0 && (size += part.size()) - started >= WritebackStep) {
+            if (::sync_file_range(file.Get(), started, size - started, SYNC_FILE_RANGE_WRITE) != 0)
+                writeError = errno;
+            started = size;
+        }
         return writeError == 0;
     });
     if (writeError == 0 && !produced)
