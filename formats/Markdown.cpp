@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "Pieces.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -15,7 +16,12 @@ namespace {
 // Appended to `out`, as a recipe's text is made in one string.
 void AppendEscaped(QString& out, QStringView text)
 {
+    // Written in place: each character gives at most two, and one more
+    // may go before them all.
     const qsizetype start = out.size();
+    out.resize(start + 2 * text.size() + 1);
+    QChar* const begin = out.data() + start;
+    QChar* end = begin;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
@@ -30,23 +36,30 @@ void AppendEscaped(QString& out, QStringView text)
         case u'|':
         case u'~':
         case u'&':
-            out += u'\\';
+            *end++ = u'\\';
             break;
         default:
             break;
         }
-        out += c;
+        *end++ = c;
     }
-    const QStringView added = QStringView(out).sliced(start);
+    const QStringView added(begin, end);
+    qsizetype escaped = -1;
     if (added.startsWith(u'-') || added.startsWith(u'+') || added.startsWith(u'=')) {
-        out.insert(start, u'\\');
-        return;
+        escaped = 0;
+    } else {
+        qsizetype digits = 0;
+        while (digits < added.size() && added[digits].isDigit())
+            ++digits;
+        if (digits > 0 && digits < added.size() && (added[digits] == u'.' || added[digits] == u')'))
+            escaped = digits;
     }
-    qsizetype digits = 0;
-    while (digits < added.size() && added[digits].isDigit())
-        ++digits;
-    if (digits > 0 && digits < added.size() && (added[digits] == u'.' || added[digits] == u')'))
-        out.insert(start + digits, u'\\');
+    if (escaped >= 0) {
+        std::copy_backward(begin + escaped, end, end + 1);
+        begin[escaped] = u'\\';
+        ++end;
+    }
+    out.truncate(end - out.constData());
 }
 
 } // namespace
