@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -157,6 +160,79 @@ QString RemoveStaleTemporaries(int directory)
         kept.join(u", "_s));
 }
 
+// Starts the writeback of a file as it grows, on a thread of its own, so
+// the disk takes the bytes while the rest are made and the fsync at the end
+// has little left, and the writer does not wait for it.
+class Writeback {
+public:
+    explicit Writeback(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~Writeback() { Finish(); }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+
+    // The file holds `size` bytes now.
+    void Written(off_t size)
+    {
+        if (size - told_ < Step)
+            return;
+        told_ = size;
+        {
+            const std::lock_guard lock(mutex_);
+            size_ = size;
+        }
+        changed_.notify_one();
+    }
+
+    // Waits for the thread; gives the error of a writeback that could not
+    // be started, or 0.
+    int Finish()
+    {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard lock(mutex_);
+                done_ = true;
+            }
+            changed_.notify_one();
+            thread_.join();
+        }
+        return error_;
+    }
+
+private:
+    static constexpr off_t Step = off_t(8) << 20;
+
+    void Run()
+    {
+        off_t started = 0;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return done_ || size_ > started; });
+            if (size_ == started)
+                return;
+            const off_t size = size_;
+            lock.unlock();
+            const bool ok = ::sync_file_range(fd_, started, size - started, SYNC_FILE_RANGE_WRITE) == 0;
+            lock.lock();
+            if (!ok) {
+                error_ = errno;
+                return;
+            }
+            started = size;
+        }
+    }
+
+    const int fd_;
+    // The size last told to the thread; the writer's own.
+    off_t told_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by the mutex.
+    off_t size_ = 0;
+    bool done_ = false;
+    int error_ = 0;
+    std::thread thread_;
+};
+
 // Renames the temporary file `name` to `base`, where a regular file stood a
 // moment ago, unless something else stands there now.
 Outcome<void> ReplaceRegular(int directory, const char* name, const QByteArray& base, const QByteArray& path)
@@ -267,21 +343,17 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
     }
 
     int writeError = 0;
-    // Writeback is started as the file grows, so the disk takes the bytes
-    // while the rest are made, and the fsync at the end has little left.
-    constexpr off_t WritebackStep = off_t(8) << 20;
+    Writeback writeback(file.Get());
     off_t size = 0;
-    off_t started = 0;
     const Outcome<void> produced = produce([&](QByteArrayView part) {
         if (writeError == 0 && !Write(file.Get(), part))
             writeError = errno != 0 ? errno : EIO;
-        if (writeError == 0 && (size += part.size()) - started >= WritebackStep) {
-            if (::sync_file_range(file.Get(), started, size - started, SYNC_FILE_RANGE_WRITE) != 0)
-                writeError = errno;
-            started = size;
-        }
+        if (writeError == 0)
+            writeback.Written(size += part.size());
         return writeError == 0;
     });
+    if (const int error = writeback.Finish(); writeError == 0 && error != 0)
+        writeError = error;
     if (writeError == 0 && !produced)
         return produced;
     errno = writeError;
