@@ -85,6 +85,7 @@ QByteArray FreshName(Take take)
 
 UnnamedOpenFunction unnamedOpenFunction = nullptr;
 WriteFunction writeFunction = nullptr;
+WritebackFunction writebackFunction = nullptr;
 
 int OpenUnnamed(int directory, mode_t mode)
 {
@@ -211,7 +212,9 @@ private:
                 return;
             const off_t size = size_;
             lock.unlock();
-            const bool ok = ::sync_file_range(fd_, started, size - started, SYNC_FILE_RANGE_WRITE) == 0;
+            const bool ok = (writebackFunction ? writebackFunction : &::sync_file_range)(
+                                fd_, started, size - started, SYNC_FILE_RANGE_WRITE)
+                == 0;
             lock.lock();
             if (!ok) {
                 error_ = errno;
@@ -399,10 +402,11 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
     return warnings.join(u' ');
 }
 
-void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write)
+void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write, WritebackFunction writeback)
 {
     unnamedOpenFunction = open;
     writeFunction = write;
+    writebackFunction = writeback;
 }
 
 } // namespace larderwick::cli

@@ -42,10 +42,13 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
 inline constexpr std::chrono::seconds StaleTemporaryAge = std::chrono::hours(1);
 
 // The steps tests replace: the open of the nameless temporary file in the
-// folder `directory`, to refuse it as some file systems do, and the write
-// of the bytes, to stop an export midway. Null puts the real call back.
+// folder `directory`, to refuse it as some file systems do, the write of
+// the bytes, to stop an export midway, and the start of their writeback
+// (sync_file_range), to fail it. Null puts the real call back.
 using UnnamedOpenFunction = int (*)(int directory, int flags, mode_t mode);
 using WriteFunction = bool (*)(int fd, QByteArrayView bytes);
-void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write);
+using WritebackFunction = int (*)(int fd, off_t offset, off_t count, unsigned int flags);
+void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write,
+                                  WritebackFunction writeback = nullptr);
 
 } // namespace larderwick::cli

@@ -1,6 +1,7 @@
 // The writing of an export file, step by step: a temporary file without a
 // name where the file system makes one and a named one where it refuses, an
-// export killed midway, and what turns up at the path while it is written.
+// export killed midway, what turns up at the path while it is written, and
+// a writeback that fails.
 #include "OutputFile.h"
 
 #include <QDir>
@@ -79,6 +80,13 @@ bool WriteWhileSomethingAppears(int fd, QByteArrayView bytes)
     return WriteAllOf(fd, bytes);
 }
 
+// A writeback that cannot be started, as when the disk fails.
+int WritebackFails(int, off_t, off_t, unsigned int)
+{
+    errno = EIO;
+    return -1;
+}
+
 // The steps put back on every way out of a test.
 struct Steps {
     Steps(cli::WriteFunction write, int refused)
@@ -146,6 +154,7 @@ private Q_SLOTS:
     void namelessFileRefused();
     void somethingTurnsUpWhileWriting_data();
     void somethingTurnsUpWhileWriting();
+    void writebackFails();
 };
 
 void OutputFileTest::killedMidWrite_data()
@@ -341,6 +350,33 @@ void OutputFileTest::somethingTurnsUpWhileWriting()
     } else {
         QCOMPARE(left.symLinkTarget(), dir.filePath("elsewhere"));
     }
+}
+
+void OutputFileTest::writebackFails()
+{
+    // Enough bytes for the writeback of some to be started while the rest
+    // are written.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("all.json");
+    const QByteArray part(1 << 20, 'x');
+    cli::SetOutputFileStepsForTesting(nullptr, nullptr, &WritebackFails);
+    const Outcome<QString> written = cli::WriteOutputFile(
+        QFile::encodeName(path),
+        [&](const cli::PartWriter& write) {
+            bool writing = true;
+            for (int i = 0; i < 32 && writing; ++i)
+                writing = write(part);
+            return Outcome<void>();
+        },
+        Existing::Keep);
+    cli::SetOutputFileStepsForTesting(nullptr, nullptr);
+
+    QVERIFY(!written.Ok());
+    QCOMPARE(
+        written.Reason(),
+        QStringLiteral("\"%1\" cannot be written: Input/output error; nothing was written there.").arg(path));
+    QCOMPARE(Entries(dir.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(OutputFileTest)
