@@ -216,8 +216,11 @@ private:
                                 fd_, started, size - started, SYNC_FILE_RANGE_WRITE)
                 == 0;
             lock.lock();
+            // Where the call is not supported, the bytes are written back at
+            // the fsync all the same; any other failure is the disk's.
             if (!ok) {
-                error_ = errno;
+                if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != ESPIPE)
+                    error_ = errno;
                 return;
             }
             started = size;

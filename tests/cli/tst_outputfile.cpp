@@ -80,10 +80,11 @@ bool WriteWhileSomethingAppears(int fd, QByteArrayView bytes)
     return WriteAllOf(fd, bytes);
 }
 
-// A writeback that cannot be started, as when the disk fails.
+// A writeback that cannot be started, failing with this error.
+int writebackError = 0;
 int WritebackFails(int, off_t, off_t, unsigned int)
 {
-    errno = EIO;
+    errno = writebackError;
     return -1;
 }
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void namelessFileRefused();
     void somethingTurnsUpWhileWriting_data();
     void somethingTurnsUpWhileWriting();
+    void writebackFails_data();
     void writebackFails();
 };
 
@@ -352,14 +354,30 @@ void OutputFileTest::somethingTurnsUpWhileWriting()
     }
 }
 
+void OutputFileTest::writebackFails_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("fails");
+
+    // A failing disk fails the export; a kernel or file system without the
+    // call leaves the bytes to the fsync.
+    QTest::newRow("the disk fails") << int(EIO) << true;
+    QTest::newRow("the call is not there") << int(ENOSYS) << false;
+    QTest::newRow("the file system does not take it") << int(EOPNOTSUPP) << false;
+}
+
 void OutputFileTest::writebackFails()
 {
+    QFETCH(int, error);
+    QFETCH(bool, fails);
+
     // Enough bytes for the writeback of some to be started while the rest
     // are written.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("all.json");
     const QByteArray part(1 << 20, 'x');
+    writebackError = error;
     cli::SetOutputFileStepsForTesting(nullptr, nullptr, &WritebackFails);
     const Outcome<QString> written = cli::WriteOutputFile(
         QFile::encodeName(path),
@@ -372,11 +390,17 @@ void OutputFileTest::writebackFails()
         Existing::Keep);
     cli::SetOutputFileStepsForTesting(nullptr, nullptr);
 
-    QVERIFY(!written.Ok());
-    QCOMPARE(
-        written.Reason(),
-        QStringLiteral("\"%1\" cannot be written: Input/output error; nothing was written there.").arg(path));
-    QCOMPARE(Entries(dir.path()), QStringList());
+    if (fails) {
+        QVERIFY(!written.Ok());
+        QCOMPARE(written.Reason(),
+                 QStringLiteral("\"%1\" cannot be written: Input/output error; nothing was written there.")
+                     .arg(path));
+        QCOMPARE(Entries(dir.path()), QStringList());
+    } else {
+        QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("all.json")});
+        QCOMPARE(QFileInfo(path).size(), qint64(32) * part.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(OutputFileTest)
