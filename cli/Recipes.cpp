@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,6 +14,9 @@
 namespace larderwick::cli {
 
 namespace {
+
+static_assert(std::all_of(DishTypeTable.begin(), DishTypeTable.end(),
+                          [](const DishType& row) { return row.Extension.size() == 3; }));
 
 // The dish type whose list pattern takes the file name: its extension, in
 // any ASCII letter case, as the store matches a dish type's pattern.
@@ -26,7 +30,7 @@ const DishType* TypeOfName(QByteArrayView name)
         extension[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     for (const DishType& row : DishTypeTable)
-        if (QByteArrayView(extension, 3) == QByteArrayView(row.Extension.data(), row.Extension.size()))
+        if (std::memcmp(extension, row.Extension.data(), 3) == 0)
             return &row;
     return nullptr;
 }
@@ -52,21 +56,35 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type)
     files.listing_ = std::move(listed).Value();
     const RecipeFileList& list = files.listing_;
     // Each row's dish type first, then the rows counted out type by type.
-    std::vector<quint8> types(std::size_t(list.Count()));
-    std::array<qsizetype, DishTypeTable.size()> counts{};
+    // Looking at the names in the listing's order is a jump in memory a
+    // row, so parts of the rows are looked at side by side.
+    const qsizetype count = list.Count();
+    constexpr qsizetype Part = 8192;
+    using Counts = std::array<qsizetype, DishTypeTable.size()>;
+    std::vector<quint8> types(static_cast<std::size_t>(count));
+    std::vector<Counts> partCounts(std::size_t((count + Part - 1) / Part));
     constexpr quint8 NoType = 0xff;
-    for (qsizetype i = 0; i < list.Count(); ++i) {
-        const DishType* row = type ? type : TypeOfName(list.Bytes(i));
-        types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
-        if (row)
-            ++counts[std::size_t(row - DishTypeTable.data())];
-    }
+    formats::ForEachBatch(qsizetype(partCounts.size()), [&] {
+        return [&](qsizetype p) {
+            Counts& counts = partCounts[std::size_t(p)];
+            for (qsizetype i = p * Part; i < std::min(count, (p + 1) * Part); ++i) {
+                const DishType* row = type ? type : TypeOfName(list.Bytes(i));
+                types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
+                if (row)
+                    ++counts[std::size_t(row - DishTypeTable.data())];
+            }
+        };
+    });
+    Counts counts{};
+    for (const Counts& part : partCounts)
+        for (std::size_t r = 0; r < counts.size(); ++r)
+            counts[r] += part[r];
     for (std::size_t r = 0; r < counts.size(); ++r)
         files.starts_[r + 1] = files.starts_[r] + counts[r];
     files.rows_.resize(std::size_t(files.starts_.back()));
-    std::array<qsizetype, DishTypeTable.size()> next{};
+    Counts next{};
     std::copy(files.starts_.begin(), files.starts_.end() - 1, next.begin());
-    for (qsizetype i = 0; i < list.Count(); ++i)
+    for (qsizetype i = 0; i < count; ++i)
         if (const quint8 r = types[std::size_t(i)]; r != NoType)
             files.rows_[std::size_t(next[r]++)] = quint32(i);
     return files;
