@@ -43,13 +43,26 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
     return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
 }
 
-Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type)
+std::vector<quint32> RecipeFiles::ReadOrder() const
+{
+    const std::vector<quint32> rows = listing_.ReadOrder();
+    std::vector<quint32> order(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        order[i] = rows[rows_[i]];
+    return order;
+}
+
+Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
+                               const std::function<void(QByteArrayView name, bool listed)>& handOn)
 {
     // All eight dish types come from one reading of the folder: each file
     // goes to the type its extension names. The listing's order is the same
     // within a dish type as that type's own listing gives.
+    std::function<void(QByteArrayView)> taken;
+    if (handOn)
+        taken = [&](QByteArrayView name) { handOn(name, type || TypeOfName(name)); };
     Outcome<RecipeFileList> listed =
-        store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"));
+        store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"), taken);
     if (!listed)
         return listed;
     RecipeFiles files;
