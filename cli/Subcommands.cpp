@@ -267,8 +267,8 @@ enum class Match : char { None, Text, Name };
 // what a search found in their files.
 struct SearchBatch {
     static constexpr std::size_t Size = 64;
-    // Each name's bytes after a byte of their count, and whether it is one
-    // of the files searched.
+    // Each name's bytes after a byte that counts them, and whether it is
+    // one of the files searched.
     std::string Names;
     std::vector<char> Listed;
     std::vector<Match> Matches;
@@ -411,7 +411,8 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         }
     };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < formats::WorkerThreads(); ++t)
+    const unsigned threads = formats::WorkerThreads();
+    for (unsigned t = 1; t < threads; ++t)
         helpers.emplace_back(search);
     auto batch = std::make_unique<SearchBatch>();
     const Outcome<RecipeFiles> listed =
