@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -30,7 +29,7 @@ const DishType* TypeOfName(QByteArrayView name)
         extension[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     for (const DishType& row : DishTypeTable)
-        if (std::memcmp(extension, row.Extension.data(), 3) == 0)
+        if (std::equal(extension, extension + 3, row.Extension.data()))
             return &row;
     return nullptr;
 }
