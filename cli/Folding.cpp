@@ -140,6 +140,24 @@ bool FoldedWord::FoundAround(const unsigned char* begin, const unsigned char* at
 {
     const std::array<ByteFold, 256>& folds = ByteFolds();
     const std::size_t length = std::size_t(word_.size());
+    // Where every byte that could hold a part of the word is ASCII, the fold
+    // is the bytes lowered, one for one: the word is compared in place,
+    // wherever it would hold *at.
+    const unsigned char* const from = at - std::min(length - 1, std::size_t(at - begin));
+    const unsigned char* const to = at + std::min(length, std::size_t(end - at));
+    if (std::all_of(from, to, [](unsigned char b) { return b < 0x80; })) {
+        const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
+        const auto* const word = reinterpret_cast<const unsigned char*>(word_.constData());
+        for (std::size_t k = 0; k < length; ++k) {
+            if (word[k] != lower(*at) || std::size_t(at - from) < k || std::size_t(to - at) < length - k)
+                continue;
+            const unsigned char* const start = at - k;
+            if (std::equal(word, word + length, start,
+                           [&](unsigned char w, unsigned char b) { return w == lower(b); }))
+                return true;
+        }
+        return false;
+    }
     const unsigned char* first = at;
     for (std::size_t reach = 0; first > begin && reach < length;)
         reach += folds[*--first].Size;

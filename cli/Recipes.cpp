@@ -12,6 +12,9 @@ namespace larderwick::cli {
 
 namespace {
 
+static_assert(std::all_of(DishTypeTable.begin(), DishTypeTable.end(),
+                          [](const DishType& row) { return row.Extension.size() == 3; }));
+
 // The dish type whose list pattern takes the file name: its extension, in
 // any ASCII letter case, as the store matches a dish type's pattern.
 const DishType* TypeOfName(QByteArrayView name)
@@ -24,7 +27,7 @@ const DishType* TypeOfName(QByteArrayView name)
         extension[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     for (const DishType& row : DishTypeTable)
-        if (QByteArrayView(extension, 3) == QByteArrayView(row.Extension.data(), row.Extension.size()))
+        if (std::equal(extension, extension + 3, row.Extension.data()))
             return &row;
     return nullptr;
 }
@@ -37,34 +40,61 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
     return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
 }
 
-Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type)
+std::vector<quint32> RecipeFiles::ReadOrder() const
+{
+    const std::vector<quint32> rows = listing_.ReadOrder();
+    std::vector<quint32> order(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        order[i] = rows[rows_[i]];
+    return order;
+}
+
+Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
+                               const std::function<void(QByteArrayView name, bool listed)>& handOn)
 {
     // All eight dish types come from one reading of the folder: each file
     // goes to the type its extension names. The listing's order is the same
     // within a dish type as that type's own listing gives.
+    std::function<void(QByteArrayView)> taken;
+    if (handOn)
+        taken = [&](QByteArrayView name) { handOn(name, type || TypeOfName(name)); };
     Outcome<RecipeFileList> listed =
-        store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"));
+        store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"), taken);
     if (!listed)
         return listed;
     RecipeFiles files;
     files.listing_ = std::move(listed).Value();
     const RecipeFileList& list = files.listing_;
     // Each row's dish type first, then the rows counted out type by type.
-    std::vector<quint8> types(std::size_t(list.Count()));
-    std::array<qsizetype, DishTypeTable.size()> counts{};
+    // Looking at the names in the listing's order is a jump in memory a
+    // row, so parts of the rows are looked at side by side.
+    const qsizetype count = list.Count();
+    constexpr qsizetype Part = 8192;
+    using Counts = std::array<qsizetype, DishTypeTable.size()>;
+    std::vector<quint8> types(static_cast<std::size_t>(count));
+    std::vector<Counts> partCounts(std::size_t((count + Part - 1) / Part));
     constexpr quint8 NoType = 0xff;
-    for (qsizetype i = 0; i < list.Count(); ++i) {
-        const DishType* row = type ? type : TypeOfName(list.Bytes(i));
-        types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
-        if (row)
-            ++counts[std::size_t(row - DishTypeTable.data())];
-    }
+    formats::ForEachBatch(qsizetype(partCounts.size()), [&] {
+        return [&](qsizetype p) {
+            Counts& counts = partCounts[std::size_t(p)];
+            for (qsizetype i = p * Part; i < std::min(count, (p + 1) * Part); ++i) {
+                const DishType* row = type ? type : TypeOfName(list.Bytes(i));
+                types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
+                if (row)
+                    ++counts[std::size_t(row - DishTypeTable.data())];
+            }
+        };
+    });
+    Counts counts{};
+    for (const Counts& part : partCounts)
+        for (std::size_t r = 0; r < counts.size(); ++r)
+            counts[r] += part[r];
     for (std::size_t r = 0; r < counts.size(); ++r)
         files.starts_[r + 1] = files.starts_[r] + counts[r];
     files.rows_.resize(std::size_t(files.starts_.back()));
-    std::array<qsizetype, DishTypeTable.size()> next{};
+    Counts next{};
     std::copy(files.starts_.begin(), files.starts_.end() - 1, next.begin());
-    for (qsizetype i = 0; i < list.Count(); ++i)
+    for (qsizetype i = 0; i < count; ++i)
         if (const quint8 r = types[std::size_t(i)]; r != NoType)
             files.rows_[std::size_t(next[r]++)] = quint32(i);
     return files;

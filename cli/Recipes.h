@@ -32,9 +32,13 @@ class RecipeFiles {
 public:
     qsizetype size() const { return qsizetype(rows_.size()); }
     RecipeFile operator[](qsizetype index) const;
+    // Each file's place among the names ListFiles handed on.
+    std::vector<quint32> ReadOrder() const;
 
 private:
-    friend Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type);
+    friend Outcome<RecipeFiles> ListFiles(
+        const RecipeStore& store, const DishType* type,
+        const std::function<void(QByteArrayView name, bool listed)>& handOn);
     RecipeFileList listing_;
     std::vector<quint32> rows_;
     // Where each dish type's files begin in rows_, and their end last.
@@ -42,7 +46,11 @@ private:
 };
 
 // The recipe files of one dish type, or of all eight when `type` is null.
-Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type);
+// Each name the folder's listing takes is handed to `handOn`, when given, as
+// soon as it is taken, before the files are sorted: in the order the folder
+// gave them, with whether it is one of the files.
+Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
+                               const std::function<void(QByteArrayView name, bool listed)>& handOn = {});
 
 // Calls a work for every index below `count`, from several threads at once,
 // each index once. Each thread first calls `start` for the work it then

@@ -5,6 +5,7 @@
 #include "Formats.h"
 #include "OutputFile.h"
 #include "Paper.h"
+#include "Pieces.h"
 #include "Recipes.h"
 #include "Windows1252.h"
 
@@ -13,12 +14,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,14 +41,13 @@ QString RecipeLine(const QString& fileName, const QString& recipeName)
     return Shown(fileName) + u'\t' + (recipeName.isEmpty() ? QString() : Shown(recipeName));
 }
 
-// RecipeLine of a listed file and its recipe name's bytes, as a line of
-// UTF-8, made straight from the bytes when both show as they are, as most
-// names do: a file name that is UTF-8 with no control character, a recipe
-// name with none of the code page's controls or the letters between 0x80
-// and 0x9F, each byte of which is its own character.
-QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
+// RecipeLine of a listed file's name and its recipe name's bytes, as a
+// line of UTF-8 put after `to`, made straight from the bytes when both show
+// as they are, as most names do: a file name that is UTF-8 with no control
+// character, a recipe name with none of the code page's controls or the
+// letters between 0x80 and 0x9F, each byte of which is its own character.
+void AppendRecipeLine(QByteArray& to, QByteArrayView fileName, QByteArrayView recipeName)
 {
-    const QByteArrayView fileName = file.Listing->Bytes(file.Row);
     const auto* name = reinterpret_cast<const unsigned char*>(fileName.data());
     bool plain = FileNames::IsValidUtf8(fileName);
     for (qsizetype i = 0; plain && i < fileName.size(); ++i)
@@ -52,10 +55,13 @@ QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
             && !(name[i] == 0xC2 && i + 1 < fileName.size() && name[i + 1] < 0xA0);
     for (const char c : recipeName)
         plain = plain && ((c >= 0x20 && c < 0x7F) || static_cast<unsigned char>(c) >= 0xA0);
-    if (!plain)
-        return (RecipeLine(file.FileName(), Windows1252::Decode(recipeName)) + u'\n').toUtf8();
-    QByteArray line(fileName.size() + 2 * recipeName.size() + 2, Qt::Uninitialized);
-    char* at = std::copy(fileName.begin(), fileName.end(), line.data());
+    if (!plain) {
+        to += (RecipeLine(FileNames::FromBytes(fileName), Windows1252::Decode(recipeName)) + u'\n').toUtf8();
+        return;
+    }
+    const qsizetype start = to.size();
+    to.resize(start + fileName.size() + 2 * recipeName.size() + 2);
+    char* at = std::copy(fileName.begin(), fileName.end(), to.data() + start);
     *at++ = '\t';
     for (const char c : recipeName) {
         const auto byte = static_cast<unsigned char>(c);
@@ -67,8 +73,7 @@ QByteArray RecipeLineOf(const RecipeFile& file, QByteArrayView recipeName)
         }
     }
     *at++ = '\n';
-    line.truncate(at - line.data());
-    return line;
+    to.truncate(at - to.data());
 }
 
 // The records of the listed files, in their order; a file that cannot be
@@ -256,6 +261,67 @@ int RunShow(int argc, const char* const argv[], std::FILE* out, std::FILE* err)
 
 // --- search -------------------------------------------------------------
 
+enum class Match : char { None, Text, Name };
+
+// Names as a listing takes them, a batch at a time in the order taken, and
+// what a search found in their files.
+struct SearchBatch {
+    static constexpr std::size_t Size = 64;
+    // Each name's bytes after a byte that counts them, and whether it is
+    // one of the files searched.
+    std::string Names;
+    std::vector<char> Listed;
+    std::vector<Match> Matches;
+    // The lines of the matches one after another, and where each name's
+    // line ends, at the last one's end for a name that has none.
+    QByteArray Lines;
+    std::vector<qsizetype> LineEnds;
+    // The batch's files that could not be read: the name's place, why.
+    std::vector<std::pair<std::size_t, QString>> Failures;
+};
+static_assert(FileNames::MaxBytes <= 0xFF);
+
+// The batches handed from the listing to the threads that search them.
+class SearchQueue {
+public:
+    void Put(std::unique_ptr<SearchBatch> batch)
+    {
+        const std::lock_guard lock(mutex_);
+        batches_.push_back(std::move(batch));
+        added_.notify_one();
+    }
+
+    // No more batches come; when `drop`, none that are left is searched.
+    void Close(bool drop)
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped_ = drop;
+        added_.notify_all();
+    }
+
+    // The next batch not yet taken, once there is one; null when all are.
+    SearchBatch* Next()
+    {
+        std::unique_lock lock(mutex_);
+        added_.wait(lock, [this] { return next_ < batches_.size() || closed_; });
+        if (dropped_ || next_ == batches_.size())
+            return nullptr;
+        return batches_[next_++].get();
+    }
+
+    // Every batch, once all are searched.
+    const std::vector<std::unique_ptr<SearchBatch>>& All() const { return batches_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::vector<std::unique_ptr<SearchBatch>> batches_;
+    std::size_t next_ = 0;
+    bool closed_ = false;
+    bool dropped_ = false;
+};
+
 const char* const SearchUsage = "Usage: larderwick search WORD... [--type TYPE]\n"
                                 "Lists the recipes whose name, ingredients or directions hold every word,\n"
                                 "letter case and accents ignored (\"creme\" finds \"Crème brûlée\"): those\n"
@@ -289,19 +355,6 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         words.append(word);
     }
 
-    const RecipeStore store = RecipeStore::WorkingDirectory();
-    const Outcome<RecipeFiles> listed = ListFiles(store, type.Value());
-    if (!listed) {
-        Error(err, listed.Reason());
-        return 1;
-    }
-    const RecipeFiles& files = listed.Value();
-    enum Match : char { None, Text, Name };
-    const qsizetype count = files.size();
-    std::vector<Match> matches(static_cast<size_t>(count), None);
-    // Each match's line, made on the thread that read its file.
-    std::vector<QByteArray> lines(static_cast<size_t>(count));
-    std::vector<QString> failures(static_cast<size_t>(count));
     // The words in UTF-8, sought in each file's bytes as they fold to UTF-8.
     // A word with a lone surrogate in it is in no file's text.
     std::vector<FoldedWord> sought;
@@ -310,42 +363,116 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         findable = findable && word.isValidUtf16();
         sought.emplace_back(word.toUtf8());
     }
-    InParallel(count, [&]() -> std::function<void(qsizetype)> {
-        return [&, reader = RecipeFileReader(store), scratch = std::string()](qsizetype i) mutable {
-            const RecipeFile file = files[i];
-            const Outcome<RecipeItemBytes> read = reader.ReadItems(*file.Listing, file.Row);
-            if (!read) {
-                failures[size_t(i)] = read.Reason();
-                return;
-            }
-            if (!findable)
-                return;
-            const RecipeItemBytes& items = read.Value();
-            // Each word in the name, else in another item searched; no
-            // word is found across two items.
-            constexpr std::size_t NameItem = ItemOf(&RecipeRecord::RecipeName);
-            Match match = Name;
-            for (const FoldedWord& word : sought) {
-                if (word.FoundIn(items[NameItem], scratch))
-                    continue;
-                bool found = false;
-                for (std::size_t item = 0; item < RecipeItems.size() && !found; ++item)
-                    found =
-                        item != NameItem && RecipeItems[item].Searched && word.FoundIn(items[item], scratch);
-                if (!found)
-                    return;
-                match = Text;
-            }
-            matches[size_t(i)] = match;
-            lines[size_t(i)] = RecipeLineOf(file, items[NameItem]);
-        };
-    });
+    // Each word in the name, else in another item searched; no word is
+    // found across two items.
+    const auto matchOf = [&](const RecipeItemBytes& items, std::string& scratch) {
+        constexpr std::size_t NameItem = ItemOf(&RecipeRecord::RecipeName);
+        Match match = Match::Name;
+        for (const FoldedWord& word : sought) {
+            if (word.FoundIn(items[NameItem], scratch))
+                continue;
+            bool found = false;
+            for (std::size_t item = 0; item < RecipeItems.size() && !found; ++item)
+                found = item != NameItem && RecipeItems[item].Searched && word.FoundIn(items[item], scratch);
+            if (!found)
+                return Match::None;
+            match = Match::Text;
+        }
+        return match;
+    };
 
-    const bool allRead = SayFailures(err, failures);
-    for (const Match wanted : {Name, Text})
-        for (qsizetype i = 0; i < count; ++i)
-            if (matches[size_t(i)] == wanted)
-                std::fwrite(lines[size_t(i)].constData(), 1, size_t(lines[size_t(i)].size()), out);
+    // The files are read on several threads as the listing takes their
+    // names, while it goes on and while it sorts them; each match's line is
+    // made on the thread that read its file.
+    const RecipeStore store = RecipeStore::WorkingDirectory();
+    SearchQueue queue;
+    const auto search = [&] {
+        RecipeFileReader reader(store);
+        std::string scratch;
+        while (SearchBatch* batch = queue.Next()) {
+            std::size_t at = 0;
+            for (std::size_t j = 0; j < batch->Listed.size(); ++j) {
+                const QByteArrayView name(batch->Names.data() + at + 1,
+                                          static_cast<unsigned char>(batch->Names[at]));
+                at += 1 + std::size_t(name.size());
+                Match match = Match::None;
+                if (batch->Listed[j]) {
+                    const Outcome<RecipeItemBytes> read = reader.ReadItemsAsTaken(name);
+                    if (!read)
+                        batch->Failures.emplace_back(j, read.Reason());
+                    else if (findable)
+                        match = matchOf(read.Value(), scratch);
+                    if (match != Match::None)
+                        AppendRecipeLine(batch->Lines, name, read.Value()[ItemOf(&RecipeRecord::RecipeName)]);
+                }
+                batch->Matches.push_back(match);
+                batch->LineEnds.push_back(batch->Lines.size());
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = formats::WorkerThreads();
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(search);
+    auto batch = std::make_unique<SearchBatch>();
+    const Outcome<RecipeFiles> listed =
+        ListFiles(store, type.Value(), [&](QByteArrayView name, bool searched) {
+            batch->Names += char(name.size());
+            batch->Names.append(name.data(), std::size_t(name.size()));
+            batch->Listed.push_back(searched);
+            if (batch->Listed.size() == SearchBatch::Size) {
+                queue.Put(std::move(batch));
+                batch = std::make_unique<SearchBatch>();
+            }
+        });
+    if (!batch->Listed.empty())
+        queue.Put(std::move(batch));
+    queue.Close(!listed);
+    search();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (!listed) {
+        Error(err, listed.Reason());
+        return 1;
+    }
+
+    // Each file's batch and place in it, in the files' order.
+    const std::vector<quint32> order = listed.Value().ReadOrder();
+    const std::vector<std::unique_ptr<SearchBatch>>& batches = queue.All();
+    const auto batchOf = [&](std::size_t i) -> const SearchBatch& {
+        return *batches[order[i] / SearchBatch::Size];
+    };
+    const auto placeOf = [&](std::size_t i) { return order[i] % SearchBatch::Size; };
+    bool allRead = true;
+    if (std::any_of(batches.begin(), batches.end(), [](const auto& b) { return !b->Failures.empty(); })) {
+        std::vector<std::size_t> fileAt(batches.size() * SearchBatch::Size);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            fileAt[order[i]] = i;
+        std::vector<QString> failures(order.size());
+        for (std::size_t b = 0; b < batches.size(); ++b)
+            for (const auto& [place, reason] : batches[b]->Failures)
+                failures[fileAt[b * SearchBatch::Size + place]] = reason;
+        allRead = SayFailures(err, failures);
+    }
+    // The lines gathered into blocks for fewer, larger writes.
+    QByteArray block;
+    constexpr qsizetype BlockBytes = 1 << 16;
+    block.reserve(BlockBytes);
+    for (const Match wanted : {Match::Name, Match::Text}) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const SearchBatch& found = batchOf(i);
+            const std::size_t j = placeOf(i);
+            if (found.Matches[j] != wanted)
+                continue;
+            const qsizetype start = j > 0 ? found.LineEnds[j - 1] : 0;
+            block.append(found.Lines.constData() + start, found.LineEnds[j] - start);
+            if (block.size() >= BlockBytes) {
+                std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
+                block.clear();
+            }
+        }
+    }
+    std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
     return allRead ? 0 : 1;
 }
 

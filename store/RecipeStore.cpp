@@ -1406,6 +1406,31 @@ QStringList RecipeFileList::Names() const
     return names;
 }
 
+std::vector<quint32> RecipeFileList::ReadOrder() const
+{
+    // The names lie in their block in the order read: a row's place is how
+    // many names start before its own, counted from a bit a name start.
+    const qsizetype count = Count();
+    std::vector<std::uint64_t> starts((names_ ? names_->names.Size() : 0) / 64 + 1);
+    for (std::size_t offset = 0, n = 0; qsizetype(n) < count; ++n) {
+        starts[offset / 64] |= std::uint64_t(1) << (offset % 64);
+        offset += ListedName{names_->names.Data() + offset}.Size();
+    }
+    std::vector<quint32> before(starts.size());
+    quint32 running = 0;
+    for (std::size_t w = 0; w < starts.size(); ++w) {
+        before[w] = running;
+        running += quint32(std::popcount(starts[w]));
+    }
+    std::vector<quint32> order(static_cast<std::size_t>(count));
+    for (qsizetype row = 0; row < count; ++row) {
+        const std::uint32_t offset = RowOffset(names_->rows.Data(), row);
+        const std::uint64_t lower = (std::uint64_t(1) << (offset % 64)) - 1;
+        order[std::size_t(row)] = before[offset / 64] + quint32(std::popcount(starts[offset / 64] & lower));
+    }
+    return order;
+}
+
 std::size_t RecipeFileList::HeldBytes() const
 {
     return names_ ? names_->names.Size() + names_->rows.Size() : 0;
@@ -1419,7 +1444,8 @@ Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
     return listed.Value().Names();
 }
 
-Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pattern) const
+Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
+    const QString& pattern, const std::function<void(QByteArrayView name)>& handOn) const
 {
     using Result = Outcome<RecipeFileList>;
     if (pattern.isEmpty())
@@ -1483,6 +1509,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         }
         ++runs.Counts.back()[ListedName{names.Data() + offset}.FirstKeyByte()];
         ++count;
+        if (handOn)
+            handOn(QByteArrayView(name, qsizetype(length)));
         return true;
     };
 
@@ -1555,16 +1583,24 @@ RecipeFileReader::RecipeFileReader(const RecipeStore& store) : store_(store) {}
 
 Outcome<RecipeItemBytes> RecipeFileReader::ReadItems(const RecipeFileList& list, qsizetype row)
 {
+    const std::weak_ptr<const detail::RecipeFolder>& from = list.names_->folder;
+    return ReadListed(list.Bytes(row),
+                      !from.owner_before(store_.folder_) && !store_.folder_.owner_before(from));
+}
+
+Outcome<RecipeItemBytes> RecipeFileReader::ReadItemsAsTaken(QByteArrayView listed)
+{
+    return ReadListed(listed, true);
+}
+
+Outcome<RecipeItemBytes> RecipeFileReader::ReadListed(QByteArrayView listed, bool ownListing)
+{
     using Result = Outcome<RecipeItemBytes>;
     const detail::RecipeFolder& folder = *store_.folder_;
-    const QByteArrayView listed = list.Bytes(row);
-    const auto fileName = [&] { return list.Name(row); };
-    const std::weak_ptr<const detail::RecipeFolder>& from = list.names_->folder;
-    const bool ownListing = !from.owner_before(store_.folder_) && !store_.folder_.owner_before(from)
-        && folder.fd.Valid() && IsListedName(listed);
+    const auto fileName = [&] { return FileNames::FromBytes(listed); };
 
     Outcome<QByteArrayView> bytes = QByteArrayView();
-    if (ownListing) {
+    if (ownListing && folder.fd.Valid() && IsListedName(listed)) {
         char name[FileNames::MaxBytes + 1];
         std::memcpy(name, listed.data(), size_t(listed.size()));
         name[listed.size()] = '\0';

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace larderwick {
 
@@ -67,6 +69,9 @@ public:
     // The row of the file of that name, or -1.
     qsizetype IndexOf(const QString& fileName) const;
     QStringList Names() const;
+    // Each row's place in the order the folder gave the names, the order in
+    // which a listing hands them on as it takes them.
+    std::vector<quint32> ReadOrder() const;
     // The memory the list holds, in bytes.
     std::size_t HeldBytes() const;
 
@@ -180,8 +185,11 @@ public:
     // type's) matches its extension in any ASCII letter case, as the
     // program's original platform did; other patterns match as fnmatch does.
     Outcome<QStringList> ListRecipeFiles(const QString& pattern) const;
-    // The same names as one compact list, for listings of any size.
-    Outcome<RecipeFileList> ListRecipeFilesCompactly(const QString& pattern) const;
+    // The same names as one compact list, for listings of any size. Each
+    // name is handed to `handOn`, when given, as soon as the listing takes
+    // it, before they are sorted: the names' bytes, in the order read.
+    Outcome<RecipeFileList> ListRecipeFilesCompactly(
+        const QString& pattern, const std::function<void(QByteArrayView name)>& handOn = {}) const;
 
     // Removes the one regular file of exactly that name, which must pass
     // CheckListedName, from the folder: for good, or into the desktop's
@@ -283,8 +291,13 @@ public:
     Outcome<RecipeRecord> Read(const RecipeFileList& list, qsizetype row);
     // The same file's items as bytes, valid until the next read.
     Outcome<RecipeItemBytes> ReadItems(const RecipeFileList& list, qsizetype row);
+    // The same for a name that a listing of this store handed on as it took
+    // it, read as ReadItems reads that listing's row of the name.
+    Outcome<RecipeItemBytes> ReadItemsAsTaken(QByteArrayView listed);
 
 private:
+    Outcome<RecipeItemBytes> ReadListed(QByteArrayView listed, bool ownListing);
+
     RecipeStore store_;
     QByteArray buffer_;
 };

@@ -22,6 +22,9 @@ private Q_SLOTS:
     void aRunOfBytesFoldsAsItsText();
     void wordFoundAsInTheWholeFold_data();
     void wordFoundAsInTheWholeFold();
+    void wordNotFoundPastTheBytes_data();
+    void wordNotFoundPastTheBytes();
+    void wordFoundAsInTheWholeFoldAtRandom_data();
     void wordFoundAsInTheWholeFoldAtRandom();
 };
 
@@ -133,17 +136,59 @@ void FoldingTest::wordFoundAsInTheWholeFold()
     QCOMPARE(cli::FoldedWord(word).FoundIn(bytes, scratch), found);
 }
 
-// Many recipes of the code page's most awkward bytes, and words cut from
-// their folds anywhere, against the whole fold.
+// The bytes beside an item's in memory are another item's, or none: a word
+// that would go on into them is not in the item.
+void FoldingTest::wordNotFoundPastTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("after");
+    // clang-format off
+    QTest::newRow("going on after") << QByteArray("flour") << QByteArray() << QByteArray("2 cups Flou") << QByteArray("r");
+    QTest::newRow("begun before") << QByteArray("salt") << QByteArray("sa") << QByteArray("lt to taste") << QByteArray();
+    QTest::newRow("begun before, all of it") << QByteArray("salt") << QByteArray("sa") << QByteArray("lt") << QByteArray();
+    QTest::newRow("folded, going on after") << QByteArray("creme") << QByteArray() << QByteArray("cr\xC8") << QByteArray("me");
+    QTest::newRow("folded, begun before") << QByteArray("creme") << QByteArray("cr") << QByteArray("\xE8me") << QByteArray();
+    // clang-format on
+}
+
+void FoldingTest::wordNotFoundPastTheBytes()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, after);
+    const QByteArray all = before + bytes + after;
+    const cli::FoldedWord folded(word);
+    std::string scratch;
+    QVERIFY(folded.FoundIn(all, scratch));
+    QVERIFY(!folded.FoundIn(QByteArrayView(all).sliced(before.size(), bytes.size()), scratch));
+}
+
+// Many recipes, and words cut from their folds anywhere, against the whole
+// fold: of the code page's most awkward bytes, and of plain text with one
+// of any byte now and then, where most words are compared without folding.
+void FoldingTest::wordFoundAsInTheWholeFoldAtRandom_data()
+{
+    QTest::addColumn<QByteArray>("common");
+    QTest::addColumn<int>("anyByteOneIn");
+    QTest::newRow("awkward bytes") << QByteArray(
+        "eE aAtTsS\r\n\x99\x85\xDF\xBD\xBC\xB5\xE9\xC9\xC6\xE6\x8C\x9C\xA8\xAA")
+                                   << 3;
+    QTest::newRow("plain text") << QByteArray("eEaAtTsS \r\n") << 40;
+}
+
 void FoldingTest::wordFoundAsInTheWholeFoldAtRandom()
 {
+    QFETCH(QByteArray, common);
+    QFETCH(int, anyByteOneIn);
     QRandomGenerator random(7);
-    const QByteArray common("eE aAtTsS\r\n\x99\x85\xDF\xBD\xBC\xB5\xE9\xC9\xC6\xE6\x8C\x9C\xA8\xAA");
     const auto recipe = [&](int length) {
         QByteArray bytes;
         for (int i = 0; i < length; ++i)
-            bytes.append(random.bounded(3) == 0 ? char(random.bounded(256))
-                                                : common[random.bounded(common.size())]);
+            bytes.append(random.bounded(anyByteOneIn) == 0 ? char(random.bounded(256))
+                                                           : common[random.bounded(common.size())]);
         return bytes;
     };
     int found = 0;

@@ -12,9 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <dirent.h>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void exportRemovesStaleTemporaries();
     void manyRecipesAsOnOneCpu_data();
     void manyRecipesAsOnOneCpu();
+    void searchInTheListingsOrder_data();
+    void searchInTheListingsOrder();
     void unwritableOutput_data();
     void unwritableOutput();
     void readerGone_data();
@@ -1266,6 +1270,74 @@ void SubcommandsTest::manyRecipesAsOnOneCpu()
         QCOMPARE(alone.Out.count(words), alone.Out.count(expected.first()));
         at = next;
     }
+}
+
+// Search reads the files as the listing takes their names, in the folder's
+// own order, and answers in the listing's: list's lines of the files whose
+// name holds the word, then of the others that hold it, and list's reasons,
+// in list's order, for the files that cannot be read, whatever the dish
+// types and however the names sort. A file of no dish type is not read.
+void SubcommandsTest::searchInTheListingsOrder_data()
+{
+    QTest::addColumn<bool>("oneCpu");
+    QTest::newRow("several threads") << false;
+    QTest::newRow("one CPU") << true;
+}
+
+void SubcommandsTest::searchInTheListingsOrder()
+{
+    QFETCH(bool, oneCpu);
+    // 500 recipes under the eight dish types, in any letter case, named
+    // beyond ASCII too, numbered out of the order they are made in; a few
+    // empty, and empty files of no dish type beside them.
+    const QByteArrayList extensions{"app", "BRE", "des", "dri", "Ent", "eth", "sid", "veg"};
+    const QByteArrayList stems{"Cr\xC3\xA8me",
+                               "creme",
+                               "Apple",
+                               "apple",
+                               "\xC3\x84hre",
+                               "zucchini",
+                               "10",
+                               "\xC3\x89"
+                               "clair"};
+    Folder folder;
+    QSet<QByteArray> byName;
+    QSet<QByteArray> byText;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray number = QByteArray::number(i * 7919 % 1000);
+        const QByteArray fileName =
+            stems[i % stems.size()] + ' ' + number + '.' + extensions[i / 3 % extensions.size()];
+        if (i % 97 == 0) {
+            folder.insert(fileName, QByteArray());
+            continue;
+        }
+        const QByteArray name = (i % 3 == 0 ? "Pie " : "Dish ") + number;
+        folder.insert(fileName, Recipe(name, "flour", i % 5 == 0 ? "Bake as a pie" : "Stir", "Dessert"));
+        if (i % 3 == 0)
+            byName.insert(fileName);
+        else if (i % 5 == 0)
+            byText.insert(fileName);
+    }
+    folder.insert("notes.txt", QByteArray());
+    folder.insert("Pie 1.des.bak", QByteArray());
+    Put(folder);
+
+    const Run list = Start({"list"}, false, oneCpu);
+    const Run search = Start({"search", "pie"}, false, oneCpu);
+    QCOMPARE(list.ExitCode, 1);
+    QCOMPARE(list.Err.count('\n'), 6);
+    QVERIFY(!list.Err.contains("notes.txt") && !list.Err.contains(".bak"));
+    QCOMPARE(search.ExitCode, list.ExitCode);
+    QCOMPARE(search.Err, list.Err);
+    QByteArray expected[2];
+    for (const QByteArray& line : list.Out.split('\n')) {
+        const QByteArray fileName = line.first(std::max<qsizetype>(line.indexOf('\t'), 0));
+        if (byName.contains(fileName) || byText.contains(fileName))
+            expected[byName.contains(fileName) ? 0 : 1] += line + '\n';
+    }
+    QCOMPARE(expected[0].count('\n'), byName.size());
+    QCOMPARE(expected[1].count('\n'), byText.size());
+    QCOMPARE(search.Out, expected[0] + expected[1]);
 }
 
 // Output that cannot be written is a failure of every subcommand, told in

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -404,7 +405,9 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
     const auto listed = Store().ListRecipeFiles(pattern);
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value(), order);
-    const auto compact = Store().ListRecipeFilesCompactly(pattern);
+    QList<QByteArray> handed;
+    const auto compact = Store().ListRecipeFilesCompactly(
+        pattern, [&](QByteArrayView name) { handed.append(name.toByteArray()); });
     QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
     QCOMPARE(compact.Value().Count(), order.size());
     for (qsizetype row = 0; row < order.size(); row += 7) {
@@ -412,6 +415,12 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
         QCOMPARE(compact.Value().Bytes(row), QByteArrayView(order[row].toUtf8()));
     }
     QCOMPARE(compact.Value().IndexOf(u"Not listed.des"_s), -1);
+    // Names long and short, with sort keys kept and not: each row's place
+    // in the order read is its name's among those handed on.
+    QCOMPARE(handed.size(), order.size());
+    const std::vector<quint32> readOrder = compact.Value().ReadOrder();
+    for (qsizetype row = 0; row < order.size(); ++row)
+        QCOMPARE(handed.at(readOrder[std::size_t(row)]), order[row].toUtf8());
 }
 
 void RecipeStoreTest::listingPatterns_data()
@@ -441,6 +450,18 @@ void RecipeStoreTest::listingPatterns()
     const auto listed = Store().ListRecipeFiles(pattern);
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value(), names);
+
+    // The names handed on as they are taken are the listing's, once each:
+    // each row's is the one at its place in the order read.
+    QList<QByteArray> handed;
+    const auto compact = Store().ListRecipeFilesCompactly(
+        pattern, [&](QByteArrayView name) { handed.append(name.toByteArray()); });
+    QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
+    QCOMPARE(handed.size(), names.size());
+    const std::vector<quint32> order = compact.Value().ReadOrder();
+    QCOMPARE(qsizetype(order.size()), names.size());
+    for (qsizetype row = 0; row < names.size(); ++row)
+        QCOMPARE(handed.at(order[std::size_t(row)]), names[row].toUtf8());
 }
 
 void RecipeStoreTest::emptyListings_data()
@@ -1339,6 +1360,16 @@ void RecipeStoreTest::readerReadsAsReadRecipe()
     const auto first = reader.Read(list, 0);
     const auto read = reader.Read(list, 1);
     const auto expected = store.ReadRecipe(u"Pie.des"_s);
+    // The name as a listing of the store hands it on, read the same way.
+    larderwick::RecipeFileReader takenReader(store);
+    QVERIFY(takenReader.ReadItemsAsTaken(list.Bytes(0)).Ok() == (Since(since) != Since::FolderDeleted));
+    const auto taken = takenReader.ReadItemsAsTaken(list.Bytes(1));
+    QCOMPARE(taken.Ok(), reason.isEmpty());
+    if (!taken.Ok())
+        QCOMPARE(taken.Reason(), reason);
+    else
+        QCOMPARE(taken.Value()[0].toByteArray(),
+                 bytes.first(bytes.indexOf(bytes.contains('\r') ? '\r' : '\n')));
     if (Since(since) != Since::FolderDeleted) {
         QVERIFY2(first.Ok(), qPrintable(first.Reason()));
         QCOMPARE(first.Value(), RecordOf(big));
