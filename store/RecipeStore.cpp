@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -831,6 +832,8 @@ public:
 
     unsigned char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
+    // Whether `more` bytes fit without the block moving.
+    bool Fits(std::size_t more) const { return size_ + more <= capacity_; }
 
     // Room for `more` bytes after the ones in use; false when the system
     // gives no more memory.
@@ -898,14 +901,6 @@ struct ListedName {
 
     // The bytes it takes in the block; the next name starts after them.
     std::size_t Size() const { return HasStoredKey() ? 4 + Length() + KeyLength() : 1 + Length(); }
-
-    // The first byte of Chunk(0), quicker: no name starts with a dot.
-    std::size_t FirstKeyByte() const
-    {
-        if (HasStoredKey())
-            return KeyLength() > 0 ? std::size_t(Bytes()[Length() + 2]) : 0u;
-        return static_cast<unsigned char>(AsciiLower[Bytes()[0]]);
-    }
 
     // Eight bytes of the sort key from `depth` on, NUL after its end, in an
     // integer that compares as the bytes do.
@@ -1017,222 +1012,250 @@ void RunTasks(std::size_t tasks, unsigned threads, const Task& task)
         helper.join();
 }
 
-// A listing's names in runs of them, each placed by one thread: where
-// each run starts in the names' block, with the names' end last, and how
-// many names of each first key byte the run has.
-struct NameRuns {
-    std::vector<std::uint32_t> Starts;
-    std::vector<std::array<std::size_t, 256>> Counts;
-};
-
-// The listing's rows, in order of the names' first key byte: each thread
-// places the rows of its own run of names, read in the order they were
-// stored. Gives where each byte's rows start, with the end last.
-std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base, NameRuns& runs,
-                                              unsigned threads)
+// The whole order of two names: by key, the shorter first where one key
+// begins the other, then by the names' bytes, as SortByKey puts them.
+bool NameBefore(const unsigned char* base, std::uint32_t a, std::uint32_t b)
 {
-    // Each run's counts become where its next row of each byte goes.
-    std::array<std::size_t, 257> starts{};
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < 256; ++b) {
-        starts[b] = at;
-        for (std::array<std::size_t, 256>& run : runs.Counts) {
-            const std::size_t here = run[b];
-            run[b] = at;
-            at += here;
-        }
+    const ListedName x{base + a}, y{base + b};
+    for (std::size_t depth = 0;; depth += 8) {
+        const std::uint64_t cx = x.Chunk(depth), cy = y.Chunk(depth);
+        if (cx != cy)
+            return cx < cy;
+        if (x.KeyLength() <= depth + 8 || y.KeyLength() <= depth + 8)
+            return SettledBefore(x, y);
     }
-    starts[256] = at;
-    RunTasks(runs.Counts.size(), threads, [&](std::size_t run) {
-        std::array<std::size_t, 256>& next = runs.Counts[run];
-        for (std::uint32_t offset = runs.Starts[run]; offset != runs.Starts[run + 1];) {
-            const ListedName name{base + offset};
-            rows[next[name.FirstKeyByte()]++] = offset;
-            offset += std::uint32_t(name.Size());
-        }
-    });
-    return starts;
 }
 
-// Sorts rows, where each name starts in `base`, by key as SortByKey does.
-// The rows are placed by their keys' first byte as the names are read in
-// their order, then parted in place by the next byte in which they differ,
-// read from the names; a part of keys alike in eight bytes goes on by the
-// next eight, until each part is small enough to be sorted whole with its
-// keys' chunks beside it. On top of the rows the sort takes only a byte a
-// row of the parts being parted and a fixed scratch a thread. The parts
-// follow each other in key order, and any thread takes the next one there
-// is.
-void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base, NameRuns& runs)
+// A run of names stored one after the other, sorted on its own while the
+// folder is still read. Each name's place in the run is 16 bits, its start
+// after the run's.
+constexpr std::size_t RunNames = 4096;
+constexpr std::size_t RunBytes = 0x10000;
+struct NameRun {
+    // Where its first name starts in the names' block.
+    std::uint32_t Start = 0;
+    // Its first place in the runs' sorted places, and its names.
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;
+};
+
+void SortRun(const unsigned char* base, const NameRun& run, std::uint16_t* places)
 {
-    const std::size_t count = std::size_t(last - first);
+    // Uninitialised: only what the run fills is read.
+    std::array<SortEntry, RunNames> scratch;
+    std::uint32_t offset = run.Start;
+    for (std::size_t i = 0; i < run.Count; ++i) {
+        const ListedName name{base + offset};
+        scratch[i] = SortEntry{name.Chunk(0), offset};
+        offset += std::uint32_t(name.Size());
+    }
+    SortByKey(scratch.data(), scratch.data() + run.Count, 0, base);
+    for (std::size_t i = 0; i < run.Count; ++i)
+        places[i] = std::uint16_t(scratch[i].offset - run.Start);
+}
+
+// Sorts the runs of a listing on a thread of its own as they are closed,
+// while the folder is read on. The names' block and the places may move
+// only while no sort is under way: Drain comes first.
+class RunSorter {
+public:
+    ~RunSorter() { Finish(); }
+
+    // Sorts `run`, whose names are in `base` and its places go to
+    // `places`, on the sorting thread, or here if none can be started.
+    void Sort(const unsigned char* base, const NameRun& run, std::uint16_t* places)
+    {
+        if (!started_) {
+            started_ = true;
+            try {
+                sorter_ = std::thread([this] { Work(); });
+            } catch (const std::system_error&) {
+                alone_ = true;
+            }
+        }
+        if (alone_) {
+            SortRun(base, run, places);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back({base, run, places});
+        }
+        changed_.notify_all();
+    }
+
+    // Returns once every run given is sorted, helping with those left.
+    void Drain()
+    {
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty()) {
+            const Task task = queue_.front();
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            SortRun(task.Base, task.Run, task.Places);
+            lock.lock();
+            --busy_;
+        }
+        changed_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+    void Finish()
+    {
+        Drain();
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (sorter_.joinable())
+            sorter_.join();
+    }
+
+private:
+    struct Task {
+        const unsigned char* Base;
+        NameRun Run;
+        std::uint16_t* Places;
+    };
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty())
+                return;
+            const Task task = queue_.front();
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            SortRun(task.Base, task.Run, task.Places);
+            lock.lock();
+            --busy_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> queue_;
+    unsigned busy_ = 0;
+    bool stopping_ = false;
+    bool started_ = false;
+    bool alone_ = false;
+    std::thread sorter_;
+};
+
+// Merges the sorted runs into `rows`, where each name starts in `base`, in
+// parts of the keys' range on up to 16 threads: a part's bounds are names
+// taken at even steps through the runs, and each part merges what of each
+// run lies between its bounds, starting where the names below its lower
+// bound end.
+void MergeRuns(std::uint32_t* rows, std::size_t count, const unsigned char* base, const std::uint16_t* places,
+               const std::vector<NameRun>& runs)
+{
     constexpr std::size_t AloneBelow = 65536;
     const unsigned threads =
         count < AloneBelow ? 1u : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
-    constexpr std::size_t Whole = 4096;
-    // Rows whose chunks, from `depth` on, are alike above bit `shift` + 8;
-    // below 0, alike in all eight bytes.
-    struct Part {
-        std::uint32_t* First;
-        std::uint32_t* Last;
-        std::size_t Depth;
-        int Shift;
+    const std::size_t parts = threads == 1 ? 1 : std::size_t(threads) * 4;
+    const auto offsetAt = [&](const NameRun& run, std::size_t i) {
+        return run.Start + places[run.First + i];
     };
-    std::vector<Part> parts;
-    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, runs, threads);
-    for (std::size_t b = 256; b-- > 0;) {
-        if (starts[b + 1] - starts[b] > 1)
-            parts.push_back({first + starts[b], first + starts[b + 1], 0, 48});
+    std::vector<std::uint32_t> bounds;
+    if (parts > 1) {
+        const std::size_t samples = parts * 16;
+        const std::size_t step = std::max<std::size_t>(1, count / samples);
+        std::size_t next = step / 2;
+        for (const NameRun& run : runs) {
+            for (; next < run.First + run.Count; next += step)
+                bounds.push_back(offsetAt(run, next - run.First));
+        }
+        std::sort(bounds.begin(), bounds.end(),
+                  [base](std::uint32_t a, std::uint32_t b) { return NameBefore(base, a, b); });
+        std::vector<std::uint32_t> picked;
+        for (std::size_t p = 1; p < parts; ++p)
+            picked.push_back(bounds[p * bounds.size() / parts]);
+        bounds = std::move(picked);
     }
-    const auto chunkOf = [base](std::uint32_t row, std::size_t depth) {
-        return ListedName{base + row}.Chunk(depth);
-    };
-    // The names a pass reads are spread over the block: asking for the
-    // one some rows ahead keeps many on their way at once.
-    constexpr std::size_t Ahead = 16;
-    const auto fetchAhead = [base](const std::uint32_t* rows, std::size_t i, std::size_t size) {
-        if (i + Ahead < size)
-            __builtin_prefetch(base + rows[i + Ahead]);
-    };
-    // Of a part alike in all eight bytes: the keys that end within them
-    // first, as SettleTiedRun puts them, and the others again by the next
-    // eight.
-    const auto settle = [&](const Part& part, std::vector<Part>& more) {
-        std::uint32_t* going = std::partition(part.First, part.Last, [&](std::uint32_t row) {
-            return ListedName{base + row}.KeyLength() <= part.Depth + 8;
-        });
-        std::sort(part.First, going, [base](std::uint32_t a, std::uint32_t b) {
-            return SettledBefore(ListedName{base + a}, ListedName{base + b});
-        });
-        if (part.Last - going > 1)
-            more.push_back({going, part.Last, part.Depth + 8, 56});
+    // Where the names below `bound` end in `run`.
+    const auto below = [&](const NameRun& run, std::uint32_t bound) {
+        std::size_t low = 0, high = run.Count;
+        while (low < high) {
+            const std::size_t middle = (low + high) / 2;
+            if (NameBefore(base, offsetAt(run, middle), bound))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
     };
 
-    // The shift of the highest byte in which chunks differ, as `differ`
-    // has it in the bits below `shift` + 8; -8 for none.
-    const auto highestByte = [](std::uint64_t differ, int shift) {
-        differ &= (std::uint64_t(2) << (shift + 7)) - 1;
-        return differ == 0 ? -8 : (63 - std::countl_zero(differ)) / 8 * 8;
+    // The runs' next names, in a tree of the winners of each pair, so that
+    // a name out costs a comparison a level; each name's first sixteen key
+    // bytes are kept beside it.
+    struct Head {
+        std::uint64_t Key0 = 0, Key1 = 0;
+        std::uint32_t Offset = 0;
+        bool Done = true;
     };
-    // The part's rows in order of their chunks' first byte in which they
-    // differ, each swapped straight into its byte's part, with its byte
-    // kept beside it meanwhile, so that each pass reads the names once.
-    // Which byte that is, a few rows tell, and the pass over all confirms.
-    const auto partition = [&](const Part& part, std::vector<Part>& more) {
-        const std::size_t size = std::size_t(part.Last - part.First);
-        std::uint32_t* rows = part.First;
-        const std::uint64_t firstChunk = chunkOf(rows[0], part.Depth);
-        std::uint64_t sampled = 0;
-        for (std::size_t i = 1; i < std::min<std::size_t>(size, 32); ++i)
-            sampled |= chunkOf(rows[i], part.Depth) ^ firstChunk;
-        int shift = highestByte(sampled, part.Shift);
-        if (shift < 0) {
-            std::uint64_t differ = 0;
-            bool ending = false;
-            for (std::size_t i = 0; i < size; ++i) {
-                fetchAhead(rows, i, size);
-                const ListedName name{base + rows[i]};
-                differ |= name.Chunk(part.Depth) ^ firstChunk;
-                ending = ending || name.KeyLength() <= part.Depth + 8;
-            }
-            shift = highestByte(differ, part.Shift);
-            if (shift < 0) {
-                if (ending)
-                    settle(part, more);
-                else
-                    more.push_back({part.First, part.Last, part.Depth + 8, 56});
+    const auto before = [base](const Head& a, const Head& b) {
+        if (a.Done || b.Done)
+            return b.Done && !a.Done;
+        if (a.Key0 != b.Key0)
+            return a.Key0 < b.Key0;
+        if (a.Key1 != b.Key1)
+            return a.Key1 < b.Key1;
+        return NameBefore(base, a.Offset, b.Offset);
+    };
+    RunTasks(std::max<std::size_t>(parts, 1), threads, [&](std::size_t part) {
+        struct Cursor {
+            const NameRun* Run;
+            std::size_t At, End;
+        };
+        std::vector<Cursor> cursors;
+        std::size_t out = 0;
+        for (const NameRun& run : runs) {
+            const std::size_t from = part == 0 ? 0 : below(run, bounds[part - 1]);
+            const std::size_t to = part + 1 == parts ? run.Count : below(run, bounds[part]);
+            out += from;
+            if (from < to)
+                cursors.push_back({&run, from, to});
+        }
+        if (cursors.empty())
+            return;
+        const std::size_t leaves = std::bit_ceil(cursors.size());
+        std::vector<Head> heads(leaves);
+        const auto load = [&](std::size_t leaf) {
+            Cursor& cursor = cursors[leaf];
+            Head& head = heads[leaf];
+            head.Done = cursor.At == cursor.End;
+            if (head.Done)
                 return;
-            }
+            head.Offset = offsetAt(*cursor.Run, cursor.At++);
+            const ListedName name{base + head.Offset};
+            head.Key0 = name.Chunk(0);
+            head.Key1 = name.Chunk(8);
+        };
+        for (std::size_t leaf = 0; leaf < cursors.size(); ++leaf)
+            load(leaf);
+        std::vector<std::uint32_t> tree(2 * leaves);
+        for (std::size_t leaf = 0; leaf < leaves; ++leaf)
+            tree[leaves + leaf] = std::uint32_t(leaf);
+        const auto play = [&](std::size_t node) {
+            const std::uint32_t left = tree[2 * node], right = tree[2 * node + 1];
+            tree[node] = before(heads[right], heads[left]) ? right : left;
+        };
+        for (std::size_t node = leaves; node-- > 1;)
+            play(node);
+        while (!heads[tree[1]].Done) {
+            const std::uint32_t leaf = tree[1];
+            rows[out++] = heads[leaf].Offset;
+            load(leaf);
+            for (std::size_t node = (leaves + leaf) / 2; node >= 1; node /= 2)
+                play(node);
         }
-        std::vector<unsigned char> bytes(size);
-        std::array<std::size_t, 256> counts{};
-        // Twice at most: the rows differ at least where the few do.
-        for (;;) {
-            std::uint64_t differ = 0;
-            counts.fill(0);
-            for (std::size_t i = 0; i < size; ++i) {
-                fetchAhead(rows, i, size);
-                const std::uint64_t chunk = chunkOf(rows[i], part.Depth);
-                differ |= chunk ^ firstChunk;
-                bytes[i] = static_cast<unsigned char>(chunk >> shift);
-                ++counts[bytes[i]];
-            }
-            const int differs = highestByte(differ, part.Shift);
-            if (differs == shift)
-                break;
-            shift = differs;
-        }
-        std::array<std::size_t, 257> begins{};
-        std::array<std::size_t, 256> next{};
-        std::size_t at = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            begins[b] = next[b] = at;
-            at += counts[b];
-        }
-        begins[256] = size;
-        for (std::size_t b = 0; b < 256; ++b) {
-            for (std::size_t& i = next[b]; i != begins[b + 1]; ++i) {
-                for (std::size_t to = bytes[i]; to != b; to = bytes[i]) {
-                    const std::size_t j = next[to]++;
-                    std::swap(rows[i], rows[j]);
-                    std::swap(bytes[i], bytes[j]);
-                }
-            }
-        }
-        for (std::size_t b = 0; b < 256; ++b) {
-            if (begins[b + 1] - begins[b] > 1)
-                more.push_back({rows + begins[b], rows + begins[b + 1], part.Depth, shift - 8});
-        }
-    };
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    unsigned busy = 0;
-    const auto work = [&] {
-        // Uninitialised: only what a part fills is read.
-        std::array<SortEntry, Whole> scratch;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
-            if (parts.empty())
-                return;
-            const Part part = parts.back();
-            parts.pop_back();
-            ++busy;
-            lock.unlock();
-            std::vector<Part> more;
-            const std::size_t size = std::size_t(part.Last - part.First);
-            if (size <= Whole) {
-                for (std::size_t i = 0; i < size; ++i) {
-                    fetchAhead(part.First, i, size);
-                    scratch[i] = SortEntry{chunkOf(part.First[i], part.Depth), part.First[i]};
-                }
-                SortByKey(scratch.data(), scratch.data() + size, part.Depth, base);
-                for (std::size_t i = 0; i < size; ++i)
-                    part.First[i] = scratch[i].offset;
-            } else if (part.Shift >= 0) {
-                partition(part, more);
-            } else {
-                settle(part, more);
-            }
-            lock.lock();
-            --busy;
-            parts.insert(parts.end(), more.begin(), more.end());
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        // With fewer threads than asked for, those there are do it all.
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 }
 
 std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
@@ -1431,14 +1454,30 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
     // Two blocks whatever the count: the names, in the order read, then
-    // the rows, sorted in place. No allocation per name but for the sort
+    // the rows in listing order; while the folder is read, each run of
+    // names is sorted in a third, 2 bytes a name, and the runs are merged
+    // into the rows at the end. No allocation per name but for the sort
     // key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     qsizetype count = 0;
-    constexpr qsizetype RunNames = 32768;
-    NameRuns runs;
+    MappedBytes places;
+    std::vector<NameRun> runs;
+    NameRun run;
+    RunSorter sorter;
+    const auto closeRun = [&] {
+        const std::size_t bytes = run.Count * sizeof(std::uint16_t);
+        if (!places.Fits(bytes)) {
+            sorter.Drain();
+            if (!places.Reserve(bytes))
+                return false;
+        }
+        auto* at = reinterpret_cast<std::uint16_t*>(places.Take(bytes));
+        runs.push_back(run);
+        sorter.Sort(names.Data(), run, at);
+        return true;
+    };
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
     const auto take = [&](const struct dirent64& entry) {
@@ -1463,13 +1502,18 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             AppendSortKey(key, name, length);
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
-        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size))
+        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX)
             return false;
-        if (count % RunNames == 0) {
-            runs.Starts.push_back(std::uint32_t(names.Size()));
-            runs.Counts.emplace_back();
+        if (!names.Fits(size)) {
+            sorter.Drain();
+            if (!names.Reserve(size))
+                return false;
         }
-        const std::size_t offset = names.Size();
+        if (run.Count == RunNames || names.Size() - run.Start >= RunBytes) {
+            if (!closeRun())
+                return false;
+            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(count), 0};
+        }
         unsigned char* at = names.Take(size);
         if (!ascii)
             *at++ = 0;
@@ -1481,7 +1525,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
-        ++runs.Counts.back()[ListedName{names.Data() + offset}.FirstKeyByte()];
+        ++run.Count;
         ++count;
         return true;
     };
@@ -1499,13 +1543,15 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
                 taken = take(*entry);
             }
         }
+        if (taken && run.Count > 0)
+            taken = closeRun();
         if (!taken)
             return unreadable(ENOMEM);
         if (const int error = blocks.Error(); error != 0)
             return unreadable(error);
     }
+    sorter.Finish();
     names.Shrink(names.Size());
-    runs.Starts.push_back(std::uint32_t(names.Size()));
 
     MappedBytes& rows = listed->rows;
     if (count > 0) {
@@ -1513,7 +1559,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         if (!rows.Reserve(rowBytes))
             return unreadable(ENOMEM);
         auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
-        SortRows(first, first + count, names.Data(), runs);
+        MergeRuns(first, std::size_t(count), names.Data(),
+                  reinterpret_cast<const std::uint16_t*>(places.Data()), runs);
         rows.Shrink(rowBytes);
     }
     listed->count = count;
