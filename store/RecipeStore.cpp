@@ -35,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -915,15 +916,25 @@ struct ListedName {
             return chunk;
         }
         const std::size_t length = Length();
+        if (depth >= length)
+            return 0;
         const unsigned char* bytes = Bytes();
+        // The bytes there are, read at once: the block may end with the name.
+        const std::size_t taken = std::min<std::size_t>(8, length - depth);
+        std::memcpy(&chunk, bytes + depth, taken);
+        if constexpr (std::endian::native == std::endian::little)
+            chunk = __builtin_bswap64(chunk);
+        // ASCII, so each byte's top bit is clear and no sum below carries
+        // into the next byte: 0x20 added to each of A to Z.
+        constexpr std::uint64_t Ones = 0x0101010101010101u;
+        const std::uint64_t upper =
+            (chunk + Ones * (0x80 - 'A')) & ~(chunk + Ones * (0x7f - 'Z')) & (Ones * 0x80);
+        chunk |= upper >> 2;
         // A name never starts with a dot, so 0 stands for none.
         const void* found = ::memrchr(bytes, '.', length);
         const std::size_t dot = found ? std::size_t(static_cast<const unsigned char*>(found) - bytes) : 0;
-        for (std::size_t i = depth; i < depth + 8; ++i) {
-            const unsigned byte =
-                i >= length || (dot != 0 && i == dot) ? 0u : static_cast<unsigned char>(AsciiLower[bytes[i]]);
-            chunk = (chunk << 8) | byte;
-        }
+        if (dot >= depth && dot < depth + 8 && dot != 0)
+            chunk &= ~(std::uint64_t(0xFF) << (8 * (7 - (dot - depth))));
         return chunk;
     }
 };
@@ -988,6 +999,19 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
     }
 }
 
+// The threads a listing of `count` names is merged on: one below 65,536
+// names, else up to 16, as many as the cores this program may run on.
+unsigned ListingThreads(std::size_t count)
+{
+    if (count < 65536)
+        return 1;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int allowed = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    const unsigned usable = allowed > 0 ? unsigned(allowed) : std::thread::hardware_concurrency();
+    return std::min(16u, std::max(1u, usable));
+}
+
 // Runs task(0) to task(tasks - 1) on up to `threads` threads, the calling
 // one among them; with fewer threads than asked for, those there are do it
 // all.
@@ -1027,77 +1051,113 @@ bool NameBefore(const unsigned char* base, std::uint32_t a, std::uint32_t b)
 }
 
 // A run of names stored one after the other, sorted on its own while the
-// folder is still read. Each name's place in the run is 16 bits, its start
-// after the run's.
+// folder is still read: its names are put in order where they are, and
+// every MarkEvery-th of them is marked, so that a place in the run can be
+// found without reading it all.
 constexpr std::size_t RunNames = 4096;
 constexpr std::size_t RunBytes = 0x10000;
+constexpr std::size_t MarkEvery = 16;
 struct NameRun {
-    // Where its first name starts in the names' block.
+    // Where its names start in the names' block, and its first mark.
     std::uint32_t Start = 0;
-    // Its first place in the runs' sorted places, and its names.
-    std::uint32_t First = 0;
+    std::uint32_t FirstMark = 0;
     std::uint32_t Count = 0;
+    std::uint32_t Bytes = 0;
 };
 
-void SortRun(const unsigned char* base, const NameRun& run, std::uint16_t* places)
+std::size_t MarksOf(const NameRun& run)
 {
-    // Uninitialised: only what the run fills is read.
-    std::array<SortEntry, RunNames> scratch;
+    return (run.Count + MarkEvery - 1) / MarkEvery;
+}
+
+// What sorting a run takes besides the names.
+struct RunScratch {
+    std::array<SortEntry, RunNames> Entries;
+    std::array<unsigned char, RunBytes> Bytes;
+};
+
+void SortRun(unsigned char* base, const NameRun& run, std::uint32_t* marks, RunScratch& scratch)
+{
     std::uint32_t offset = run.Start;
     for (std::size_t i = 0; i < run.Count; ++i) {
         const ListedName name{base + offset};
-        scratch[i] = SortEntry{name.Chunk(0), offset};
+        scratch.Entries[i] = SortEntry{name.Chunk(0), offset};
         offset += std::uint32_t(name.Size());
     }
-    SortByKey(scratch.data(), scratch.data() + run.Count, 0, base);
-    for (std::size_t i = 0; i < run.Count; ++i)
-        places[i] = std::uint16_t(scratch[i].offset - run.Start);
+    SortByKey(scratch.Entries.data(), scratch.Entries.data() + run.Count, 0, base);
+    // A run of one name may be longer than the scratch; it is in order.
+    if (run.Count < 2) {
+        marks[0] = run.Start;
+        return;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < run.Count; ++i) {
+        if (i % MarkEvery == 0)
+            marks[i / MarkEvery] = run.Start + std::uint32_t(at);
+        const unsigned char* name = base + scratch.Entries[i].offset;
+        const std::size_t size = ListedName{name}.Size();
+        std::memcpy(scratch.Bytes.data() + at, name, size);
+        at += size;
+    }
+    std::memcpy(base + run.Start, scratch.Bytes.data(), at);
 }
 
 // Sorts the runs of a listing on a thread of its own as they are closed,
-// while the folder is read on. The names' block and the places may move
+// while the folder is read on. The names' block and the marks may move
 // only while no sort is under way: Drain comes first.
 class RunSorter {
 public:
     ~RunSorter() { Finish(); }
 
-    // Sorts `run`, whose names are in `base` and its places go to
-    // `places`, on the sorting thread, or here if none can be started.
-    void Sort(const unsigned char* base, const NameRun& run, std::uint16_t* places)
+    // Sorts `run` of the names in `base` here, its marks going to
+    // `marks`; false when there is no memory for it.
+    bool SortHere(unsigned char* base, const NameRun& run, std::uint32_t* marks)
+    {
+        if (!Scratch())
+            return false;
+        SortRun(base, run, marks, *scratch_);
+        return true;
+    }
+
+    // Sorts `run` on the sorting thread, started at the first, or here if
+    // none can be started.
+    bool SortAside(unsigned char* base, const NameRun& run, std::uint32_t* marks)
     {
         if (!started_) {
             started_ = true;
-            try {
-                sorter_ = std::thread([this] { Work(); });
-            } catch (const std::system_error&) {
-                alone_ = true;
+            theirs_.reset(new (std::nothrow) RunScratch);
+            if (theirs_) {
+                try {
+                    sorter_ = std::thread([this] { Work(); });
+                } catch (const std::system_error&) {
+                    theirs_.reset();
+                }
             }
         }
-        if (alone_) {
-            SortRun(base, run, places);
-            return;
-        }
+        if (!sorter_.joinable())
+            return SortHere(base, run, marks);
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back({base, run, places});
+            queue_.push_back({base, run, marks});
         }
         changed_.notify_all();
+        return true;
     }
 
     // Returns once every run given is sorted, helping with those left.
     void Drain()
     {
         std::unique_lock lock(mutex_);
-        while (!queue_.empty()) {
+        while (!queue_.empty() && Scratch()) {
             const Task task = queue_.front();
             queue_.pop_front();
             ++busy_;
             lock.unlock();
-            SortRun(task.Base, task.Run, task.Places);
+            SortRun(task.Base, task.Run, task.Marks, *scratch_);
             lock.lock();
             --busy_;
         }
-        changed_.wait(lock, [this] { return busy_ == 0; });
+        changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
     }
 
     void Finish()
@@ -1114,10 +1174,18 @@ public:
 
 private:
     struct Task {
-        const unsigned char* Base;
+        unsigned char* Base;
         NameRun Run;
-        std::uint16_t* Places;
+        std::uint32_t* Marks;
     };
+
+    // This thread's scratch, made once.
+    bool Scratch()
+    {
+        if (!scratch_)
+            scratch_.reset(new (std::nothrow) RunScratch);
+        return bool(scratch_);
+    }
 
     void Work()
     {
@@ -1130,7 +1198,7 @@ private:
             queue_.pop_front();
             ++busy_;
             lock.unlock();
-            SortRun(task.Base, task.Run, task.Places);
+            SortRun(task.Base, task.Run, task.Marks, *theirs_);
             lock.lock();
             --busy_;
             changed_.notify_all();
@@ -1143,34 +1211,25 @@ private:
     unsigned busy_ = 0;
     bool stopping_ = false;
     bool started_ = false;
-    bool alone_ = false;
+    std::unique_ptr<RunScratch> scratch_, theirs_;
     std::thread sorter_;
 };
 
 // Merges the sorted runs into `rows`, where each name starts in `base`, in
-// parts of the keys' range on up to 16 threads: a part's bounds are names
-// taken at even steps through the runs, and each part merges what of each
-// run lies between its bounds, starting where the names below its lower
-// bound end.
-void MergeRuns(std::uint32_t* rows, std::size_t count, const unsigned char* base, const std::uint16_t* places,
-               const std::vector<NameRun>& runs)
+// parts of the keys' range on up to 16 threads: a part's bounds are marked
+// names taken at even steps through the runs, and each part merges what of
+// each run lies between its bounds, starting where the names below its
+// lower bound end.
+void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32_t* marks,
+               const std::vector<NameRun>& runs, unsigned threads)
 {
-    constexpr std::size_t AloneBelow = 65536;
-    const unsigned threads =
-        count < AloneBelow ? 1u : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t parts = threads == 1 ? 1 : std::size_t(threads) * 4;
-    const auto offsetAt = [&](const NameRun& run, std::size_t i) {
-        return run.Start + places[run.First + i];
-    };
+    const std::size_t parts = threads == 1 ? 1 : std::size_t(threads) * 2;
     std::vector<std::uint32_t> bounds;
     if (parts > 1) {
-        const std::size_t samples = parts * 16;
-        const std::size_t step = std::max<std::size_t>(1, count / samples);
-        std::size_t next = step / 2;
-        for (const NameRun& run : runs) {
-            for (; next < run.First + run.Count; next += step)
-                bounds.push_back(offsetAt(run, next - run.First));
-        }
+        const std::size_t marked = runs.back().FirstMark + MarksOf(runs.back());
+        const std::size_t step = std::max<std::size_t>(1, marked / (parts * 16));
+        for (std::size_t m = step / 2; m < marked; m += step)
+            bounds.push_back(marks[m]);
         std::sort(bounds.begin(), bounds.end(),
                   [base](std::uint32_t a, std::uint32_t b) { return NameBefore(base, a, b); });
         std::vector<std::uint32_t> picked;
@@ -1178,82 +1237,112 @@ void MergeRuns(std::uint32_t* rows, std::size_t count, const unsigned char* base
             picked.push_back(bounds[p * bounds.size() / parts]);
         bounds = std::move(picked);
     }
-    // Where the names below `bound` end in `run`.
+    // A place in a run: how many of its names come before it, and where
+    // the name there starts.
+    struct Place {
+        std::uint32_t Rank = 0;
+        std::uint32_t Offset = 0;
+    };
+    // Where the names below `bound` end in `run`: after the last mark
+    // below it, a name at a time.
     const auto below = [&](const NameRun& run, std::uint32_t bound) {
-        std::size_t low = 0, high = run.Count;
+        std::size_t low = 0, high = MarksOf(run);
         while (low < high) {
             const std::size_t middle = (low + high) / 2;
-            if (NameBefore(base, offsetAt(run, middle), bound))
+            if (NameBefore(base, marks[run.FirstMark + middle], bound))
                 low = middle + 1;
             else
                 high = middle;
         }
-        return low;
+        if (low == 0)
+            return Place{0, run.Start};
+        Place place{std::uint32_t((low - 1) * MarkEvery), marks[run.FirstMark + low - 1]};
+        while (place.Rank < run.Count && NameBefore(base, place.Offset, bound)) {
+            place.Offset += std::uint32_t(ListedName{base + place.Offset}.Size());
+            ++place.Rank;
+        }
+        return place;
     };
+    std::vector<Place> ends(bounds.size() * runs.size());
+    RunTasks(bounds.size(), threads, [&](std::size_t b) {
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            ends[b * runs.size() + r] = below(runs[r], bounds[b]);
+    });
 
-    // The runs' next names, in a tree of the winners of each pair, so that
-    // a name out costs a comparison a level; each name's first sixteen key
-    // bytes are kept beside it.
-    struct Head {
-        std::uint64_t Key0 = 0, Key1 = 0;
-        std::uint32_t Offset = 0;
-        bool Done = true;
-    };
-    const auto before = [base](const Head& a, const Head& b) {
-        if (a.Done || b.Done)
-            return b.Done && !a.Done;
-        if (a.Key0 != b.Key0)
-            return a.Key0 < b.Key0;
-        if (a.Key1 != b.Key1)
-            return a.Key1 < b.Key1;
-        return NameBefore(base, a.Offset, b.Offset);
-    };
-    RunTasks(std::max<std::size_t>(parts, 1), threads, [&](std::size_t part) {
+    RunTasks(parts, threads, [&](std::size_t part) {
+        // The runs' next names, in a tree that keeps at each node the one
+        // that lost there, so that a name out costs one comparison a level
+        // on the way up. Each name's first sixteen key bytes are kept
+        // beside it; a run's end is a name after every other.
         struct Cursor {
-            const NameRun* Run;
-            std::size_t At, End;
+            std::uint32_t At;
+            std::uint32_t Left;
         };
         std::vector<Cursor> cursors;
         std::size_t out = 0;
-        for (const NameRun& run : runs) {
-            const std::size_t from = part == 0 ? 0 : below(run, bounds[part - 1]);
-            const std::size_t to = part + 1 == parts ? run.Count : below(run, bounds[part]);
-            out += from;
-            if (from < to)
-                cursors.push_back({&run, from, to});
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Place from = part == 0 ? Place{0, runs[r].Start} : ends[(part - 1) * runs.size() + r];
+            const std::uint32_t to = part + 1 == parts ? runs[r].Count : ends[part * runs.size() + r].Rank;
+            out += from.Rank;
+            if (from.Rank < to)
+                cursors.push_back({from.Offset, to - from.Rank});
         }
         if (cursors.empty())
             return;
+        constexpr std::uint32_t Done = UINT32_MAX;
+        struct Head {
+            std::uint64_t Key0, Key1;
+            std::uint32_t Offset;
+        };
         const std::size_t leaves = std::bit_ceil(cursors.size());
-        std::vector<Head> heads(leaves);
+        std::vector<Head> heads(leaves, Head{UINT64_MAX, UINT64_MAX, Done});
+        const auto before = [base](const Head& x, const Head& y) {
+            if (x.Key0 != y.Key0)
+                return x.Key0 < y.Key0;
+            if (x.Key1 != y.Key1)
+                return x.Key1 < y.Key1;
+            if (x.Offset == Done || y.Offset == Done)
+                return y.Offset == Done && x.Offset != Done;
+            return NameBefore(base, x.Offset, y.Offset);
+        };
         const auto load = [&](std::size_t leaf) {
             Cursor& cursor = cursors[leaf];
             Head& head = heads[leaf];
-            head.Done = cursor.At == cursor.End;
-            if (head.Done)
+            if (cursor.Left == 0) {
+                head = Head{UINT64_MAX, UINT64_MAX, Done};
                 return;
-            head.Offset = offsetAt(*cursor.Run, cursor.At++);
-            const ListedName name{base + head.Offset};
-            head.Key0 = name.Chunk(0);
-            head.Key1 = name.Chunk(8);
+            }
+            const ListedName name{base + cursor.At};
+            head = Head{name.Chunk(0), name.Chunk(8), cursor.At};
+            cursor.At += std::uint32_t(name.Size());
+            --cursor.Left;
+            // The run's next names are wanted a turn of the runs later.
+            __builtin_prefetch(base + cursor.At + 64);
         };
         for (std::size_t leaf = 0; leaf < cursors.size(); ++leaf)
             load(leaf);
-        std::vector<std::uint32_t> tree(2 * leaves);
+        // Nodes 1 to leaves - 1 hold the losers; the winners, while the tree
+        // is built, go where the leaves' parents find them.
+        std::vector<std::uint32_t> losers(leaves), winners(2 * leaves);
         for (std::size_t leaf = 0; leaf < leaves; ++leaf)
-            tree[leaves + leaf] = std::uint32_t(leaf);
-        const auto play = [&](std::size_t node) {
-            const std::uint32_t left = tree[2 * node], right = tree[2 * node + 1];
-            tree[node] = before(heads[right], heads[left]) ? right : left;
-        };
-        for (std::size_t node = leaves; node-- > 1;)
-            play(node);
-        while (!heads[tree[1]].Done) {
-            const std::uint32_t leaf = tree[1];
-            rows[out++] = heads[leaf].Offset;
-            load(leaf);
-            for (std::size_t node = (leaves + leaf) / 2; node >= 1; node /= 2)
-                play(node);
+            winners[leaves + leaf] = std::uint32_t(leaf);
+        for (std::size_t node = leaves; node-- > 1;) {
+            const std::uint32_t left = winners[2 * node], right = winners[2 * node + 1];
+            const bool rightWins = before(heads[right], heads[left]);
+            winners[node] = rightWins ? right : left;
+            losers[node] = rightWins ? left : right;
+        }
+        std::uint32_t winner = winners[1];
+        while (heads[winner].Offset != Done) {
+            rows[out++] = heads[winner].Offset;
+            load(winner);
+            for (std::size_t node = (leaves + winner) / 2; node >= 1; node /= 2) {
+                const std::uint32_t loser = losers[node];
+                if (before(heads[loser], heads[winner])) {
+                    losers[node] = winner;
+                    winner = loser;
+                }
+            }
         }
     });
 }
@@ -1271,8 +1360,8 @@ std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
 // folder's read alone.
 class EntryBlocks {
 public:
-    static constexpr std::size_t BlockBytes = 32 * 1024;
-    static constexpr std::size_t Blocks = 8;
+    static constexpr std::size_t BlockBytes = 256 * 1024;
+    static constexpr std::size_t Blocks = 4;
 
     // 0, or why the system gives no memory for the blocks or no thread.
     int Start(int directory)
@@ -1453,30 +1542,30 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
     const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
-    // Two blocks whatever the count: the names, in the order read, then
-    // the rows in listing order; while the folder is read, each run of
-    // names is sorted in a third, 2 bytes a name, and the runs are merged
+    // Two blocks whatever the count: the names, then the rows in listing
+    // order. While the folder is read, each run of names is sorted where
+    // it is, with a mark every MarkEvery names, and the runs are merged
     // into the rows at the end. No allocation per name but for the sort
     // key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     qsizetype count = 0;
-    MappedBytes places;
+    MappedBytes marks;
     std::vector<NameRun> runs;
     NameRun run;
     RunSorter sorter;
-    const auto closeRun = [&] {
-        const std::size_t bytes = run.Count * sizeof(std::uint16_t);
-        if (!places.Fits(bytes)) {
+    // The last run is sorted here, as nothing else is left to do.
+    const auto closeRun = [&](bool last) {
+        const std::size_t bytes = MarksOf(run) * sizeof(std::uint32_t);
+        if (!marks.Fits(bytes)) {
             sorter.Drain();
-            if (!places.Reserve(bytes))
+            if (!marks.Reserve(bytes))
                 return false;
         }
-        auto* at = reinterpret_cast<std::uint16_t*>(places.Take(bytes));
+        auto* at = reinterpret_cast<std::uint32_t*>(marks.Take(bytes));
         runs.push_back(run);
-        sorter.Sort(names.Data(), run, at);
-        return true;
+        return last ? sorter.SortHere(names.Data(), run, at) : sorter.SortAside(names.Data(), run, at);
     };
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
@@ -1509,10 +1598,10 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             if (!names.Reserve(size))
                 return false;
         }
-        if (run.Count == RunNames || names.Size() - run.Start >= RunBytes) {
-            if (!closeRun())
+        if (run.Count == RunNames || (run.Count > 0 && run.Bytes + size > RunBytes)) {
+            if (!closeRun(false))
                 return false;
-            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(count), 0};
+            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(marks.Size() / sizeof(std::uint32_t)), 0, 0};
         }
         unsigned char* at = names.Take(size);
         if (!ascii)
@@ -1526,6 +1615,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             std::memcpy(stored + 2, key.data(), key.size());
         }
         ++run.Count;
+        run.Bytes += std::uint32_t(size);
         ++count;
         return true;
     };
@@ -1544,7 +1634,7 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
             }
         }
         if (taken && run.Count > 0)
-            taken = closeRun();
+            taken = closeRun(true);
         if (!taken)
             return unreadable(ENOMEM);
         if (const int error = blocks.Error(); error != 0)
@@ -1559,8 +1649,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         if (!rows.Reserve(rowBytes))
             return unreadable(ENOMEM);
         auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
-        MergeRuns(first, std::size_t(count), names.Data(),
-                  reinterpret_cast<const std::uint16_t*>(places.Data()), runs);
+        MergeRuns(first, names.Data(), reinterpret_cast<const std::uint32_t*>(marks.Data()),
+                  runs, ListingThreads(std::size_t(count)));
         rows.Shrink(rowBytes);
     }
     listed->count = count;
