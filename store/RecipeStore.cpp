@@ -1263,12 +1263,6 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         }
         return place;
     };
-    std::vector<Place> ends(bounds.size() * runs.size());
-    RunTasks(bounds.size(), threads, [&](std::size_t b) {
-        for (std::size_t r = 0; r < runs.size(); ++r)
-            ends[b * runs.size() + r] = below(runs[r], bounds[b]);
-    });
-
     RunTasks(parts, threads, [&](std::size_t part) {
         // The runs' next names, in a tree that keeps at each node the one
         // that lost there, so that a name out costs one comparison a level
@@ -1280,9 +1274,9 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         };
         std::vector<Cursor> cursors;
         std::size_t out = 0;
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const Place from = part == 0 ? Place{0, runs[r].Start} : ends[(part - 1) * runs.size() + r];
-            const std::uint32_t to = part + 1 == parts ? runs[r].Count : ends[part * runs.size() + r].Rank;
+        for (const NameRun& run : runs) {
+            const Place from = part == 0 ? Place{0, run.Start} : below(run, bounds[part - 1]);
+            const std::uint32_t to = part + 1 == parts ? run.Count : below(run, bounds[part]).Rank;
             out += from.Rank;
             if (from.Rank < to)
                 cursors.push_back({from.Offset, to - from.Rank});
@@ -1336,12 +1330,23 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         while (heads[winner].Offset != Done) {
             rows[out++] = heads[winner].Offset;
             load(winner);
+            // Which of two goes up is a coin toss a branch would guess
+            // wrong half the time: it is picked by a mask instead, and
+            // only keys alike in sixteen bytes branch.
+            Head up = heads[winner];
             for (std::size_t node = (leaves + winner) / 2; node >= 1; node /= 2) {
                 const std::uint32_t loser = losers[node];
-                if (before(heads[loser], heads[winner])) {
-                    losers[node] = winner;
-                    winner = loser;
-                }
+                const Head& other = heads[loser];
+                const bool same0 = other.Key0 == up.Key0, same1 = other.Key1 == up.Key1;
+                const bool wins = same0 && same1 ? before(other, up)
+                                                 : (other.Key0 < up.Key0) | (same0 & (other.Key1 < up.Key1));
+                const std::uint32_t mask = 0u - std::uint32_t(wins);
+                losers[node] = loser ^ ((loser ^ winner) & mask);
+                winner ^= (loser ^ winner) & mask;
+                const std::uint64_t mask64 = 0u - std::uint64_t(wins);
+                up.Key0 ^= (up.Key0 ^ other.Key0) & mask64;
+                up.Key1 ^= (up.Key1 ^ other.Key1) & mask64;
+                up.Offset ^= (up.Offset ^ other.Offset) & mask;
             }
         }
     });
@@ -1601,7 +1606,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         if (run.Count == RunNames || (run.Count > 0 && run.Bytes + size > RunBytes)) {
             if (!closeRun(false))
                 return false;
-            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(marks.Size() / sizeof(std::uint32_t)), 0, 0};
+            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(marks.Size() / sizeof(std::uint32_t)), 0,
+                          0};
         }
         unsigned char* at = names.Take(size);
         if (!ascii)
@@ -1649,8 +1655,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(const QString& pat
         if (!rows.Reserve(rowBytes))
             return unreadable(ENOMEM);
         auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
-        MergeRuns(first, names.Data(), reinterpret_cast<const std::uint32_t*>(marks.Data()),
-                  runs, ListingThreads(std::size_t(count)));
+        MergeRuns(first, names.Data(), reinterpret_cast<const std::uint32_t*>(marks.Data()), runs,
+                  ListingThreads(std::size_t(count)));
         rows.Shrink(rowBytes);
     }
     listed->count = count;
