@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -831,6 +833,8 @@ public:
 
     unsigned char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
+    // Whether `more` bytes fit without the block moving.
+    bool Fits(std::size_t more) const { return size_ + more <= capacity_; }
 
     // Room for `more` bytes after the ones in use; false when the system
     // gives no more memory.
@@ -899,14 +903,6 @@ struct ListedName {
     // The bytes it takes in the block; the next name starts after them.
     std::size_t Size() const { return HasStoredKey() ? 4 + Length() + KeyLength() : 1 + Length(); }
 
-    // The first byte of Chunk(0), quicker: no name starts with a dot.
-    std::size_t FirstKeyByte() const
-    {
-        if (HasStoredKey())
-            return KeyLength() > 0 ? std::size_t(Bytes()[Length() + 2]) : 0u;
-        return static_cast<unsigned char>(AsciiLower[Bytes()[0]]);
-    }
-
     // Eight bytes of the sort key from `depth` on, NUL after its end, in an
     // integer that compares as the bytes do.
     std::uint64_t Chunk(std::size_t depth) const
@@ -920,15 +916,25 @@ struct ListedName {
             return chunk;
         }
         const std::size_t length = Length();
+        if (depth >= length)
+            return 0;
         const unsigned char* bytes = Bytes();
+        // The bytes there are, read at once: the block may end with the name.
+        const std::size_t taken = std::min<std::size_t>(8, length - depth);
+        std::memcpy(&chunk, bytes + depth, taken);
+        if constexpr (std::endian::native == std::endian::little)
+            chunk = __builtin_bswap64(chunk);
+        // ASCII, so each byte's top bit is clear and no sum below carries
+        // into the next byte: 0x20 added to each of A to Z.
+        constexpr std::uint64_t Ones = 0x0101010101010101u;
+        const std::uint64_t upper =
+            (chunk + Ones * (0x80 - 'A')) & ~(chunk + Ones * (0x7f - 'Z')) & (Ones * 0x80);
+        chunk |= upper >> 2;
         // A name never starts with a dot, so 0 stands for none.
         const void* found = ::memrchr(bytes, '.', length);
         const std::size_t dot = found ? std::size_t(static_cast<const unsigned char*>(found) - bytes) : 0;
-        for (std::size_t i = depth; i < depth + 8; ++i) {
-            const unsigned byte =
-                i >= length || (dot != 0 && i == dot) ? 0u : static_cast<unsigned char>(AsciiLower[bytes[i]]);
-            chunk = (chunk << 8) | byte;
-        }
+        if (dot >= depth && dot < depth + 8 && dot != 0)
+            chunk &= ~(std::uint64_t(0xFF) << (8 * (7 - (dot - depth))));
         return chunk;
     }
 };
@@ -993,6 +999,19 @@ void SortByKey(SortEntry* first, SortEntry* last, std::size_t depth, const unsig
     }
 }
 
+// The threads a listing of `count` names is merged on: one below 65,536
+// names, else up to 16, as many as the cores this program may run on.
+unsigned ListingThreads(std::size_t count)
+{
+    if (count < 65536)
+        return 1;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int allowed = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    const unsigned usable = allowed > 0 ? unsigned(allowed) : std::thread::hardware_concurrency();
+    return std::min(16u, std::max(1u, usable));
+}
+
 // Runs task(0) to task(tasks - 1) on up to `threads` threads, the calling
 // one among them; with fewer threads than asked for, those there are do it
 // all.
@@ -1017,222 +1036,320 @@ void RunTasks(std::size_t tasks, unsigned threads, const Task& task)
         helper.join();
 }
 
-// A listing's names in runs of them, each placed by one thread: where
-// each run starts in the names' block, with the names' end last, and how
-// many names of each first key byte the run has.
-struct NameRuns {
-    std::vector<std::uint32_t> Starts;
-    std::vector<std::array<std::size_t, 256>> Counts;
-};
-
-// The listing's rows, in order of the names' first key byte: each thread
-// places the rows of its own run of names, read in the order they were
-// stored. Gives where each byte's rows start, with the end last.
-std::array<std::size_t, 257> PlaceByFirstByte(std::uint32_t* rows, const unsigned char* base, NameRuns& runs,
-                                              unsigned threads)
+// The whole order of two names: by key, the shorter first where one key
+// begins the other, then by the names' bytes, as SortByKey puts them.
+bool NameBefore(const unsigned char* base, std::uint32_t a, std::uint32_t b)
 {
-    // Each run's counts become where its next row of each byte goes.
-    std::array<std::size_t, 257> starts{};
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < 256; ++b) {
-        starts[b] = at;
-        for (std::array<std::size_t, 256>& run : runs.Counts) {
-            const std::size_t here = run[b];
-            run[b] = at;
-            at += here;
-        }
+    const ListedName x{base + a}, y{base + b};
+    for (std::size_t depth = 0;; depth += 8) {
+        const std::uint64_t cx = x.Chunk(depth), cy = y.Chunk(depth);
+        if (cx != cy)
+            return cx < cy;
+        if (x.KeyLength() <= depth + 8 || y.KeyLength() <= depth + 8)
+            return SettledBefore(x, y);
     }
-    starts[256] = at;
-    RunTasks(runs.Counts.size(), threads, [&](std::size_t run) {
-        std::array<std::size_t, 256>& next = runs.Counts[run];
-        for (std::uint32_t offset = runs.Starts[run]; offset != runs.Starts[run + 1];) {
-            const ListedName name{base + offset};
-            rows[next[name.FirstKeyByte()]++] = offset;
-            offset += std::uint32_t(name.Size());
-        }
-    });
-    return starts;
 }
 
-// Sorts rows, where each name starts in `base`, by key as SortByKey does.
-// The rows are placed by their keys' first byte as the names are read in
-// their order, then parted in place by the next byte in which they differ,
-// read from the names; a part of keys alike in eight bytes goes on by the
-// next eight, until each part is small enough to be sorted whole with its
-// keys' chunks beside it. On top of the rows the sort takes only a byte a
-// row of the parts being parted and a fixed scratch a thread. The parts
-// follow each other in key order, and any thread takes the next one there
-// is.
-void SortRows(std::uint32_t* first, std::uint32_t* last, const unsigned char* base, NameRuns& runs)
+// A run of names stored one after the other, sorted on its own while the
+// folder is still read: its names are put in order where they are, and
+// every MarkEvery-th of them is marked, so that a place in the run can be
+// found without reading it all.
+constexpr std::size_t RunNames = 4096;
+constexpr std::size_t RunBytes = 0x10000;
+constexpr std::size_t MarkEvery = 16;
+struct NameRun {
+    // Where its names start in the names' block, and its first mark.
+    std::uint32_t Start = 0;
+    std::uint32_t FirstMark = 0;
+    std::uint32_t Count = 0;
+    std::uint32_t Bytes = 0;
+};
+
+std::size_t MarksOf(const NameRun& run)
 {
-    const std::size_t count = std::size_t(last - first);
-    constexpr std::size_t AloneBelow = 65536;
-    const unsigned threads =
-        count < AloneBelow ? 1u : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
-    constexpr std::size_t Whole = 4096;
-    // Rows whose chunks, from `depth` on, are alike above bit `shift` + 8;
-    // below 0, alike in all eight bytes.
-    struct Part {
-        std::uint32_t* First;
-        std::uint32_t* Last;
-        std::size_t Depth;
-        int Shift;
-    };
-    std::vector<Part> parts;
-    const std::array<std::size_t, 257> starts = PlaceByFirstByte(first, base, runs, threads);
-    for (std::size_t b = 256; b-- > 0;) {
-        if (starts[b + 1] - starts[b] > 1)
-            parts.push_back({first + starts[b], first + starts[b + 1], 0, 48});
-    }
-    const auto chunkOf = [base](std::uint32_t row, std::size_t depth) {
-        return ListedName{base + row}.Chunk(depth);
-    };
-    // The names a pass reads are spread over the block: asking for the
-    // one some rows ahead keeps many on their way at once.
-    constexpr std::size_t Ahead = 16;
-    const auto fetchAhead = [base](const std::uint32_t* rows, std::size_t i, std::size_t size) {
-        if (i + Ahead < size)
-            __builtin_prefetch(base + rows[i + Ahead]);
-    };
-    // Of a part alike in all eight bytes: the keys that end within them
-    // first, as SettleTiedRun puts them, and the others again by the next
-    // eight.
-    const auto settle = [&](const Part& part, std::vector<Part>& more) {
-        std::uint32_t* going = std::partition(part.First, part.Last, [&](std::uint32_t row) {
-            return ListedName{base + row}.KeyLength() <= part.Depth + 8;
-        });
-        std::sort(part.First, going, [base](std::uint32_t a, std::uint32_t b) {
-            return SettledBefore(ListedName{base + a}, ListedName{base + b});
-        });
-        if (part.Last - going > 1)
-            more.push_back({going, part.Last, part.Depth + 8, 56});
-    };
+    return (run.Count + MarkEvery - 1) / MarkEvery;
+}
 
-    // The shift of the highest byte in which chunks differ, as `differ`
-    // has it in the bits below `shift` + 8; -8 for none.
-    const auto highestByte = [](std::uint64_t differ, int shift) {
-        differ &= (std::uint64_t(2) << (shift + 7)) - 1;
-        return differ == 0 ? -8 : (63 - std::countl_zero(differ)) / 8 * 8;
-    };
-    // The part's rows in order of their chunks' first byte in which they
-    // differ, each swapped straight into its byte's part, with its byte
-    // kept beside it meanwhile, so that each pass reads the names once.
-    // Which byte that is, a few rows tell, and the pass over all confirms.
-    const auto partition = [&](const Part& part, std::vector<Part>& more) {
-        const std::size_t size = std::size_t(part.Last - part.First);
-        std::uint32_t* rows = part.First;
-        const std::uint64_t firstChunk = chunkOf(rows[0], part.Depth);
-        std::uint64_t sampled = 0;
-        for (std::size_t i = 1; i < std::min<std::size_t>(size, 32); ++i)
-            sampled |= chunkOf(rows[i], part.Depth) ^ firstChunk;
-        int shift = highestByte(sampled, part.Shift);
-        if (shift < 0) {
-            std::uint64_t differ = 0;
-            bool ending = false;
-            for (std::size_t i = 0; i < size; ++i) {
-                fetchAhead(rows, i, size);
-                const ListedName name{base + rows[i]};
-                differ |= name.Chunk(part.Depth) ^ firstChunk;
-                ending = ending || name.KeyLength() <= part.Depth + 8;
-            }
-            shift = highestByte(differ, part.Shift);
-            if (shift < 0) {
-                if (ending)
-                    settle(part, more);
-                else
-                    more.push_back({part.First, part.Last, part.Depth + 8, 56});
-                return;
-            }
-        }
-        std::vector<unsigned char> bytes(size);
-        std::array<std::size_t, 256> counts{};
-        // Twice at most: the rows differ at least where the few do.
-        for (;;) {
-            std::uint64_t differ = 0;
-            counts.fill(0);
-            for (std::size_t i = 0; i < size; ++i) {
-                fetchAhead(rows, i, size);
-                const std::uint64_t chunk = chunkOf(rows[i], part.Depth);
-                differ |= chunk ^ firstChunk;
-                bytes[i] = static_cast<unsigned char>(chunk >> shift);
-                ++counts[bytes[i]];
-            }
-            const int differs = highestByte(differ, part.Shift);
-            if (differs == shift)
-                break;
-            shift = differs;
-        }
-        std::array<std::size_t, 257> begins{};
-        std::array<std::size_t, 256> next{};
-        std::size_t at = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            begins[b] = next[b] = at;
-            at += counts[b];
-        }
-        begins[256] = size;
-        for (std::size_t b = 0; b < 256; ++b) {
-            for (std::size_t& i = next[b]; i != begins[b + 1]; ++i) {
-                for (std::size_t to = bytes[i]; to != b; to = bytes[i]) {
-                    const std::size_t j = next[to]++;
-                    std::swap(rows[i], rows[j]);
-                    std::swap(bytes[i], bytes[j]);
+// What sorting a run takes besides the names.
+struct RunScratch {
+    std::array<SortEntry, RunNames> Entries;
+    std::array<unsigned char, RunBytes> Bytes;
+};
+
+void SortRun(unsigned char* base, const NameRun& run, std::uint32_t* marks, RunScratch& scratch)
+{
+    std::uint32_t offset = run.Start;
+    for (std::size_t i = 0; i < run.Count; ++i) {
+        const ListedName name{base + offset};
+        scratch.Entries[i] = SortEntry{name.Chunk(0), offset};
+        offset += std::uint32_t(name.Size());
+    }
+    SortByKey(scratch.Entries.data(), scratch.Entries.data() + run.Count, 0, base);
+    // A run of one name may be longer than the scratch; it is in order.
+    if (run.Count < 2) {
+        marks[0] = run.Start;
+        return;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < run.Count; ++i) {
+        if (i % MarkEvery == 0)
+            marks[i / MarkEvery] = run.Start + std::uint32_t(at);
+        const unsigned char* name = base + scratch.Entries[i].offset;
+        const std::size_t size = ListedName{name}.Size();
+        std::memcpy(scratch.Bytes.data() + at, name, size);
+        at += size;
+    }
+    std::memcpy(base + run.Start, scratch.Bytes.data(), at);
+}
+
+// Sorts the runs of a listing on a thread of its own as they are closed,
+// while the folder is read on. The names' block and the marks may move
+// only while no sort is under way: Drain comes first.
+class RunSorter {
+public:
+    ~RunSorter() { Finish(); }
+
+    // Sorts `run` of the names in `base` here, its marks going to
+    // `marks`; false when there is no memory for it.
+    bool SortHere(unsigned char* base, const NameRun& run, std::uint32_t* marks)
+    {
+        if (!Scratch())
+            return false;
+        SortRun(base, run, marks, *scratch_);
+        return true;
+    }
+
+    // Sorts `run` on the sorting thread, started at the first, or here if
+    // none can be started.
+    bool SortAside(unsigned char* base, const NameRun& run, std::uint32_t* marks)
+    {
+        if (!started_) {
+            started_ = true;
+            theirs_.reset(new (std::nothrow) RunScratch);
+            if (theirs_) {
+                try {
+                    sorter_ = std::thread([this] { Work(); });
+                } catch (const std::system_error&) {
+                    theirs_.reset();
                 }
             }
         }
-        for (std::size_t b = 0; b < 256; ++b) {
-            if (begins[b + 1] - begins[b] > 1)
-                more.push_back({rows + begins[b], rows + begins[b + 1], part.Depth, shift - 8});
+        if (!sorter_.joinable())
+            return SortHere(base, run, marks);
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back({base, run, marks});
         }
-    };
+        changed_.notify_all();
+        return true;
+    }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    unsigned busy = 0;
-    const auto work = [&] {
-        // Uninitialised: only what a part fills is read.
-        std::array<SortEntry, Whole> scratch;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return !parts.empty() || busy == 0; });
-            if (parts.empty())
-                return;
-            const Part part = parts.back();
-            parts.pop_back();
-            ++busy;
+    // Returns once every run given is sorted, helping with those left.
+    void Drain()
+    {
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty() && Scratch()) {
+            const Task task = queue_.front();
+            queue_.pop_front();
+            ++busy_;
             lock.unlock();
-            std::vector<Part> more;
-            const std::size_t size = std::size_t(part.Last - part.First);
-            if (size <= Whole) {
-                for (std::size_t i = 0; i < size; ++i) {
-                    fetchAhead(part.First, i, size);
-                    scratch[i] = SortEntry{chunkOf(part.First[i], part.Depth), part.First[i]};
-                }
-                SortByKey(scratch.data(), scratch.data() + size, part.Depth, base);
-                for (std::size_t i = 0; i < size; ++i)
-                    part.First[i] = scratch[i].offset;
-            } else if (part.Shift >= 0) {
-                partition(part, more);
-            } else {
-                settle(part, more);
-            }
+            SortRun(task.Base, task.Run, task.Marks, *scratch_);
             lock.lock();
-            --busy;
-            parts.insert(parts.end(), more.begin(), more.end());
-            changed.notify_all();
+            --busy_;
         }
+        changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    }
+
+    void Finish()
+    {
+        Drain();
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (sorter_.joinable())
+            sorter_.join();
+    }
+
+private:
+    struct Task {
+        unsigned char* Base;
+        NameRun Run;
+        std::uint32_t* Marks;
     };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        // With fewer threads than asked for, those there are do it all.
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
+
+    // This thread's scratch, made once.
+    bool Scratch()
+    {
+        if (!scratch_)
+            scratch_.reset(new (std::nothrow) RunScratch);
+        return bool(scratch_);
+    }
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty())
+                return;
+            const Task task = queue_.front();
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            SortRun(task.Base, task.Run, task.Marks, *theirs_);
+            lock.lock();
+            --busy_;
+            changed_.notify_all();
         }
     }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> queue_;
+    unsigned busy_ = 0;
+    bool stopping_ = false;
+    bool started_ = false;
+    std::unique_ptr<RunScratch> scratch_, theirs_;
+    std::thread sorter_;
+};
+
+// Merges the sorted runs into `rows`, where each name starts in `base`, in
+// parts of the keys' range on up to 16 threads: a part's bounds are marked
+// names taken at even steps through the runs, and each part merges what of
+// each run lies between its bounds, starting where the names below its
+// lower bound end.
+void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32_t* marks,
+               const std::vector<NameRun>& runs, unsigned threads)
+{
+    const std::size_t parts = threads == 1 ? 1 : std::size_t(threads) * 2;
+    std::vector<std::uint32_t> bounds;
+    if (parts > 1) {
+        const std::size_t marked = runs.back().FirstMark + MarksOf(runs.back());
+        const std::size_t step = std::max<std::size_t>(1, marked / (parts * 16));
+        for (std::size_t m = step / 2; m < marked; m += step)
+            bounds.push_back(marks[m]);
+        std::sort(bounds.begin(), bounds.end(),
+                  [base](std::uint32_t a, std::uint32_t b) { return NameBefore(base, a, b); });
+        std::vector<std::uint32_t> picked;
+        for (std::size_t p = 1; p < parts; ++p)
+            picked.push_back(bounds[p * bounds.size() / parts]);
+        bounds = std::move(picked);
+    }
+    // A place in a run: how many of its names come before it, and where
+    // the name there starts.
+    struct Place {
+        std::uint32_t Rank = 0;
+        std::uint32_t Offset = 0;
+    };
+    // Where the names below `bound` end in `run`: after the last mark
+    // below it, a name at a time.
+    const auto below = [&](const NameRun& run, std::uint32_t bound) {
+        std::size_t low = 0, high = MarksOf(run);
+        while (low < high) {
+            const std::size_t middle = (low + high) / 2;
+            if (NameBefore(base, marks[run.FirstMark + middle], bound))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == 0)
+            return Place{0, run.Start};
+        Place place{std::uint32_t((low - 1) * MarkEvery), marks[run.FirstMark + low - 1]};
+        while (place.Rank < run.Count && NameBefore(base, place.Offset, bound)) {
+            place.Offset += std::uint32_t(ListedName{base + place.Offset}.Size());
+            ++place.Rank;
+        }
+        return place;
+    };
+    RunTasks(parts, threads, [&](std::size_t part) {
+        // The runs' next names, in a tree that keeps at each node the one
+        // that lost there, so that a name out costs one comparison a level
+        // on the way up. Each name's first sixteen key bytes are kept
+        // beside it; a run's end is a name after every other.
+        struct Cursor {
+            std::uint32_t At;
+            std::uint32_t Left;
+        };
+        std::vector<Cursor> cursors;
+        std::size_t out = 0;
+        for (const NameRun& run : runs) {
+            const Place from = part == 0 ? Place{0, run.Start} : below(run, bounds[part - 1]);
+            const std::uint32_t to = part + 1 == parts ? run.Count : below(run, bounds[part]).Rank;
+            out += from.Rank;
+            if (from.Rank < to)
+                cursors.push_back({from.Offset, to - from.Rank});
+        }
+        if (cursors.empty())
+            return;
+        constexpr std::uint32_t Done = UINT32_MAX;
+        struct Head {
+            std::uint64_t Key0, Key1;
+            std::uint32_t Offset;
+        };
+        const std::size_t leaves = std::bit_ceil(cursors.size());
+        std::vector<Head> heads(leaves, Head{UINT64_MAX, UINT64_MAX, Done});
+        const auto before = [base](const Head& x, const Head& y) {
+            if (x.Key0 != y.Key0)
+                return x.Key0 < y.Key0;
+            if (x.Key1 != y.Key1)
+                return x.Key1 < y.Key1;
+            if (x.Offset == Done || y.Offset == Done)
+                return y.Offset == Done && x.Offset != Done;
+            return NameBefore(base, x.Offset, y.Offset);
+        };
+        const auto load = [&](std::size_t leaf) {
+            Cursor& cursor = cursors[leaf];
+            Head& head = heads[leaf];
+            if (cursor.Left == 0) {
+                head = Head{UINT64_MAX, UINT64_MAX, Done};
+                return;
+            }
+            const ListedName name{base + cursor.At};
+            head = Head{name.Chunk(0), name.Chunk(8), cursor.At};
+            cursor.At += std::uint32_t(name.Size());
+            --cursor.Left;
+            // The run's next names are wanted a turn of the runs later.
+            __builtin_prefetch(base + cursor.At + 64);
+        };
+        for (std::size_t leaf = 0; leaf < cursors.size(); ++leaf)
+            load(leaf);
+        // Nodes 1 to leaves - 1 hold the losers; the winners, while the tree
+        // is built, go where the leaves' parents find them.
+        std::vector<std::uint32_t> losers(leaves), winners(2 * leaves);
+        for (std::size_t leaf = 0; leaf < leaves; ++leaf)
+            winners[leaves + leaf] = std::uint32_t(leaf);
+        for (std::size_t node = leaves; node-- > 1;) {
+            const std::uint32_t left = winners[2 * node], right = winners[2 * node + 1];
+            const bool rightWins = before(heads[right], heads[left]);
+            winners[node] = rightWins ? right : left;
+            losers[node] = rightWins ? left : right;
+        }
+        std::uint32_t winner = winners[1];
+        while (heads[winner].Offset != Done) {
+            rows[out++] = heads[winner].Offset;
+            load(winner);
+            // Which of two goes up is a coin toss a branch would guess
+            // wrong half the time: it is picked by a mask instead, and
+            // only keys alike in sixteen bytes branch.
+            Head up = heads[winner];
+            for (std::size_t node = (leaves + winner) / 2; node >= 1; node /= 2) {
+                const std::uint32_t loser = losers[node];
+                const Head& other = heads[loser];
+                const bool same0 = other.Key0 == up.Key0, same1 = other.Key1 == up.Key1;
+                const bool wins = same0 && same1 ? before(other, up)
+                                                 : (other.Key0 < up.Key0) | (same0 & (other.Key1 < up.Key1));
+                const std::uint32_t mask = 0u - std::uint32_t(wins);
+                losers[node] = loser ^ ((loser ^ winner) & mask);
+                winner ^= (loser ^ winner) & mask;
+                const std::uint64_t mask64 = 0u - std::uint64_t(wins);
+                up.Key0 ^= (up.Key0 ^ other.Key0) & mask64;
+                up.Key1 ^= (up.Key1 ^ other.Key1) & mask64;
+                up.Offset ^= (up.Offset ^ other.Offset) & mask;
+            }
+        }
+    });
 }
 
 std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
@@ -1248,8 +1365,8 @@ std::uint32_t RowOffset(const unsigned char* rows, qsizetype row)
 // folder's read alone.
 class EntryBlocks {
 public:
-    static constexpr std::size_t BlockBytes = 32 * 1024;
-    static constexpr std::size_t Blocks = 8;
+    static constexpr std::size_t BlockBytes = 256 * 1024;
+    static constexpr std::size_t Blocks = 4;
 
     // 0, or why the system gives no memory for the blocks or no thread.
     int Start(int directory)
@@ -1456,15 +1573,31 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
     const FileDescriptor directory = std::move(opened).Value();
     const auto unreadable = [this](int error) { return Result::Failure(FolderUnreadable(*folder_, error)); };
 
-    // Two blocks whatever the count: the names, in the order read, then
-    // the rows, sorted in place. No allocation per name but for the sort
+    // Two blocks whatever the count: the names, then the rows in listing
+    // order. While the folder is read, each run of names is sorted where
+    // it is, with a mark every MarkEvery names, and the runs are merged
+    // into the rows at the end. No allocation per name but for the sort
     // key of a name beyond ASCII.
     auto listed = std::make_shared<detail::ListedNames>();
     listed->folder = folder_;
     MappedBytes& names = listed->names;
     qsizetype count = 0;
-    constexpr qsizetype RunNames = 32768;
-    NameRuns runs;
+    MappedBytes marks;
+    std::vector<NameRun> runs;
+    NameRun run;
+    RunSorter sorter;
+    // The last run is sorted here, as nothing else is left to do.
+    const auto closeRun = [&](bool last) {
+        const std::size_t bytes = MarksOf(run) * sizeof(std::uint32_t);
+        if (!marks.Fits(bytes)) {
+            sorter.Drain();
+            if (!marks.Reserve(bytes))
+                return false;
+        }
+        auto* at = reinterpret_cast<std::uint32_t*>(marks.Take(bytes));
+        runs.push_back(run);
+        return last ? sorter.SortHere(names.Data(), run, at) : sorter.SortAside(names.Data(), run, at);
+    };
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
     const auto take = [&](const struct dirent64& entry) {
@@ -1489,13 +1622,19 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
             AppendSortKey(key, name, length);
         const std::size_t header = ascii ? 1 : 2;
         const std::size_t size = header + length + (ascii ? 0 : 2 + key.size());
-        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX || !names.Reserve(size))
+        if (key.size() > 0xFFFF || names.Size() + size > UINT32_MAX)
             return false;
-        if (count % RunNames == 0) {
-            runs.Starts.push_back(std::uint32_t(names.Size()));
-            runs.Counts.emplace_back();
+        if (!names.Fits(size)) {
+            sorter.Drain();
+            if (!names.Reserve(size))
+                return false;
         }
-        const std::size_t offset = names.Size();
+        if (run.Count == RunNames || (run.Count > 0 && run.Bytes + size > RunBytes)) {
+            if (!closeRun(false))
+                return false;
+            run = NameRun{std::uint32_t(names.Size()), std::uint32_t(marks.Size() / sizeof(std::uint32_t)), 0,
+                          0};
+        }
         unsigned char* at = names.Take(size);
         if (!ascii)
             *at++ = 0;
@@ -1507,7 +1646,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
             stored[1] = static_cast<unsigned char>(key.size() >> 8);
             std::memcpy(stored + 2, key.data(), key.size());
         }
-        ++runs.Counts.back()[ListedName{names.Data() + offset}.FirstKeyByte()];
+        ++run.Count;
+        run.Bytes += std::uint32_t(size);
         ++count;
         if (handOn)
             handOn(QByteArrayView(name, qsizetype(length)));
@@ -1527,13 +1667,15 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
                 taken = take(*entry);
             }
         }
+        if (taken && run.Count > 0)
+            taken = closeRun(true);
         if (!taken)
             return unreadable(ENOMEM);
         if (const int error = blocks.Error(); error != 0)
             return unreadable(error);
     }
+    sorter.Finish();
     names.Shrink(names.Size());
-    runs.Starts.push_back(std::uint32_t(names.Size()));
 
     MappedBytes& rows = listed->rows;
     if (count > 0) {
@@ -1541,7 +1683,8 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
         if (!rows.Reserve(rowBytes))
             return unreadable(ENOMEM);
         auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
-        SortRows(first, first + count, names.Data(), runs);
+        MergeRuns(first, names.Data(), reinterpret_cast<const std::uint32_t*>(marks.Data()), runs,
+                  ListingThreads(std::size_t(count)));
         rows.Shrink(rowBytes);
     }
     listed->count = count;

@@ -342,6 +342,14 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames_data()
         many << u"RECIPE %1.des"_s.arg(number) << u"Recipe %1.des"_s.arg(number) << u"recipe %1.des"_s.arg(number);
     }
     QTest::newRow("hundreds sharing their first ten bytes") << u"*.des"_s << many;
+    // More short names than a run of the sort takes, so runs end by their
+    // count rather than their bytes.
+    QStringList shortNames;
+    for (int i = 0; i < 5000; ++i) {
+        const QString number = u"%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+        shortNames << u"A%1.des"_s.arg(number) << u"a%1.des"_s.arg(number);
+    }
+    QTest::newRow("thousands of short names") << u"*.des"_s << shortNames;
     // clang-format on
 }
 
