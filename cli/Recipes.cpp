@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,13 +41,32 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
     return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
 }
 
-std::vector<quint32> RecipeFiles::ReadOrder() const
+std::vector<quint32> RecipeFiles::PlacesAmong(const std::vector<QByteArrayView>& handed) const
 {
-    const std::vector<quint32> rows = listing_.ReadOrder();
-    std::vector<quint32> order(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        order[i] = rows[rows_[i]];
-    return order;
+    // An open-addressed table of the handed names' places, at most half full.
+    std::size_t slots = 2;
+    while (slots < 2 * handed.size())
+        slots *= 2;
+    constexpr quint32 Empty = UINT32_MAX;
+    std::vector<quint32> table(slots, Empty);
+    const auto hashOf = [](QByteArrayView name) {
+        return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())));
+    };
+    for (std::size_t place = 0; place < handed.size(); ++place) {
+        std::size_t slot = hashOf(handed[place]) & (slots - 1);
+        while (table[slot] != Empty)
+            slot = (slot + 1) & (slots - 1);
+        table[slot] = quint32(place);
+    }
+    std::vector<quint32> places(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QByteArrayView name = listing_.Bytes(qsizetype(rows_[i]));
+        std::size_t slot = hashOf(name) & (slots - 1);
+        while (table[slot] != Empty && handed[table[slot]] != name)
+            slot = (slot + 1) & (slots - 1);
+        places[i] = table[slot];
+    }
+    return places;
 }
 
 Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,

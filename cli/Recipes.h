@@ -32,8 +32,9 @@ class RecipeFiles {
 public:
     qsizetype size() const { return qsizetype(rows_.size()); }
     RecipeFile operator[](qsizetype index) const;
-    // Each file's place among the names ListFiles handed on.
-    std::vector<quint32> ReadOrder() const;
+    // Each file's place among `handed`, the names ListFiles handed on, in
+    // the order handed. A folder holds a name once, so its name finds it.
+    std::vector<quint32> PlacesAmong(const std::vector<QByteArrayView>& handed) const;
 
 private:
     friend Outcome<RecipeFiles> ListFiles(

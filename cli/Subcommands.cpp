@@ -436,9 +436,16 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
 
-    // Each file's batch and place in it, in the files' order.
-    const std::vector<quint32> order = listed.Value().ReadOrder();
+    // Each file's batch and place in it, in the files' order. Every batch
+    // but the last is full.
     const std::vector<std::unique_ptr<SearchBatch>>& batches = queue.All();
+    std::vector<QByteArrayView> handed;
+    handed.reserve(batches.size() * SearchBatch::Size);
+    for (const auto& each : batches)
+        for (std::size_t at = 0; at < each->Names.size();
+             at += 1 + static_cast<unsigned char>(each->Names[at]))
+            handed.emplace_back(each->Names.data() + at + 1, static_cast<unsigned char>(each->Names[at]));
+    const std::vector<quint32> order = listed.Value().PlacesAmong(handed);
     const auto batchOf = [&](std::size_t i) -> const SearchBatch& {
         return *batches[order[i] / SearchBatch::Size];
     };

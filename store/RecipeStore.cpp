@@ -1523,31 +1523,6 @@ QStringList RecipeFileList::Names() const
     return names;
 }
 
-std::vector<quint32> RecipeFileList::ReadOrder() const
-{
-    // The names lie in their block in the order read: a row's place is how
-    // many names start before its own, counted from a bit a name start.
-    const qsizetype count = Count();
-    std::vector<std::uint64_t> starts((names_ ? names_->names.Size() : 0) / 64 + 1);
-    for (std::size_t offset = 0, n = 0; qsizetype(n) < count; ++n) {
-        starts[offset / 64] |= std::uint64_t(1) << (offset % 64);
-        offset += ListedName{names_->names.Data() + offset}.Size();
-    }
-    std::vector<quint32> before(starts.size());
-    quint32 running = 0;
-    for (std::size_t w = 0; w < starts.size(); ++w) {
-        before[w] = running;
-        running += quint32(std::popcount(starts[w]));
-    }
-    std::vector<quint32> order(static_cast<std::size_t>(count));
-    for (qsizetype row = 0; row < count; ++row) {
-        const std::uint32_t offset = RowOffset(names_->rows.Data(), row);
-        const std::uint64_t lower = (std::uint64_t(1) << (offset % 64)) - 1;
-        order[std::size_t(row)] = before[offset / 64] + quint32(std::popcount(starts[offset / 64] & lower));
-    }
-    return order;
-}
-
 std::size_t RecipeFileList::HeldBytes() const
 {
     return names_ ? names_->names.Size() + names_->rows.Size() : 0;

@@ -69,9 +69,6 @@ public:
     // The row of the file of that name, or -1.
     qsizetype IndexOf(const QString& fileName) const;
     QStringList Names() const;
-    // Each row's place in the order the folder gave the names, the order in
-    // which a listing hands them on as it takes them.
-    std::vector<quint32> ReadOrder() const;
     // The memory the list holds, in bytes.
     std::size_t HeldBytes() const;
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -39,6 +40,21 @@ using storetest::PutBytes;
 namespace {
 
 const RecipeRecord& ApplePie = larderwick::testing::ApplePieRecord;
+
+// File names as the bytes a listing stores, sorted by those bytes.
+QList<QByteArray> SortedBytes(QList<QByteArray> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QList<QByteArray> SortedBytes(const QStringList& names)
+{
+    QList<QByteArray> bytes;
+    for (const QString& name : names)
+        bytes.append(name.toUtf8());
+    return SortedBytes(bytes);
+}
 
 } // namespace
 
@@ -423,12 +439,9 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
         QCOMPARE(compact.Value().Bytes(row), QByteArrayView(order[row].toUtf8()));
     }
     QCOMPARE(compact.Value().IndexOf(u"Not listed.des"_s), -1);
-    // Names long and short, with sort keys kept and not: each row's place
-    // in the order read is its name's among those handed on.
-    QCOMPARE(handed.size(), order.size());
-    const std::vector<quint32> readOrder = compact.Value().ReadOrder();
-    for (qsizetype row = 0; row < order.size(); ++row)
-        QCOMPARE(handed.at(readOrder[std::size_t(row)]), order[row].toUtf8());
+    // Names long and short, with sort keys kept and not: the names handed
+    // on are the listing's, once each.
+    QCOMPARE(SortedBytes(handed), SortedBytes(order));
 }
 
 void RecipeStoreTest::listingPatterns_data()
@@ -459,17 +472,12 @@ void RecipeStoreTest::listingPatterns()
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value(), names);
 
-    // The names handed on as they are taken are the listing's, once each:
-    // each row's is the one at its place in the order read.
+    // The names handed on as they are taken are the listing's, once each.
     QList<QByteArray> handed;
     const auto compact = Store().ListRecipeFilesCompactly(
         pattern, [&](QByteArrayView name) { handed.append(name.toByteArray()); });
     QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
-    QCOMPARE(handed.size(), names.size());
-    const std::vector<quint32> order = compact.Value().ReadOrder();
-    QCOMPARE(qsizetype(order.size()), names.size());
-    for (qsizetype row = 0; row < names.size(); ++row)
-        QCOMPARE(handed.at(order[std::size_t(row)]), names[row].toUtf8());
+    QCOMPARE(SortedBytes(handed), SortedBytes(names));
 }
 
 void RecipeStoreTest::emptyListings_data()
