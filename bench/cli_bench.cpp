@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -350,19 +351,26 @@ int main(int argc, char* argv[])
     }
     std::vector<double> importTimes;
     std::vector<double> saveTimes;
+    // Every run's folder stays until all are timed. Removed at once, its
+    // files would slow the next run's: ext4 without a journal passes over
+    // inodes freed in the last minute (six while unwritten) each time it
+    // makes a file, so each of 10,000 new files would step over the 10,000
+    // just freed, in the floor and the import alike.
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    const auto folder = [&] { return folders.emplace_back(std::make_unique<QTemporaryDir>())->path(); };
     // Interleaved, each starting in turn.
     for (int round = 0; round < runs; ++round) {
         const auto import = [&] {
-            QTemporaryDir into;
+            const QString into = folder();
             importTimes.push_back(bench::Milliseconds([&] {
-                if (RunIn(into.path(), importArguments) != 0)
+                if (RunIn(into, importArguments) != 0)
                     std::abort();
             }));
         };
         const auto bare = [&] {
-            QTemporaryDir into;
+            const QString into = folder();
             saveTimes.push_back(bench::Milliseconds([&] {
-                if (!bench::BareDurableSaves(into.path(), bareFiles))
+                if (!bench::BareDurableSaves(into, bareFiles))
                     std::abort();
             }));
         };
