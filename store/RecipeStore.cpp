@@ -666,7 +666,9 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     struct stat written {};
     if (!WriteAll(file.Get(), content))
         return abandon(errno);
-    if (Sync(file.Get()) != 0 || ::fstat(file.Get(), &written) != 0)
+    // A batch's report carries no version, so it needs no look at the file.
+    const bool versioned = flush == FolderFlush::Now;
+    if (Sync(file.Get()) != 0 || (versioned && ::fstat(file.Get(), &written) != 0))
         return abandon(errno);
     if (file.Close() != 0)
         return abandon(errno);
@@ -751,12 +753,14 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     }
     ReachSaveStep(SaveStep::Replaced);
 
-    report.Version.name_ = name;
-    report.Version.device_ = written.st_dev;
-    report.Version.inode_ = written.st_ino;
-    report.Version.size_ = written.st_size;
-    report.Version.modifiedNs_ = ModifiedNs(written);
-    report.Version.digest_ = Digest(content);
+    if (versioned) {
+        report.Version.name_ = name;
+        report.Version.device_ = written.st_dev;
+        report.Version.inode_ = written.st_ino;
+        report.Version.size_ = written.st_size;
+        report.Version.modifiedNs_ = ModifiedNs(written);
+        report.Version.digest_ = Digest(content);
+    }
     // Without this the rename itself may not survive a power cut. The file
     // is in place all the same, so this is no failure of the save.
     if (flush == FolderFlush::Now && Sync(directory) != 0) {

@@ -253,6 +253,8 @@ public:
     Outcome<QString> ExistingFileFor(const QString& fileName);
 
     // As RecipeStore's, but for the flush; the report never warns of one.
+    // Nor does it carry the file's version: a batch's saves are not saved
+    // over by their caller, and the version's digest would cost each save.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record);
     Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record);
 
