@@ -17,8 +17,10 @@
 // status 1. Each figure is the median of its runs, with the lowest and the
 // highest beside it, every work taking its turn in each round.
 //
-// Usage: cli_bench [--files=N] [--runs=N, 7 unless given] [--benchmark_out=FILE]; other
-// --benchmark_* options of scripts/run-bench are ignored.
+// Usage: cli_bench [--files=N] [--runs=N, 7 unless given] [--only=import]
+// [--benchmark_out=FILE]; other --benchmark_* options of scripts/run-bench are
+// ignored. --only=import makes no collection and measures only the import,
+// of a tenth of N recipes.
 #include "Cli.h"
 #include "DriverSupport.h"
 #include "Formats.h"
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -192,6 +195,7 @@ int main(int argc, char* argv[])
     int files = 100000;
     int runs = 7;
     QString out;
+    bool importOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1StringView("--files=")))
@@ -200,104 +204,114 @@ int main(int argc, char* argv[])
             runs = std::max(1, argument.mid(7).toInt());
         else if (argument.startsWith(QLatin1StringView("--benchmark_out=")))
             out = argument.mid(16);
+        else if (argument == QLatin1StringView("--only=import"))
+            importOnly = true;
         else if (!argument.startsWith(QLatin1StringView("--benchmark_"))) {
-            std::fprintf(stderr, "usage: %s [--files=N] [--runs=N] [--benchmark_out=FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--files=N] [--runs=N] [--only=import] [--benchmark_out=FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
     const int imports = std::max(10, files / 10);
 
-    // The peaks of list and export in every format: at a fifth of the
-    // collection first, then, the rest added, at all of it.
-    const std::vector<std::pair<const char*, std::vector<const char*>>> streaming{
-        {"list", {"list"}},
-        {"export as JSON", {"export", "--format", "json"}},
-        {"export as Markdown", {"export", "--format", "markdown"}},
-        {"export as Meal-Master", {"export", "--format", "mealmaster"}}};
-    const auto peaks = [&](const QString& directory) {
-        std::vector<Figure> found;
-        for (const auto& [name, arguments] : streaming) {
-            std::vector<double> each;
-            for (int run = 0; run < runs; ++run)
-                each.push_back(bench::RunProgram(LARDERWICK_PROGRAM, directory, arguments).PeakMiB);
-            if (*std::min_element(each.begin(), each.end()) < 0) {
-                std::fprintf(stderr, "cli_bench: %s failed\n", name);
-                std::exit(1);
-            }
-            found.push_back(FigureOf(each));
-        }
-        return found;
-    };
-    QTemporaryDir collection;
-    QElapsedTimer made;
-    made.start();
-    const int fifth = std::max(20, files / 5);
-    if (!collection.isValid() || !MakeCollection(collection.path(), 0, fifth)) {
-        std::fprintf(stderr, "cli_bench: could not make the collection\n");
-        return 1;
-    }
-    const std::vector<Figure> smallPeaks = peaks(collection.path());
-    if (!MakeCollection(collection.path(), fifth, files)) {
-        std::fprintf(stderr, "cli_bench: could not make the collection\n");
-        return 1;
-    }
-    const std::vector<Figure> largePeaks = peaks(collection.path());
-    std::printf("%d recipe files made and measured in %.1f s\n", files, double(made.elapsed()) / 1000);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    ReadEveryByte(collection.path(), threads); // warms the page cache
-
-    // Every timed work of a round, each round starting with the next one,
-    // so that a busy moment of the machine falls on all of them alike.
-    const bool haveRg = std::system("command -v rg > /dev/null 2>&1") == 0;
-    const QByteArray grep = (haveRg ? "rg -il flour " : "grep -rliF flour ")
-        + QFile::encodeName(collection.path()) + " > /dev/null";
-    const auto run = [&](std::vector<const char*> arguments) {
-        return [&collection, arguments] {
-            if (RunIn(collection.path(), arguments) != 0)
-                std::abort();
-        };
-    };
-    QTemporaryDir exports;
-    const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all")));
-    const auto exportAs = [&](const char* format) -> std::function<void()> {
-        return [&, format] {
-            run({"export", "--format", format, "--output", exportPath.constData()})();
-            ::unlink(exportPath.constData());
-        };
-    };
-    const std::vector<std::function<void()>> works{
-        [&] { ReadEveryByte(collection.path(), threads); },
-        [&] { ReadEveryByte(collection.path(), 1); },
-        [&] {
-            if (std::system(grep.constData()) != 0)
-                std::abort();
-        },
-        run({"search", "flour"}),
-        run({"search", "flour", "CREME", "golden"}),
-        exportAs("json"),
-        exportAs("markdown"),
-        exportAs("mealmaster"),
-    };
-    std::vector<std::vector<double>> times(works.size());
-    for (int round = 0; round < runs; ++round)
-        for (std::size_t k = 0; k < works.size(); ++k) {
-            const std::size_t w = (std::size_t(round) + k) % works.size();
-            times[w].push_back(bench::Milliseconds(works[w]));
-        }
-    const Figure floor = FigureOf(times[0]);
-    const Figure oneThread = FigureOf(times[1]);
     std::vector<Row> rows;
-    rows.push_back({"search, one word", FigureOf(times[3]), "reading every byte", floor, 1.3});
-    rows.push_back({"search, three words", FigureOf(times[4]), "reading every byte", floor, 1.3});
-    rows.push_back(
-        {"search, one word", FigureOf(times[3]), haveRg ? "rg -il" : "grep -rliF", FigureOf(times[2]), 1.0});
-    rows.push_back({"export as JSON to a file", FigureOf(times[5]), "reading every byte", floor, 3.0});
-    rows.push_back({"export as Markdown to a file", FigureOf(times[6]), "reading every byte", floor, 3.0});
-    rows.push_back({"export as Meal-Master to a file", FigureOf(times[7]), "reading every byte", floor, 3.0});
-    for (std::size_t i = 0; i < streaming.size(); ++i) {
+    Figure floor;
+    Figure oneThread;
+    // Kept to the end, so that its removal falls on none of the timings.
+    QTemporaryDir collection;
+    if (!importOnly) {
+        // The peaks of list and export in every format: at a fifth of the
+        // collection first, then, the rest added, at all of it.
+        const std::vector<std::pair<const char*, std::vector<const char*>>> streaming{
+            {"list", {"list"}},
+            {"export as JSON", {"export", "--format", "json"}},
+            {"export as Markdown", {"export", "--format", "markdown"}},
+            {"export as Meal-Master", {"export", "--format", "mealmaster"}}};
+        const auto peaks = [&](const QString& directory) {
+            std::vector<Figure> found;
+            for (const auto& [name, arguments] : streaming) {
+                std::vector<double> each;
+                for (int run = 0; run < runs; ++run)
+                    each.push_back(bench::RunProgram(LARDERWICK_PROGRAM, directory, arguments).PeakMiB);
+                if (*std::min_element(each.begin(), each.end()) < 0) {
+                    std::fprintf(stderr, "cli_bench: %s failed\n", name);
+                    std::exit(1);
+                }
+                found.push_back(FigureOf(each));
+            }
+            return found;
+        };
+        QElapsedTimer made;
+        made.start();
+        const int fifth = std::max(20, files / 5);
+        if (!collection.isValid() || !MakeCollection(collection.path(), 0, fifth)) {
+            std::fprintf(stderr, "cli_bench: could not make the collection\n");
+            return 1;
+        }
+        const std::vector<Figure> smallPeaks = peaks(collection.path());
+        if (!MakeCollection(collection.path(), fifth, files)) {
+            std::fprintf(stderr, "cli_bench: could not make the collection\n");
+            return 1;
+        }
+        const std::vector<Figure> largePeaks = peaks(collection.path());
+        std::printf("%d recipe files made and measured in %.1f s\n", files, double(made.elapsed()) / 1000);
+        ReadEveryByte(collection.path(), threads); // warms the page cache
+
+        // Every timed work of a round, each round starting with the next one,
+        // so that a busy moment of the machine falls on all of them alike.
+        const bool haveRg = std::system("command -v rg > /dev/null 2>&1") == 0;
+        const QByteArray grep = (haveRg ? "rg -il flour " : "grep -rliF flour ")
+            + QFile::encodeName(collection.path()) + " > /dev/null";
+        const auto run = [&](std::vector<const char*> arguments) {
+            return [&collection, arguments] {
+                if (RunIn(collection.path(), arguments) != 0)
+                    std::abort();
+            };
+        };
+        QTemporaryDir exports;
+        const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all")));
+        const auto exportAs = [&](const char* format) -> std::function<void()> {
+            return [&, format] {
+                run({"export", "--format", format, "--output", exportPath.constData()})();
+                ::unlink(exportPath.constData());
+            };
+        };
+        const std::vector<std::function<void()>> works{
+            [&] { ReadEveryByte(collection.path(), threads); },
+            [&] { ReadEveryByte(collection.path(), 1); },
+            [&] {
+                if (std::system(grep.constData()) != 0)
+                    std::abort();
+            },
+            run({"search", "flour"}),
+            run({"search", "flour", "CREME", "golden"}),
+            exportAs("json"),
+            exportAs("markdown"),
+            exportAs("mealmaster"),
+        };
+        std::vector<std::vector<double>> times(works.size());
+        for (int round = 0; round < runs; ++round)
+            for (std::size_t k = 0; k < works.size(); ++k) {
+                const std::size_t w = (std::size_t(round) + k) % works.size();
+                times[w].push_back(bench::Milliseconds(works[w]));
+            }
+        floor = FigureOf(times[0]);
+        oneThread = FigureOf(times[1]);
+        rows.push_back({"search, one word", FigureOf(times[3]), "reading every byte", floor, 1.3});
+        rows.push_back({"search, three words", FigureOf(times[4]), "reading every byte", floor, 1.3});
+        rows.push_back({"search, one word", FigureOf(times[3]), haveRg ? "rg -il" : "grep -rliF",
+                        FigureOf(times[2]), 1.0});
+        rows.push_back({"export as JSON to a file", FigureOf(times[5]), "reading every byte", floor, 3.0});
         rows.push_back(
-            {streaming[i].first, largePeaks[i], "the same at a fifth", smallPeaks[i], 1.25, "MiB"});
-        rows.push_back({streaming[i].first, largePeaks[i], "64 MiB", {64, 64, 64}, 1.0, "MiB"});
+            {"export as Markdown to a file", FigureOf(times[6]), "reading every byte", floor, 3.0});
+        rows.push_back(
+            {"export as Meal-Master to a file", FigureOf(times[7]), "reading every byte", floor, 3.0});
+        for (std::size_t i = 0; i < streaming.size(); ++i) {
+            rows.push_back(
+                {streaming[i].first, largePeaks[i], "the same at a fifth", smallPeaks[i], 1.25, "MiB"});
+            rows.push_back({streaming[i].first, largePeaks[i], "64 MiB", {64, 64, 64}, 1.0, "MiB"});
+        }
     }
 
     // Import of `imports` recipes from one file, against as many bare saves.
@@ -337,19 +351,26 @@ int main(int argc, char* argv[])
     }
     std::vector<double> importTimes;
     std::vector<double> saveTimes;
+    // Every run's folder stays until all are timed. Removed at once, its
+    // files would slow the next run's: ext4 without a journal passes over
+    // inodes freed in the last minute (six while unwritten) each time it
+    // makes a file, so each of 10,000 new files would step over the 10,000
+    // just freed, in the floor and the import alike.
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    const auto folder = [&] { return folders.emplace_back(std::make_unique<QTemporaryDir>())->path(); };
     // Interleaved, each starting in turn.
     for (int round = 0; round < runs; ++round) {
         const auto import = [&] {
-            QTemporaryDir into;
+            const QString into = folder();
             importTimes.push_back(bench::Milliseconds([&] {
-                if (RunIn(into.path(), importArguments) != 0)
+                if (RunIn(into, importArguments) != 0)
                     std::abort();
             }));
         };
         const auto bare = [&] {
-            QTemporaryDir into;
+            const QString into = folder();
             saveTimes.push_back(bench::Milliseconds([&] {
-                if (!bench::BareDurableSaves(into.path(), bareFiles))
+                if (!bench::BareDurableSaves(into, bareFiles))
                     std::abort();
             }));
         };
@@ -364,9 +385,10 @@ int main(int argc, char* argv[])
     rows.push_back({"import", FigureOf(importTimes), "C saves, fsync each", FigureOf(saveTimes), 1.10});
 
     std::printf("%d files, %d imported, %u threads, medians of %d runs\n", files, imports, threads, runs);
-    std::printf("reading every byte: %.1f ms (%.1f-%.1f) on %u threads, %.1f ms (%.1f-%.1f) on one\n",
-                floor.Median, floor.Low, floor.High, threads, oneThread.Median, oneThread.Low,
-                oneThread.High);
+    if (!importOnly)
+        std::printf("reading every byte: %.1f ms (%.1f-%.1f) on %u threads, %.1f ms (%.1f-%.1f) on one\n",
+                    floor.Median, floor.Low, floor.High, threads, oneThread.Median, oneThread.Low,
+                    oneThread.High);
     QJsonArray results;
     bool met = true;
     std::printf("%-31s %-28s %-30s %-28s %s\n", "", "median (low-high)", "floor", "median (low-high)",

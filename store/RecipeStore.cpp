@@ -27,17 +27,22 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -349,6 +354,100 @@ struct SaveTarget {
     std::optional<struct stat> Existing;
 };
 
+// Every name the folder has held since it was listed: the listing's, and
+// those inotify told of since, each kept as a hash. A look for a name not
+// among them can go without a call to the disk, which for a save's eight
+// or sixteen spellings is most of its time outside the fsync. A name
+// removed since stays, and costs only a real look. Only on the file systems
+// of this machine's own disks: inotify hears nothing another machine does on
+// a network one.
+class NamesSeen {
+public:
+    // Null when the folder cannot be watched or read; its looks then go to
+    // the disk as before.
+    static std::unique_ptr<NamesSeen> Watch(int directory)
+    {
+        struct statfs system {};
+        if (::fstatfs(directory, &system) != 0 || !IsLocal(system.f_type))
+            return nullptr;
+        auto seen = std::unique_ptr<NamesSeen>(new NamesSeen);
+        seen->events_ = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        // The watch first, so what is made while the folder is read is told.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(directory);
+        if (!seen->events_.Valid()
+            || ::inotify_add_watch(seen->events_.Get(), self.constData(),
+                                   IN_CREATE | IN_MOVED_TO | IN_ONLYDIR)
+                < 0)
+            return nullptr;
+        FileDescriptor again(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FolderStream stream(again.Valid() ? ::fdopendir(again.Get()) : nullptr);
+        if (!stream.Get())
+            return nullptr;
+        again.Release();
+        if (ReadEntries(stream.Get(),
+                        [&](const dirent& entry) {
+                            seen->listed_.push_back(HashOf(entry.d_name));
+                            return 0;
+                        })
+            != 0)
+            return nullptr;
+        std::sort(seen->listed_.begin(), seen->listed_.end());
+        return seen;
+    }
+
+    // Takes in what inotify told since; false when it lost some, and what
+    // is held can no longer be trusted.
+    bool Update()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(events_.Get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0 || errno == EAGAIN;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED))
+                    return false;
+                if (event->len > 0)
+                    added_.insert(HashOf(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    bool MayHold(QByteArrayView name) const
+    {
+        const std::size_t hash = HashOf(std::string_view(name.data(), std::size_t(name.size())));
+        return std::binary_search(listed_.begin(), listed_.end(), hash) || added_.contains(hash);
+    }
+
+private:
+    NamesSeen() = default;
+
+    static bool IsLocal(decltype(statfs::f_type) type)
+    {
+        switch (type) {
+        case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+        case TMPFS_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+    FileDescriptor events_;
+    std::vector<std::size_t> listed_;
+    std::unordered_set<std::size_t> added_;
+};
+
 } // namespace detail
 
 namespace {
@@ -356,11 +455,15 @@ namespace {
 using detail::SaveTarget;
 
 // The first of SameFileNames that the folder holds, or the exact name
-// when none; any error but a missing name stops it.
-Outcome<SaveTarget> FindSaveTarget(int directory, const QString& fileName)
+// when none; any error but a missing name stops it. A name that `seen`
+// says the folder never held is not looked for.
+Outcome<SaveTarget> FindSaveTarget(int directory, const QString& fileName,
+                                   const detail::NamesSeen* seen = nullptr)
 {
     const std::vector<QByteArray> names = SameFileNames(fileName);
     for (const QByteArray& name : names) {
+        if (seen && !seen->MayHold(name))
+            continue;
         struct stat status {};
         if (::fstatat(directory, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
             return SaveTarget{name, status};
@@ -419,13 +522,36 @@ SaveBatch::~SaveBatch()
         (void)Finish();
 }
 
+// The names seen, once the looks made without them have cost about what
+// reading the folder once does; null before that, and after a loss of
+// inotify's events until that much again.
+const detail::NamesSeen* SaveBatch::NamesSeen(int directory)
+{
+    if (seen_ && !seen_->Update()) {
+        seen_.reset();
+        looksUnseen_ = 0;
+    }
+    if (seen_ || !watchable_)
+        return seen_.get();
+    // One look, its eight spellings missing, takes about as long as reading
+    // 8 KB of a folder's entries.
+    constexpr qint64 FolderBytesALook = 8192;
+    struct stat status {};
+    if (::fstat(directory, &status) == 0 && ++looksUnseen_ * FolderBytesALook > status.st_size) {
+        seen_ = detail::NamesSeen::Watch(directory);
+        watchable_ = seen_ != nullptr;
+    }
+    return seen_.get();
+}
+
 Outcome<QString> SaveBatch::ExistingFileFor(const QString& fileName)
 {
     looked_.reset();
     Outcome<FolderEntry> reached = Reach(*store_.folder_, fileName, NameFrom::Listing);
     if (!reached)
         return reached;
-    Outcome<SaveTarget> target = FindSaveTarget(reached.Value().Directory.Get(), fileName);
+    const int directory = reached.Value().Directory.Get();
+    Outcome<SaveTarget> target = FindSaveTarget(directory, fileName, NamesSeen(directory));
     if (!target)
         return target;
     looked_ = std::make_unique<SaveTarget>(std::move(target).Value());
@@ -542,7 +668,9 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     struct stat written {};
     if (!WriteAll(file.Get(), content))
         return abandon(errno);
-    if (Sync(file.Get()) != 0 || ::fstat(file.Get(), &written) != 0)
+    // A batch's report carries no version, so it needs no look at the file.
+    const bool versioned = flush == FolderFlush::Now;
+    if (Sync(file.Get()) != 0 || (versioned && ::fstat(file.Get(), &written) != 0))
         return abandon(errno);
     if (file.Close() != 0)
         return abandon(errno);
@@ -627,12 +755,14 @@ Outcome<WriteReport> RecipeStore::Write(const QString& fileName, const RecipeRec
     }
     ReachSaveStep(SaveStep::Replaced);
 
-    report.Version.name_ = name;
-    report.Version.device_ = written.st_dev;
-    report.Version.inode_ = written.st_ino;
-    report.Version.size_ = written.st_size;
-    report.Version.modifiedNs_ = ModifiedNs(written);
-    report.Version.digest_ = Digest(content);
+    if (versioned) {
+        report.Version.name_ = name;
+        report.Version.device_ = written.st_dev;
+        report.Version.inode_ = written.st_ino;
+        report.Version.size_ = written.st_size;
+        report.Version.modifiedNs_ = ModifiedNs(written);
+        report.Version.digest_ = Digest(content);
+    }
     // Without this the rename itself may not survive a power cut. The file
     // is in place all the same, so this is no failure of the save.
     if (flush == FolderFlush::Now && Sync(directory) != 0) {

@@ -47,6 +47,7 @@ struct OpenedRecipe {
 namespace detail {
 struct RecipeFolder;
 struct ListedNames;
+class NamesSeen;
 struct SaveTarget;
 } // namespace detail
 
@@ -250,10 +251,15 @@ public:
 
     // As RecipeStore's. The next save of the same `fileName` lands where
     // this look found, rather than looking again: a file put there or taken
-    // away in between is caught by the save as ever.
+    // away in between is caught by the save as ever. Once a batch has
+    // looked often enough for reading the folder to cost less, it reads the
+    // folder once and keeps its names current through inotify, and looks on
+    // the disk only for a spelling among them.
     Outcome<QString> ExistingFileFor(const QString& fileName);
 
     // As RecipeStore's, but for the flush; the report never warns of one.
+    // Nor does it carry the file's version: a batch's saves are not saved
+    // over by their caller, and the version's digest would cost each save.
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record);
     Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record);
 
@@ -263,9 +269,14 @@ public:
 
 private:
     Outcome<WriteReport> Save(const QString& fileName, const RecipeRecord& record, bool asListed);
+    const detail::NamesSeen* NamesSeen(int directory);
 
     RecipeStore store_;
     bool pending_ = false;
+    // The folder's names, and the looks made since there were none.
+    std::unique_ptr<detail::NamesSeen> seen_;
+    qint64 looksUnseen_ = 0;
+    bool watchable_ = true;
     // The last look, until the next save takes it.
     QString lookedFor_;
     std::unique_ptr<detail::SaveTarget> looked_;

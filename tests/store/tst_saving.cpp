@@ -151,6 +151,8 @@ private Q_SLOTS:
     void batchFlushesTheFolderOnce();
     void batchTellsAFolderThatCannotBeFlushed();
     void batchSavesWhereItsLookFound();
+    void batchLooksSeeFilesMadeSince_data();
+    void batchLooksSeeFilesMadeSince();
 
 private:
     QByteArray Folder() const { return QFile::encodeName(dir_->path()); }
@@ -847,6 +849,51 @@ void SavingTest::batchSavesWhereItsLookFound()
              (QList<QByteArray>{"Apple Pie.DES", "Fig Tart.des", "Pear Pie.des", "Quince Tart.des"}));
     QCOMPARE(BytesAt(PathOf("Pear Pie.des")), NewBytes);
     QCOMPARE(TrashFiles(), (QList<QByteArray>{"Apple Pie.DES", "Pear Pie.des"}));
+}
+
+// A batch that has read the folder's names still finds every spelling of a
+// recipe's file made after that, by its own saves or by another program,
+// however the file came: written there, renamed into the folder or linked.
+void SavingTest::batchLooksSeeFilesMadeSince_data()
+{
+    QTest::addColumn<QByteArray>("how");
+    QTest::newRow("written") << QByteArray("written");
+    QTest::newRow("renamed in") << QByteArray("renamed");
+    QTest::newRow("linked") << QByteArray("linked");
+}
+
+void SavingTest::batchLooksSeeFilesMadeSince()
+{
+    QFETCH(QByteArray, how);
+    QVERIFY(PutBytesAt(PathOf("Apple Pie.Des"), OldBytes));
+    // Beside the folder, on the same file system.
+    const QTemporaryDir staging;
+    QVERIFY(staging.isValid());
+    larderwick::SaveBatch batch(Store());
+    for (const QString& name : {u"Quince Tart.des"_s, u"Pear Pie.des"_s, u"Plum Cake.des"_s}) {
+        QCOMPARE(batch.ExistingFileFor(name).Value(), QString());
+        QVERIFY(batch.WriteRecipe(name, larderwick::testing::PearPieRecord).Ok());
+    }
+    QCOMPARE(batch.ExistingFileFor(u"Apple Pie.des"_s).Value(), u"Apple Pie.Des"_s);
+    QCOMPARE(batch.ExistingFileFor(u"Pear Pie.DES"_s).Value(), u"Pear Pie.des"_s);
+
+    const QByteArray staged = QFile::encodeName(staging.filePath(u"Fig Tart.DES"_s));
+    QVERIFY(PutBytesAt(how == "written" ? PathOf("Fig Tart.DES") : staged, OldBytes));
+    if (how == "renamed")
+        QCOMPARE(::rename(staged.constData(), PathOf("Fig Tart.DES").constData()), 0);
+    else if (how == "linked")
+        QCOMPARE(::link(staged.constData(), PathOf("Fig Tart.DES").constData()), 0);
+    QCOMPARE(batch.ExistingFileFor(u"Fig Tart.des"_s).Value(), u"Fig Tart.DES"_s);
+    const auto over = batch.WriteRecipe(u"Fig Tart.des"_s, larderwick::testing::PearPieRecord);
+    QVERIFY2(over.Ok(), qPrintable(over.Reason()));
+    QCOMPARE(over.Value().FileName, u"Fig Tart.DES"_s);
+    QCOMPARE(over.Value().Earlier, EarlierFile::Trashed);
+    QVERIFY(batch.Finish().Ok());
+    QCOMPARE(Recipes(),
+             (QList<QByteArray>{"Apple Pie.Des", "Fig Tart.DES", "Pear Pie.des", "Plum Cake.des",
+                                "Quince Tart.des"}));
+    QCOMPARE(BytesAt(PathOf("Fig Tart.DES")), NewBytes);
+    QCOMPARE(TrashFiles(), QList<QByteArray>{"Fig Tart.DES"});
 }
 
 QTEST_GUILESS_MAIN(SavingTest)
