@@ -43,29 +43,44 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
 
 std::vector<quint32> RecipeFiles::PlacesAmong(const std::vector<QByteArrayView>& handed) const
 {
-    // An open-addressed table of the handed names' places, at most half full.
+    // An open-addressed table of the handed names' places plus one (0 is a
+    // free slot), at most half full, filled and then read on several
+    // threads: each look is a jump in memory, so one thread mostly waits.
     std::size_t slots = 2;
     while (slots < 2 * handed.size())
         slots *= 2;
-    constexpr quint32 Empty = UINT32_MAX;
-    std::vector<quint32> table(slots, Empty);
-    const auto hashOf = [](QByteArrayView name) {
-        return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())));
+    std::vector<std::atomic<quint32>> table(slots);
+    const auto firstSlot = [&](QByteArrayView name) {
+        return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())))
+            & (slots - 1);
     };
-    for (std::size_t place = 0; place < handed.size(); ++place) {
-        std::size_t slot = hashOf(handed[place]) & (slots - 1);
-        while (table[slot] != Empty)
-            slot = (slot + 1) & (slots - 1);
-        table[slot] = quint32(place);
-    }
+    constexpr qsizetype Part = 4096;
+    const auto inParts = [](std::size_t count, const auto& each) {
+        formats::ForEachBatch(qsizetype((count + Part - 1) / Part), [&] {
+            return [&](qsizetype p) {
+                for (std::size_t i = std::size_t(p * Part); i < std::min(count, std::size_t((p + 1) * Part));
+                     ++i)
+                    each(i);
+            };
+        });
+    };
+    inParts(handed.size(), [&](std::size_t place) {
+        for (std::size_t slot = firstSlot(handed[place]);; slot = (slot + 1) & (slots - 1)) {
+            quint32 free = 0;
+            if (table[slot].compare_exchange_strong(free, quint32(place + 1), std::memory_order_relaxed))
+                return;
+        }
+    });
     std::vector<quint32> places(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    inParts(rows_.size(), [&](std::size_t i) {
         const QByteArrayView name = listing_.Bytes(qsizetype(rows_[i]));
-        std::size_t slot = hashOf(name) & (slots - 1);
-        while (table[slot] != Empty && handed[table[slot]] != name)
-            slot = (slot + 1) & (slots - 1);
-        places[i] = table[slot];
-    }
+        std::size_t slot = firstSlot(name);
+        for (quint32 held; (held = table[slot].load(std::memory_order_relaxed)) != 0;
+             slot = (slot + 1) & (slots - 1))
+            if (handed[held - 1] == name)
+                break;
+        places[i] = table[slot].load(std::memory_order_relaxed) - 1;
+    });
     return places;
 }
 
