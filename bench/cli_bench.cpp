@@ -383,8 +383,16 @@ int main(int argc, char* argv[])
         }
     }
     rows.push_back({"import", FigureOf(importTimes), "C saves, fsync each", FigureOf(saveTimes), 1.10});
+    // The disk's speed drifts over minutes; each round's own ratio shows
+    // how much of the spread is the drift.
+    std::vector<double> roundRatios;
+    for (std::size_t round = 0; round < importTimes.size(); ++round)
+        roundRatios.push_back(importTimes[round] / saveTimes[round]);
+    const Figure perRound = FigureOf(roundRatios);
 
     std::printf("%d files, %d imported, %u threads, medians of %d runs\n", files, imports, threads, runs);
+    std::printf("import against its floor round by round: %.2f (%.2f-%.2f)\n", perRound.Median, perRound.Low,
+                perRound.High);
     if (!importOnly)
         std::printf("reading every byte: %.1f ms (%.1f-%.1f) on %u threads, %.1f ms (%.1f-%.1f) on one\n",
                     floor.Median, floor.Low, floor.High, threads, oneThread.Median, oneThread.Low,
