@@ -3,6 +3,7 @@
 // other programs' files, whole and damaged.
 #include "Archive.h"
 #include "Formats.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,7 @@ private Q_SLOTS:
     void importsPaprikaArchiveWithPhotos();
 
 private:
-    struct Run {
-        int ExitCode = -1;
-        QByteArray Out;
-        QByteArray Err;
-    };
+    using Run = clitest::Run;
     Run Start(const QString& folder, const QStringList& arguments);
     static void Put(const QString& folder, const Folder& files);
     static Folder Contents(const QString& folder);
@@ -105,26 +102,16 @@ void AppFormatsCliTest::init()
 
 AppFormatsCliTest::Run AppFormatsCliTest::Start(const QString& folder, const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        environment.remove(QLatin1StringView(name));
-    environment.insert("HOME", home_->path());
+    QProcessEnvironment environment = clitest::WithoutDisplay(home_->path());
     environment.insert("XDG_CONFIG_HOME", home_->filePath("config"));
     environment.insert("XDG_DATA_HOME", work_->filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", home_->path());
     environment.insert("LC_ALL", "C.UTF-8");
     QProcess program;
     program.setWorkingDirectory(work_->filePath(folder));
     program.setProcessEnvironment(environment);
     program.start(LARDERWICK_PROGRAM, arguments);
     program.closeWriteChannel();
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return clitest::Finish(program);
 }
 
 void AppFormatsCliTest::Put(const QString& folder, const Folder& files)
