@@ -54,32 +54,26 @@ std::vector<quint32> RecipeFiles::PlacesAmong(const std::vector<QByteArrayView>&
         return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())))
             & (slots - 1);
     };
-    constexpr qsizetype Part = 4096;
-    const auto inParts = [](std::size_t count, const auto& each) {
-        formats::ForEachBatch(qsizetype((count + Part - 1) / Part), [&] {
-            return [&](qsizetype p) {
-                for (std::size_t i = std::size_t(p * Part); i < std::min(count, std::size_t((p + 1) * Part));
-                     ++i)
-                    each(i);
-            };
-        });
-    };
-    inParts(handed.size(), [&](std::size_t place) {
-        for (std::size_t slot = firstSlot(handed[place]);; slot = (slot + 1) & (slots - 1)) {
-            quint32 free = 0;
-            if (table[slot].compare_exchange_strong(free, quint32(place + 1), std::memory_order_relaxed))
-                return;
-        }
+    InParallel(qsizetype(handed.size()), [&]() -> std::function<void(qsizetype)> {
+        return [&](qsizetype place) {
+            for (std::size_t slot = firstSlot(handed[std::size_t(place)]);; slot = (slot + 1) & (slots - 1)) {
+                quint32 free = 0;
+                if (table[slot].compare_exchange_strong(free, quint32(place + 1), std::memory_order_relaxed))
+                    return;
+            }
+        };
     });
     std::vector<quint32> places(rows_.size());
-    inParts(rows_.size(), [&](std::size_t i) {
-        const QByteArrayView name = listing_.Bytes(qsizetype(rows_[i]));
-        std::size_t slot = firstSlot(name);
-        for (quint32 held; (held = table[slot].load(std::memory_order_relaxed)) != 0;
-             slot = (slot + 1) & (slots - 1))
-            if (handed[held - 1] == name)
-                break;
-        places[i] = table[slot].load(std::memory_order_relaxed) - 1;
+    InParallel(size(), [&]() -> std::function<void(qsizetype)> {
+        return [&](qsizetype i) {
+            const QByteArrayView name = listing_.Bytes(qsizetype(rows_[std::size_t(i)]));
+            quint32 held = 0;
+            for (std::size_t slot = firstSlot(name);
+                 (held = table[slot].load(std::memory_order_relaxed)) != 0; slot = (slot + 1) & (slots - 1))
+                if (handed[held - 1] == name)
+                    break;
+            places[std::size_t(i)] = held - 1;
+        };
     });
     return places;
 }
