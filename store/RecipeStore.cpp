@@ -1278,15 +1278,8 @@ public:
     void Drain()
     {
         std::unique_lock lock(mutex_);
-        while (!queue_.empty() && Scratch()) {
-            const Task task = queue_.front();
-            queue_.pop_front();
-            ++busy_;
-            lock.unlock();
-            SortRun(task.Base, task.Run, task.Marks, *scratch_);
-            lock.lock();
-            --busy_;
-        }
+        while (!queue_.empty() && Scratch())
+            SortNext(lock, *scratch_);
         changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
     }
 
@@ -1317,6 +1310,18 @@ private:
         return bool(scratch_);
     }
 
+    // Sorts the first run queued, with the lock held only to take it.
+    void SortNext(std::unique_lock<std::mutex>& lock, RunScratch& scratch)
+    {
+        const Task task = queue_.front();
+        queue_.pop_front();
+        ++busy_;
+        lock.unlock();
+        SortRun(task.Base, task.Run, task.Marks, scratch);
+        lock.lock();
+        --busy_;
+    }
+
     void Work()
     {
         std::unique_lock lock(mutex_);
@@ -1324,13 +1329,7 @@ private:
             changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
             if (queue_.empty())
                 return;
-            const Task task = queue_.front();
-            queue_.pop_front();
-            ++busy_;
-            lock.unlock();
-            SortRun(task.Base, task.Run, task.Marks, *theirs_);
-            lock.lock();
-            --busy_;
+            SortNext(lock, *theirs_);
             changed_.notify_all();
         }
     }
