@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -166,7 +167,7 @@ QString RemoveStaleTemporaries(int directory)
 // has little left, and the writer does not wait for it.
 class Writeback {
 public:
-    explicit Writeback(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    explicit Writeback(int fd) : fd_(fd) {}
     ~Writeback() { Finish(); }
     Writeback(const Writeback&) = delete;
     Writeback& operator=(const Writeback&) = delete;
@@ -177,6 +178,8 @@ public:
         if (size - told_ < Step)
             return;
         told_ = size;
+        if (!thread_.joinable() && !Start())
+            return;
         {
             const std::lock_guard lock(mutex_);
             size_ = size;
@@ -201,6 +204,20 @@ public:
 
 private:
     static constexpr off_t Step = off_t(8) << 20;
+
+    // The thread, at the first step: a small file needs none. Where none
+    // can be started, the fsync at the end writes the bytes all the same.
+    bool Start()
+    {
+        if (unstartable_)
+            return false;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            unstartable_ = true;
+        }
+        return !unstartable_;
+    }
 
     void Run()
     {
@@ -236,6 +253,7 @@ private:
     off_t size_ = 0;
     bool done_ = false;
     int error_ = 0;
+    bool unstartable_ = false;
     std::thread thread_;
 };
 
