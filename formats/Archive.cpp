@@ -1,6 +1,6 @@
 #include "Archive.h"
+#include "ZipLibrary.h"
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <sys/stat.h>
@@ -24,30 +24,34 @@ QString Megabytes(qint64 bytes)
 }
 
 struct ZipError {
+    const ZipLibrary& Zip;
     zip_error_t Error;
-    ZipError() { zip_error_init(&Error); }
-    ~ZipError() { zip_error_fini(&Error); }
+    explicit ZipError(const ZipLibrary& zip) : Zip(zip) { Zip.error_init(&Error); }
+    ~ZipError() { Zip.error_fini(&Error); }
     ZipError(const ZipError&) = delete;
     ZipError& operator=(const ZipError&) = delete;
-    QString Text() { return QString::fromUtf8(zip_error_strerror(&Error)); }
+    QString Text() { return QString::fromUtf8(Zip.error_strerror(&Error)); }
 };
 
 struct Discard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    const ZipLibrary* Zip;
+    void operator()(zip_t* archive) const { Zip->discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, Discard>;
 
 struct CloseMember {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    const ZipLibrary* Zip;
+    void operator()(zip_file_t* file) const { Zip->fclose(file); }
 };
 
 // Reads one member whose size the archive declares, refusing it when it
 // turns out larger than allowed (a declared size is only a claim).
-Outcome<QByteArray> ReadMember(zip_t* archive, zip_uint64_t index, qint64 declared, qsizetype maxBytes)
+Outcome<QByteArray> ReadMember(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index, qint64 declared,
+                               qsizetype maxBytes)
 {
-    std::unique_ptr<zip_file_t, CloseMember> file(zip_fopen_index(archive, index, 0));
+    std::unique_ptr<zip_file_t, CloseMember> file(zip.fopen_index(archive, index, 0), CloseMember{&zip});
     if (!file)
-        return Outcome<QByteArray>::Failure(QString::fromUtf8(zip_strerror(archive)));
+        return Outcome<QByteArray>::Failure(QString::fromUtf8(zip.strerror(archive)));
     QByteArray bytes(qsizetype(std::min<qint64>(declared, maxBytes)) + 1, Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
@@ -56,9 +60,9 @@ Outcome<QByteArray> ReadMember(zip_t* archive, zip_uint64_t index, qint64 declar
                 return Outcome<QByteArray>::Failure(u"it holds more than %1"_s.arg(Megabytes(maxBytes)));
             bytes.resize(std::min<qsizetype>(got * 2, maxBytes + 1));
         }
-        const zip_int64_t n = zip_fread(file.get(), bytes.data() + got, zip_uint64_t(bytes.size() - got));
+        const zip_int64_t n = zip.fread(file.get(), bytes.data() + got, zip_uint64_t(bytes.size() - got));
         if (n < 0)
-            return Outcome<QByteArray>::Failure(QString::fromUtf8(zip_file_strerror(file.get())));
+            return Outcome<QByteArray>::Failure(QString::fromUtf8(zip.file_strerror(file.get())));
         if (n == 0)
             break;
         got += qsizetype(n);
@@ -69,17 +73,18 @@ Outcome<QByteArray> ReadMember(zip_t* archive, zip_uint64_t index, qint64 declar
     return bytes;
 }
 
-Outcome<qsizetype> ForEachMember(zip_t* archive, const ArchiveLimits& limits, const TakeMember& take)
+Outcome<qsizetype> ForEachMember(const ZipLibrary& zip, zip_t* archive, const ArchiveLimits& limits,
+                                 const TakeMember& take)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip.get_num_entries(archive, 0);
     qsizetype handed = 0;
     qint64 total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0)
+        zip.stat_init(&stat);
+        if (zip.stat_index(archive, zip_uint64_t(index), 0, &stat) != 0)
             return Outcome<qsizetype>::Failure(u"Its member %1 cannot be read: %2."_s.arg(index + 1).arg(
-                QString::fromUtf8(zip_strerror(archive))));
+                QString::fromUtf8(zip.strerror(archive))));
         ArchiveMember member;
         member.Name = QString::fromUtf8(stat.name);
         if (member.Name.endsWith(u'/'))
@@ -101,7 +106,8 @@ Outcome<qsizetype> ForEachMember(zip_t* archive, const ArchiveLimits& limits, co
             return Outcome<qsizetype>::Failure(u"It holds more than %1 in all; the rest were not read."_s.arg(
                 Megabytes(limits.MaxTotalBytes)));
         else {
-            Outcome<QByteArray> bytes = ReadMember(archive, zip_uint64_t(index), size, limits.MaxMemberBytes);
+            Outcome<QByteArray> bytes =
+                ReadMember(zip, archive, zip_uint64_t(index), size, limits.MaxMemberBytes);
             if (bytes) {
                 member.Bytes = std::move(bytes).Value();
                 total += member.Bytes.size();
@@ -141,17 +147,22 @@ Outcome<qsizetype> ForEachZipMember(QByteArrayView bytes, const ArchiveLimits& l
 {
     if (bytes.isEmpty())
         return NotAnArchive(EmptyText);
-    ZipError error;
+    QString unloaded;
+    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    if (!library)
+        return NotAnArchive(unloaded);
+    const ZipLibrary& zip = *library;
+    ZipError error(zip);
     zip_source_t* source =
-        zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error.Error);
+        zip.source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error.Error);
     if (!source)
         return NotAnArchive(error.Text());
-    Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error.Error));
+    Archive archive(zip.open_from_source(source, ZIP_RDONLY, &error.Error), Discard{&zip});
     if (!archive) {
-        zip_source_free(source);
+        zip.source_free(source);
         return NotAnArchive(error.Text());
     }
-    return ForEachMember(archive.get(), limits, take);
+    return ForEachMember(zip, archive.get(), limits, take);
 }
 
 Outcome<qsizetype> ForEachZipMember(int fd, const ArchiveLimits& limits, const TakeMember& take)
@@ -161,19 +172,24 @@ Outcome<qsizetype> ForEachZipMember(int fd, const ArchiveLimits& limits, const T
         return NotAnArchive(QString::fromLocal8Bit(std::strerror(errno)));
     if (status.st_size == 0)
         return NotAnArchive(EmptyText);
+    QString unloaded;
+    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    if (!library)
+        return NotAnArchive(unloaded);
+    const ZipLibrary& zip = *library;
     // zip_fdopen takes the descriptor it is given; ours stays open.
     const int own = ::dup(fd);
     if (own < 0)
         return NotAnArchive(QString::fromLocal8Bit(std::strerror(errno)));
     int code = 0;
-    Archive archive(zip_fdopen(own, ZIP_RDONLY, &code));
+    Archive archive(zip.fdopen(own, ZIP_RDONLY, &code), Discard{&zip});
     if (!archive) {
         ::close(own);
-        ZipError error;
-        zip_error_init_with_code(&error.Error, code);
+        ZipError error(zip);
+        zip.error_init_with_code(&error.Error, code);
         return NotAnArchive(error.Text());
     }
-    return ForEachMember(archive.get(), limits, take);
+    return ForEachMember(zip, archive.get(), limits, take);
 }
 
 Outcome<QByteArray> Gunzip(QByteArrayView bytes, qsizetype maxBytes)
@@ -242,44 +258,49 @@ Outcome<QByteArray> WriteZip(const QList<ArchiveMember>& members)
     const auto failed = [](const QString& why) {
         return Outcome<QByteArray>::Failure(u"The zip archive cannot be made: %1."_s.arg(why));
     };
-    ZipError error;
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error.Error);
+    QString unloaded;
+    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    if (!library)
+        return failed(unloaded);
+    const ZipLibrary& zip = *library;
+    ZipError error(zip);
+    zip_source_t* out = zip.source_buffer_create(nullptr, 0, 0, &error.Error);
     if (!out)
         return failed(error.Text());
-    zip_t* archive = zip_open_from_source(out, ZIP_TRUNCATE, &error.Error);
+    zip_t* archive = zip.open_from_source(out, ZIP_TRUNCATE, &error.Error);
     if (!archive) {
-        zip_source_free(out);
+        zip.source_free(out);
         return failed(error.Text());
     }
     // Kept past zip_close, which writes the archive into it.
-    zip_source_keep(out);
-    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> written(out, &zip_source_free);
+    zip.source_keep(out);
+    std::unique_ptr<zip_source_t, decltype(zip.source_free)> written(out, zip.source_free);
     for (const ArchiveMember& member : members) {
         zip_source_t* content =
-            zip_source_buffer(archive, member.Bytes.constData(), zip_uint64_t(member.Bytes.size()), 0);
+            zip.source_buffer(archive, member.Bytes.constData(), zip_uint64_t(member.Bytes.size()), 0);
         if (!content
-            || zip_file_add(archive, member.Name.toUtf8().constData(), content, ZIP_FL_ENC_UTF_8) < 0) {
-            const QString why = QString::fromUtf8(zip_strerror(archive));
+            || zip.file_add(archive, member.Name.toUtf8().constData(), content, ZIP_FL_ENC_UTF_8) < 0) {
+            const QString why = QString::fromUtf8(zip.strerror(archive));
             if (content)
-                zip_source_free(content);
-            zip_discard(archive);
+                zip.source_free(content);
+            zip.discard(archive);
             return failed(why);
         }
     }
-    if (zip_close(archive) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+    if (zip.close(archive) != 0) {
+        const QString why = QString::fromUtf8(zip.strerror(archive));
+        zip.discard(archive);
         return failed(why);
     }
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(out, &stat) != 0 || zip_source_open(out) != 0)
-        return failed(QString::fromUtf8(zip_error_strerror(zip_source_error(out))));
+    zip.stat_init(&stat);
+    if (zip.source_stat(out, &stat) != 0 || zip.source_open(out) != 0)
+        return failed(QString::fromUtf8(zip.error_strerror(zip.source_error(out))));
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_source_read(out, bytes.data(), stat.size);
-    zip_source_close(out);
+    const zip_int64_t got = zip.source_read(out, bytes.data(), stat.size);
+    zip.source_close(out);
     if (got != zip_int64_t(stat.size))
-        return failed(QString::fromUtf8(zip_error_strerror(zip_source_error(out))));
+        return failed(QString::fromUtf8(zip.error_strerror(zip.source_error(out))));
     return bytes;
 }
 

@@ -30,6 +30,22 @@ QRect ScreenRect(const Twips& client)
     return Pixels(client);
 }
 
+// The files of the shared libraries a running process has mapped.
+QStringList MappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList libraries;
+    if (!maps.open(QIODevice::ReadOnly))
+        return libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0 && line.contains(".so"))
+            libraries.append(QFileInfo(QString::fromLocal8Bit(line.mid(path))).fileName());
+    }
+    libraries.removeDuplicates();
+    return libraries;
+}
+
 } // namespace
 
 class ProgramTest : public QObject {
@@ -164,6 +180,13 @@ void ProgramTest::menuAppearsAtItsPlaceAndQuitEnds()
     QCOMPARE(menu->Rect, QRect(141, 215, 473, 302));
     QCOMPARE(menu->Rect, ScreenRect(Menu::Client));
     QCOMPARE(desktop_.Visible().size(), 1);
+
+    // The archive library and the cryptography it brings are loaded only
+    // when an archive is read or made, not at every start.
+    const QStringList libraries = MappedLibraries(program_->processId());
+    QVERIFY2(libraries.filter(QStringLiteral("libQt6Widgets")).size() == 1, qPrintable(libraries.join(u' ')));
+    for (const QString& unused : {QStringLiteral("libzip"), QStringLiteral("libcrypto")})
+        QVERIFY2(libraries.filter(unused).isEmpty(), qPrintable(libraries.join(u' ')));
 
     desktop_.Click(CentreOf(Menu::Client, Menu::QuitButton, Menu::Frame1));
     QVERIFY2(FinishedWithExitCode(0), "Quit did not end the program with exit code 0");
