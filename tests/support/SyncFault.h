@@ -3,6 +3,7 @@
 #include "RecipeStore.h"
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <sys/stat.h>
@@ -40,7 +41,8 @@ private:
 };
 
 // While it lives, every fsync of a save is made and written down: which
-// file or folder (device and inode), in order.
+// file or folder (device and inode), in order. A batch's saves sync on
+// threads of their own, so the list is locked.
 class SyncLog {
 public:
     struct Entry {
@@ -64,6 +66,7 @@ public:
         struct stat status {};
         if (::stat(path, &status) != 0)
             return -1;
+        const std::lock_guard lock(mutex());
         int times = 0;
         for (const Entry& entry : entries())
             times += entry.Device == status.st_dev && entry.Inode == status.st_ino;
@@ -71,6 +74,7 @@ public:
     }
     static int FoldersSynced()
     {
+        const std::lock_guard lock(mutex());
         int folders = 0;
         for (const Entry& entry : entries())
             folders += entry.Folder;
@@ -83,11 +87,18 @@ private:
         static std::vector<Entry> made;
         return made;
     }
+    static std::mutex& mutex()
+    {
+        static std::mutex made;
+        return made;
+    }
     static int Record(int fd)
     {
         struct stat status {};
-        if (::fstat(fd, &status) == 0)
+        if (::fstat(fd, &status) == 0) {
+            const std::lock_guard lock(mutex());
             entries().push_back({status.st_dev, status.st_ino, S_ISDIR(status.st_mode)});
+        }
         return ::fsync(fd);
     }
 };
