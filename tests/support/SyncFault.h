@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -135,6 +136,15 @@ public:
         for (const Entry& entry : entries())
             times += entry.Device == status.st_dev && entry.Inode == status.st_ino;
         return times;
+    }
+    // Whether one folder was synced, after every file.
+    static bool FolderSyncedLastAndOnce()
+    {
+        const std::lock_guard lock(mutex());
+        return !entries().empty() && entries().back().Folder
+            && std::count_if(entries().begin(), entries().end(),
+                             [](const Entry& entry) { return entry.Folder; })
+            == 1;
     }
     static int FoldersSynced()
     {
