@@ -400,10 +400,12 @@ private:
     // Told after every save started before, or at once when none waits.
     void Tell(std::function<void()> what)
     {
-        if (waiting_.empty())
+        if (waiting_.empty()) {
             what();
-        else
-            waiting_.push_back({{}, std::move(what)});
+            return;
+        }
+        waiting_.push_back({{}, std::move(what)});
+        TellWaiting(Waits::Done);
     }
 
     enum class Waits { Done, All };
