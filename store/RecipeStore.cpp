@@ -717,11 +717,10 @@ void SaveBatch::Start(const QString& fileName, const RecipeRecord& record, bool 
     std::unique_ptr<SaveTarget> looked = std::move(looked_);
     if (looked && lookedFor_ != fileName)
         looked.reset();
-    std::packaged_task<Outcome<WriteReport>()> save;
     if (threads_ > 1 && looked && !looked->Existing && Threaded()) {
         pending_ = true;
         const std::size_t key = SpellingKeyOfName(looked->Name);
-        save = std::packaged_task<Outcome<WriteReport>()>(
+        detail::SaveThreads::Task save(
             [store = store_, fileName, record, asListed, target = std::move(*looked)] {
                 return store.Write(fileName, record, RecipeFileVersion(), asListed,
                                    RecipeStore::FolderFlush::ByBatch, &target);
