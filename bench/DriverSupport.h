@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -241,27 +243,39 @@ inline ProgramRun RunProgram(const char* program, const QString& directory,
 
 // The durable floor of a save: the file written under a temporary name,
 // fsync'd and renamed into place, as C does it; the folder fsync'd once
-// after the last.
+// after the last. On `threads` threads, each taking the next file.
 inline bool BareDurableSaves(const QString& directory,
-                             const std::vector<std::pair<QByteArray, QByteArray>>& files)
+                             const std::vector<std::pair<QByteArray, QByteArray>>& files,
+                             unsigned threads = 1)
 {
     const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    bool ok = true;
-    for (const auto& [name, bytes] : files) {
-        const QByteArray temporary = "." + name + ".tmp";
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        ok = ok && fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
-            && ::fsync(fd) == 0;
-        ok = (fd < 0 || ::close(fd) == 0) && ok;
-        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fsync(folder) == 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    const auto work = [&] {
+        for (std::size_t i; ok && (i = next++) < files.size();) {
+            const auto& [name, bytes] = files[i];
+            const QByteArray temporary = "." + name + ".tmp";
+            const int fd =
+                ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            bool saved = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+                && ::fsync(fd) == 0;
+            saved = (fd < 0 || ::close(fd) == 0) && saved;
+            saved = saved && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+            if (!saved)
+                ok = false;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    const bool flushed = ok && ::fsync(folder) == 0;
     ::close(folder);
-    return ok;
+    return flushed;
 }
 
 } // namespace larderwick::bench

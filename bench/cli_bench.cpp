@@ -12,9 +12,12 @@
 //    them: goal 1.25 times from the one to the other, and 64 MiB at most;
 //  - import of 10,000 recipes from JSON files, against C saves of the same
 //    bytes that fsync each file and rename it into place, and fsync the
-//    folder once at the end (goal 1.10 times).
-// Every ratio has its goal and its verdict; a missed goal makes the exit
-// status 1. Each figure is the median of its runs, with the lowest and the
+//    folder once at the end (goal 1.10 times). The import saves on several
+//    threads, so that the disk's waits for the fsyncs overlap; a second
+//    floor, for information only, makes the same C saves on as many
+//    threads, and its ratio is printed without a verdict.
+// Every ratio has its goal and its verdict, the informational one aside; a
+// missed goal makes the exit status 1. Each figure is the median of its runs, with the lowest and the
 // highest beside it, every work taking its turn in each round.
 //
 // Usage: cli_bench [--files=N] [--runs=N, 7 unless given] [--only=import]
@@ -184,7 +187,7 @@ struct Row {
     Figure Value;
     const char* Floor;
     Figure FloorValue;
-    double Goal; // the largest ratio that meets it
+    double Goal; // the largest ratio that meets it; 0 for information only
     const char* Unit = "ms";
 };
 
@@ -351,6 +354,7 @@ int main(int argc, char* argv[])
     }
     std::vector<double> importTimes;
     std::vector<double> saveTimes;
+    std::vector<double> threadedSaveTimes;
     // Every run's folder stays until all are timed. Removed at once, its
     // files would slow the next run's: ext4 without a journal passes over
     // inodes freed in the last minute (six while unwritten) each time it
@@ -358,41 +362,49 @@ int main(int argc, char* argv[])
     // just freed, in the floor and the import alike.
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     const auto folder = [&] { return folders.emplace_back(std::make_unique<QTemporaryDir>())->path(); };
-    // Interleaved, each starting in turn.
-    for (int round = 0; round < runs; ++round) {
-        const auto import = [&] {
+    const auto bare = [&](std::vector<double>& times, unsigned saveThreads) {
+        const QString into = folder();
+        times.push_back(bench::Milliseconds([&] {
+            if (!bench::BareDurableSaves(into, bareFiles, saveThreads))
+                std::abort();
+        }));
+    };
+    const std::vector<std::function<void()>> importWorks{
+        [&] {
             const QString into = folder();
             importTimes.push_back(bench::Milliseconds([&] {
                 if (RunIn(into, importArguments) != 0)
                     std::abort();
             }));
-        };
-        const auto bare = [&] {
-            const QString into = folder();
-            saveTimes.push_back(bench::Milliseconds([&] {
-                if (!bench::BareDurableSaves(into, bareFiles))
-                    std::abort();
-            }));
-        };
-        if (round % 2 == 0) {
-            import();
-            bare();
-        } else {
-            bare();
-            import();
-        }
-    }
+        },
+        [&] { bare(saveTimes, 1); },
+        [&] { bare(threadedSaveTimes, SaveBatch::ThreadsForMany); },
+    };
+    // Interleaved, each starting in turn.
+    for (int round = 0; round < runs; ++round)
+        for (std::size_t k = 0; k < importWorks.size(); ++k)
+            importWorks[(std::size_t(round) + k) % importWorks.size()]();
     rows.push_back({"import", FigureOf(importTimes), "C saves, fsync each", FigureOf(saveTimes), 1.10});
+    const QByteArray threadedFloor =
+        "the same on " + QByteArray::number(SaveBatch::ThreadsForMany) + " threads";
+    rows.push_back(
+        {"import", FigureOf(importTimes), threadedFloor.constData(), FigureOf(threadedSaveTimes), 0});
     // The disk's speed drifts over minutes; each round's own ratio shows
     // how much of the spread is the drift.
     std::vector<double> roundRatios;
-    for (std::size_t round = 0; round < importTimes.size(); ++round)
+    std::vector<double> threadedRoundRatios;
+    for (std::size_t round = 0; round < importTimes.size(); ++round) {
         roundRatios.push_back(importTimes[round] / saveTimes[round]);
+        threadedRoundRatios.push_back(importTimes[round] / threadedSaveTimes[round]);
+    }
     const Figure perRound = FigureOf(roundRatios);
+    const Figure threadedPerRound = FigureOf(threadedRoundRatios);
 
     std::printf("%d files, %d imported, %u threads, medians of %d runs\n", files, imports, threads, runs);
-    std::printf("import against its floor round by round: %.2f (%.2f-%.2f)\n", perRound.Median, perRound.Low,
-                perRound.High);
+    std::printf("import against its floor round by round: %.2f (%.2f-%.2f); against the same on %u threads "
+                "(information only): %.2f (%.2f-%.2f)\n",
+                perRound.Median, perRound.Low, perRound.High, SaveBatch::ThreadsForMany,
+                threadedPerRound.Median, threadedPerRound.Low, threadedPerRound.High);
     if (!importOnly)
         std::printf("reading every byte: %.1f ms (%.1f-%.1f) on %u threads, %.1f ms (%.1f-%.1f) on one\n",
                     floor.Median, floor.Low, floor.High, threads, oneThread.Median, oneThread.Low,
@@ -403,10 +415,12 @@ int main(int argc, char* argv[])
                 "ratio of medians");
     for (const Row& row : rows) {
         const double ratio = row.Value.Median / row.FloorValue.Median;
-        const bool within = ratio <= row.Goal;
+        const bool informational = row.Goal == 0;
+        const bool within = informational || ratio <= row.Goal;
         met = met && within;
-        const QByteArray verdict =
-            (within ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 2) + ')';
+        const QByteArray verdict = informational
+            ? QByteArray("(information only)")
+            : (within ? "PASS" : "FAIL") + QByteArray(" (goal ") + QByteArray::number(row.Goal, 'f', 2) + ')';
         const auto shown = [&](const Figure& figure) {
             return QByteArray::number(figure.Median, 'f', 1) + ' ' + row.Unit + " ("
                 + QByteArray::number(figure.Low, 'f', 1) + '-' + QByteArray::number(figure.High, 'f', 1)

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -321,7 +322,7 @@ public:
           out_(out),
           err_(err),
           store_(RecipeStore::WorkingDirectory()),
-          batch_(store_),
+          batch_(store_, SaveBatch::ThreadsForMany),
           contents_(store_),
           progress_(err),
           lookahead_(formats::WorkerThreads())
@@ -349,6 +350,7 @@ public:
     {
         while (!lookahead_.Empty())
             Handle(lookahead_.Pop());
+        TellWaiting(Waits::All);
         progress_.Stop();
         // The folder is flushed once, after the last save.
         const Outcome<void> flushed = batch_.Finish();
@@ -395,7 +397,44 @@ private:
             Save(candidate, parsed.Source);
     }
 
+    // Told after every save started before, or at once when none waits.
+    void Tell(std::function<void()> what)
+    {
+        if (waiting_.empty()) {
+            what();
+            return;
+        }
+        waiting_.push_back({{}, std::move(what)});
+        TellWaiting(Waits::Done);
+    }
+
+    enum class Waits { Done, All };
+
+    // What waits to be told, in order: up to the first save not done yet,
+    // or all of it. A bounded number of saves and lines wait at once.
+    void TellWaiting(Waits waits)
+    {
+        constexpr qsizetype MostStarted = 4 * SaveBatch::ThreadsForMany;
+        constexpr std::size_t MostWaiting = 1024;
+        while (!waiting_.empty()) {
+            if (waiting_.front().Saved && waits == Waits::Done && !batch_.FirstDone()
+                && batch_.Started() < MostStarted && waiting_.size() < MostWaiting)
+                return;
+            const Told told = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (told.Saved)
+                told.Saved(batch_.TakeFirst());
+            else
+                told.Said();
+        }
+    }
+
     void Refuse(const QString& source, const QString& why)
+    {
+        Tell([this, source, why] { RefuseNow(source, why); });
+    }
+
+    void RefuseNow(const QString& source, const QString& why)
     {
         ++counts_.Refused;
         progress_.Update(counts_);
@@ -580,6 +619,13 @@ private:
         }
         const QString& fileName = candidate.FileName;
         const QStringList notes = NoteTexts(candidate.Notes);
+        std::string key = ContentKeyOf(candidate.Type, candidate.Record);
+        // What a save started and not yet told may change is known only
+        // once it is told: the files of its names, what this run saved and
+        // what the folder holds.
+        const bool findsSame = !allowDuplicates_ && !candidate.ExactName;
+        if (batch_.MeetsStarted(fileName) || (findsSame && startedKeys_.contains(key)))
+            TellWaiting(Waits::All);
         // An existing file of the recipe keeps its own name.
         const Outcome<QString> existing = batch_.ExistingFileFor(fileName);
         if (!existing) {
@@ -587,7 +633,6 @@ private:
             return;
         }
         const QString target = existing.Value().isEmpty() ? fileName : existing.Value();
-        const std::string key = ContentKeyOf(candidate.Type, candidate.Record);
         if (!allowDuplicates_) {
             // A recipe of this program's own export carries its file's name,
             // and a folder restored from it has every file back, however
@@ -601,11 +646,13 @@ private:
                 return;
             }
             if (!same.Value().isEmpty()) {
-                ++counts_.Duplicates;
-                progress_.Update(counts_);
-                progress_.Write(out_,
-                                u"Skipped \"%1\" from %2: the same recipe is in %3.\n"_s.arg(
-                                    Shown(candidate.Record.RecipeName), source, Quoted(same.Value())));
+                Tell([this, name = candidate.Record.RecipeName, source, same = same.Value()] {
+                    ++counts_.Duplicates;
+                    progress_.Update(counts_);
+                    progress_.Write(out_,
+                                    u"Skipped \"%1\" from %2: the same recipe is in %3.\n"_s.arg(
+                                        Shown(name), source, Quoted(same)));
+                });
                 return;
             }
         }
@@ -623,15 +670,27 @@ private:
         }
         // Even without --replace, a file that appeared since the look
         // goes to the trash rather than being lost.
-        const Outcome<WriteReport> written = candidate.ExactName
-            ? batch_.WriteRecipeAsListed(fileName, candidate.Record)
-            : batch_.WriteRecipe(fileName, candidate.Record);
+        batch_.Start(fileName, candidate.Record, candidate.ExactName);
+        startedKeys_.insert(key);
+        waiting_.push_back({[this, source, notes, key = std::move(key),
+                             type = candidate.Type](const Outcome<WriteReport>& written) {
+                                startedKeys_.erase(startedKeys_.find(key));
+                                Saved(written, source, notes, key, type);
+                            },
+                            {}});
+        TellWaiting(Waits::Done);
+    }
+
+    void Saved(const Outcome<WriteReport>& written, const QString& source, const QStringList& notes,
+               const std::string& key, const DishType* type)
+    {
+        using FileNames::Quoted;
         if (!written) {
-            Refuse(source, written.Reason() + u" It was not imported."_s);
+            RefuseNow(source, written.Reason() + u" It was not imported."_s);
             return;
         }
         importedFrom_.insert(written.Value().FileName, source);
-        contents_.Add(key, written.Value().FileName, candidate.Type);
+        contents_.Add(key, written.Value().FileName, type);
         ++counts_.Imported;
         progress_.Update(counts_);
         QString lines = u"Imported %1 from %2.\n"_s.arg(Quoted(written.Value().FileName), source);
@@ -656,6 +715,15 @@ private:
     Lookahead lookahead_;
     // What this run saved, with where it came from.
     QHash<QString, QString> importedFrom_;
+    // What waits to be told behind a save not told yet: a save, whose
+    // outcome is taken from the batch in turn, or what was said.
+    struct Told {
+        std::function<void(const Outcome<WriteReport>&)> Saved;
+        std::function<void()> Said;
+    };
+    std::deque<Told> waiting_;
+    // The content keys of the saves waiting.
+    std::unordered_multiset<std::string> startedKeys_;
     std::set<FolderId> visited_;
     FolderId recipeFolder_{};
 };

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,9 +38,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -304,33 +307,53 @@ void RecipeStore::SetTemporaryNameFunctionForTesting(TemporaryNameFunction name)
 
 namespace {
 
+// The parts SameFileNames spells a file name from: its stem, and again in
+// Windows-1252 where that spelling is no UTF-8; its extension; whether the
+// extension is taken in any letter case.
+struct Spellings {
+    std::vector<QByteArray> Stems;
+    QByteArray Extension;
+    bool HasDot = false;
+    bool AnyCase = false;
+};
+
+Spellings SpellingsOf(const QString& fileName, const QByteArray& exact)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QStringView stem = QStringView(fileName).first(dot < 0 ? fileName.size() : dot);
+    Spellings spellings;
+    spellings.Stems.push_back(FileNames::ToBytes(stem));
+    spellings.HasDot = dot >= 0;
+    if (spellings.HasDot)
+        spellings.Extension = exact.sliced(spellings.Stems.front().size() + 1);
+    QByteArray codePage;
+    if (!Windows1252::Encode(stem, codePage) && !FileNames::IsValidUtf8(codePage))
+        spellings.Stems.push_back(codePage);
+    // A dish type's extension is three letters; a longer one is no dish
+    // type's, and its spellings are not looked for.
+    const QByteArray& extension = spellings.Extension;
+    spellings.AnyCase = extension.size() <= 3 && std::all_of(extension.begin(), extension.end(), [](char c) {
+                            return std::isalpha(uchar(c)) != 0;
+                        });
+    return spellings;
+}
+
 // The names that stand for the same recipe file as `fileName` on the
 // program's original platform, the exact one first: the extension in any
 // letter case, and the stem in Windows-1252 where that spelling is no UTF-8.
 std::vector<QByteArray> SameFileNames(const QString& fileName)
 {
     const QByteArray exact = FileNames::ToBytes(fileName);
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QStringView stem = QStringView(fileName).first(dot < 0 ? fileName.size() : dot);
-    const QByteArray extension = dot < 0 ? QByteArray() : exact.sliced(FileNames::ToBytes(stem).size() + 1);
-
-    std::vector<QByteArray> stems{FileNames::ToBytes(stem)};
-    QByteArray codePage;
-    if (!Windows1252::Encode(stem, codePage) && !FileNames::IsValidUtf8(codePage))
-        stems.push_back(codePage);
-    // A dish type's extension is three letters; a longer one is no dish
-    // type's, and its spellings are not looked for.
-    const bool letters = extension.size() <= 3 && std::all_of(extension.begin(), extension.end(), [](char c) {
-                             return std::isalpha(uchar(c)) != 0;
-                         });
+    const Spellings spellings = SpellingsOf(fileName, exact);
+    const QByteArray& extension = spellings.Extension;
     std::vector<QByteArray> names{exact};
-    for (const QByteArray& each : stems) {
-        if (dot < 0) {
+    for (const QByteArray& each : spellings.Stems) {
+        if (!spellings.HasDot) {
             if (each != exact)
                 names.push_back(each);
             continue;
         }
-        const unsigned variants = letters ? 1u << extension.size() : 1u;
+        const unsigned variants = spellings.AnyCase ? 1u << extension.size() : 1u;
         for (unsigned variant = 0; variant < variants; ++variant) {
             QByteArray name = each + '.';
             for (qsizetype i = 0; i < extension.size(); ++i) {
@@ -342,6 +365,26 @@ std::vector<QByteArray> SameFileNames(const QString& fileName)
         }
     }
     return names;
+}
+
+// What every name of SameFileNames(fileName) is known by: its stem, a dot
+// and its extension in lower case. A name's own key is among those of
+// every file name whose SameFileNames hold it.
+std::size_t SpellingKey(QByteArrayView stem, QByteArrayView extension, bool hasDot)
+{
+    std::string key(stem.data(), std::size_t(stem.size()));
+    if (hasDot) {
+        key += '.';
+        for (const char c : extension)
+            key += char(std::tolower(uchar(c)));
+    }
+    return std::hash<std::string>{}(key);
+}
+
+std::size_t SpellingKeyOfName(QByteArrayView name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? SpellingKey(name, {}, false) : SpellingKey(name.first(dot), name.sliced(dot + 1), true);
 }
 
 } // namespace
@@ -514,7 +557,81 @@ Outcome<WriteReport> RecipeStore::WriteRecipeAsListed(const QString& fileName,
     return Write(fileName, record, RecipeFileVersion(), true, FolderFlush::Now);
 }
 
-SaveBatch::SaveBatch(const RecipeStore& store) : store_(store) {}
+namespace detail {
+
+// The threads a batch's saves run on, started as saves wait for one, up to
+// the batch's number.
+class SaveThreads {
+public:
+    using Task = std::packaged_task<Outcome<WriteReport>()>;
+
+    explicit SaveThreads(unsigned most) : most_(most) {}
+    ~SaveThreads()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    SaveThreads(const SaveThreads&) = delete;
+    SaveThreads& operator=(const SaveThreads&) = delete;
+
+    // Runs the task on a thread; here, when there is none and none can be
+    // started.
+    void Run(Task task)
+    {
+        std::unique_lock lock(mutex_);
+        if (idle_ <= 0 && threads_.size() < most_) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                if (threads_.empty()) {
+                    lock.unlock();
+                    task();
+                    return;
+                }
+            }
+        }
+        tasks_.push_back(std::move(task));
+        --idle_;
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        ++idle_;
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty())
+                return;
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            ++idle_;
+        }
+    }
+
+    const std::size_t most_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    // Threads waiting for a task, less the tasks waiting for a thread.
+    std::ptrdiff_t idle_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace detail
+
+SaveBatch::SaveBatch(const RecipeStore& store, unsigned threads) : store_(store), threads_(threads) {}
 
 SaveBatch::~SaveBatch()
 {
@@ -578,8 +695,85 @@ Outcome<WriteReport> SaveBatch::Save(const QString& fileName, const RecipeRecord
                         looked && lookedFor_ == fileName ? looked.get() : nullptr);
 }
 
+// Whether the folder tells every two names apart byte by byte, so that
+// saves of two names never meet in one file: the local file systems that
+// do, unless the folder is marked to ignore letter case.
+bool SaveBatch::Threaded()
+{
+    if (threaded_)
+        return *threaded_;
+    const int directory = store_.folder_->fd.Get();
+    struct statfs system {};
+    int flags = 0;
+    threaded_ = ::fstatfs(directory, &system) == 0
+        && (system.f_type == EXT4_SUPER_MAGIC || system.f_type == TMPFS_MAGIC
+            || system.f_type == BTRFS_SUPER_MAGIC || system.f_type == F2FS_SUPER_MAGIC)
+        && ::ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_CASEFOLD_FL);
+    return *threaded_;
+}
+
+void SaveBatch::Start(const QString& fileName, const RecipeRecord& record, bool asListed)
+{
+    std::unique_ptr<SaveTarget> looked = std::move(looked_);
+    if (looked && lookedFor_ != fileName)
+        looked.reset();
+    if (threads_ > 1 && looked && !looked->Existing && Threaded()) {
+        pending_ = true;
+        const std::size_t key = SpellingKeyOfName(looked->Name);
+        detail::SaveThreads::Task save(
+            [store = store_, fileName, record, asListed, target = std::move(*looked)] {
+                return store.Write(fileName, record, RecipeFileVersion(), asListed,
+                                   RecipeStore::FolderFlush::ByBatch, &target);
+            });
+        started_.push_back({save.get_future(), key});
+        startedKeys_.insert(key);
+        if (!saveThreads_)
+            saveThreads_ = std::make_unique<detail::SaveThreads>(threads_);
+        saveThreads_->Run(std::move(save));
+        return;
+    }
+    looked_ = std::move(looked);
+    Outcome<WriteReport> saved = Save(fileName, record, asListed);
+    const std::size_t key = SpellingKeyOfName(FileNames::ToBytes(saved ? saved.Value().FileName : fileName));
+    std::promise<Outcome<WriteReport>> done;
+    done.set_value(std::move(saved));
+    started_.push_back({done.get_future(), key});
+    startedKeys_.insert(key);
+}
+
+qsizetype SaveBatch::Started() const
+{
+    return qsizetype(started_.size());
+}
+
+bool SaveBatch::FirstDone() const
+{
+    using namespace std::chrono_literals;
+    return started_.front().Result.wait_for(0s) == std::future_status::ready;
+}
+
+Outcome<WriteReport> SaveBatch::TakeFirst()
+{
+    StartedSave first = std::move(started_.front());
+    started_.pop_front();
+    startedKeys_.erase(startedKeys_.find(first.Key));
+    return first.Result.get();
+}
+
+bool SaveBatch::MeetsStarted(const QString& fileName) const
+{
+    if (started_.empty())
+        return false;
+    const Spellings spellings = SpellingsOf(fileName, FileNames::ToBytes(fileName));
+    return std::any_of(spellings.Stems.begin(), spellings.Stems.end(), [&](const QByteArray& stem) {
+        return startedKeys_.contains(SpellingKey(stem, spellings.Extension, spellings.HasDot));
+    });
+}
+
 Outcome<void> SaveBatch::Finish()
 {
+    for (const StartedSave& each : started_)
+        each.Result.wait();
     if (!pending_)
         return {};
     pending_ = false;

@@ -10,8 +10,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace larderwick {
@@ -49,6 +53,7 @@ struct RecipeFolder;
 struct ListedNames;
 class NamesSeen;
 struct SaveTarget;
+class SaveThreads;
 } // namespace detail
 
 // The names of one listing, in listing order, held as their bytes in one
@@ -242,7 +247,12 @@ private:
 // tells the saves done only once Finish has succeeded.
 class SaveBatch {
 public:
-    explicit SaveBatch(const RecipeStore& store);
+    // How many threads a batch of many saves is given: the disk's waits for
+    // their syncs overlap, while each file is still synced before its name.
+    static constexpr unsigned ThreadsForMany = 8;
+
+    // Start saves on up to `threads` threads of the batch's own.
+    explicit SaveBatch(const RecipeStore& store, unsigned threads = 1);
     // A batch given up without Finish (an early return) still flushes the
     // folder; only Finish tells whether that worked.
     ~SaveBatch();
@@ -263,13 +273,37 @@ public:
     Outcome<WriteReport> WriteRecipe(const QString& fileName, const RecipeRecord& record);
     Outcome<WriteReport> WriteRecipeAsListed(const QString& fileName, const RecipeRecord& record);
 
+    // The same save, going on while the caller does. A new file, where the
+    // look just before found none, is saved on one of the batch's threads
+    // when the folder tells every two names apart byte by byte (a folder
+    // that ignores letter case could take two of them for one file); any
+    // other save is made here, before this returns. Its outcome waits for
+    // TakeFirst, in the order the saves were started.
+    void Start(const QString& fileName, const RecipeRecord& record, bool asListed);
+    // How many saves started wait to be taken.
+    qsizetype Started() const;
+    // Whether the first of them is done, so that TakeFirst would not wait.
+    bool FirstDone() const;
+    // The first one's outcome, once it is done.
+    Outcome<WriteReport> TakeFirst();
+    // Whether a save started and not taken may land on a name that a look or
+    // a save of `fileName` would meet.
+    bool MeetsStarted(const QString& fileName) const;
+
     // Flushes the folder, once, when a save has been tried since the last
-    // flush; the reason when the disk refuses.
+    // flush, after every save started is done; the reason when the disk
+    // refuses.
     Outcome<void> Finish();
 
 private:
     Outcome<WriteReport> Save(const QString& fileName, const RecipeRecord& record, bool asListed);
     const detail::NamesSeen* NamesSeen(int directory);
+    bool Threaded();
+
+    struct StartedSave {
+        std::future<Outcome<WriteReport>> Result;
+        std::size_t Key;
+    };
 
     RecipeStore store_;
     bool pending_ = false;
@@ -280,6 +314,14 @@ private:
     // The last look, until the next save takes it.
     QString lookedFor_;
     std::unique_ptr<detail::SaveTarget> looked_;
+    // The saves started and not taken, first first, and the keys of their
+    // names (see MeetsStarted).
+    std::deque<StartedSave> started_;
+    std::unordered_multiset<std::size_t> startedKeys_;
+    const unsigned threads_;
+    std::optional<bool> threaded_;
+    // Last, so that its threads stop before what they use goes.
+    std::unique_ptr<detail::SaveThreads> saveThreads_;
 };
 
 // Reads the files of the store's listings one after another, for reading a

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -83,6 +84,23 @@ void CountUnsyncedRenames(SaveStep step)
     if (step == SaveStep::Replaced
         && larderwick::testing::SyncLog::TimesSynced(hookTarget.Path.constData()) != 1)
         ++renamedUnsynced;
+}
+
+// How often a save put its file under its name while some name in the
+// folder `hookTarget.Path` held a file never synced, the one file another
+// program put there aside. (A file dropped after its sync may leave its
+// inode to the next, so more than one sync is no fault.) Saves started in
+// a batch reach this on its threads.
+std::atomic<int> namesUnsynced = 0;
+const QByteArray OtherProgramsName = "Tart 20.des";
+void CountNamesUnsynced(SaveStep step)
+{
+    if (step != SaveStep::Replaced)
+        return;
+    for (const QByteArray& name : ByteEntries(hookTarget.Path))
+        if (!name.startsWith('.') && name != OtherProgramsName
+            && larderwick::testing::SyncLog::TimesSynced(hookTarget.Path + '/' + name) < 1)
+            ++namesUnsynced;
 }
 
 void KillHere(SaveStep step)
@@ -153,6 +171,7 @@ private Q_SLOTS:
     void batchSavesWhereItsLookFound();
     void batchLooksSeeFilesMadeSince_data();
     void batchLooksSeeFilesMadeSince();
+    void startedSavesKeepTheBatchsGuarantees();
 
 private:
     QByteArray Folder() const { return QFile::encodeName(dir_->path()); }
@@ -894,6 +913,66 @@ void SavingTest::batchLooksSeeFilesMadeSince()
                                 "Quince Tart.des"}));
     QCOMPARE(BytesAt(PathOf("Fig Tart.DES")), NewBytes);
     QCOMPARE(TrashFiles(), QList<QByteArray>{"Fig Tart.DES"});
+}
+
+// Saves started side by side keep every guarantee of a batch's save: no
+// name ever holds a file that was not synced, each outcome comes back in
+// the order the saves were started, a file put under a name since its look
+// is left as it is, a recipe replaced is in the trash, and the folder is
+// flushed once, after every file, though the last saves were never taken.
+void SavingTest::startedSavesKeepTheBatchsGuarantees()
+{
+    QVERIFY(PutBytesAt(PathOf("Apple Pie.des"), OldBytes));
+    const larderwick::testing::SyncLog log;
+    hookTarget.Path = Folder();
+    namesUnsynced = 0;
+    const Seams seams(&CountNamesUnsynced, false);
+    const auto tart = [](int i) { return u"Tart %1.des"_s.arg(i); };
+    {
+        larderwick::SaveBatch batch(Store(), larderwick::SaveBatch::ThreadsForMany);
+        QCOMPARE(batch.ExistingFileFor(u"Apple Pie.des"_s).Value(), u"Apple Pie.des"_s);
+        batch.Start(u"Apple Pie.des"_s, larderwick::testing::PearPieRecord, false);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(batch.ExistingFileFor(tart(i)).Value(), QString());
+            if (i == 20)
+                QVERIFY(PutBytesAt(PathOf(OtherProgramsName), OldBytes));
+            batch.Start(tart(i), larderwick::testing::PearPieRecord, false);
+        }
+        QCOMPARE(batch.Started(), 41);
+        const auto over = batch.TakeFirst();
+        QVERIFY2(over.Ok(), qPrintable(over.Reason()));
+        QCOMPARE(over.Value().FileName, u"Apple Pie.des"_s);
+        QCOMPARE(over.Value().Earlier, EarlierFile::Trashed);
+        for (int i = 0; i < 40; ++i) {
+            const auto added = batch.TakeFirst();
+            if (i == 20) {
+                QVERIFY(!added.Ok());
+                QVERIFY2(added.Reason().contains(u"appeared in the recipe folder"_s),
+                         qPrintable(added.Reason()));
+                continue;
+            }
+            QVERIFY2(added.Ok(), qPrintable(added.Reason()));
+            QCOMPARE(added.Value().FileName, tart(i));
+            QCOMPARE(added.Value().Earlier, EarlierFile::None);
+        }
+        for (int i = 40; i < 60; ++i) {
+            QCOMPARE(batch.ExistingFileFor(tart(i)).Value(), QString());
+            batch.Start(tart(i), larderwick::testing::PearPieRecord, false);
+        }
+        const auto finished = batch.Finish();
+        QVERIFY2(finished.Ok(), qPrintable(finished.Reason()));
+        QVERIFY(log.FolderSyncedLastAndOnce());
+    }
+    QVERIFY(log.FolderSyncedLastAndOnce());
+    QCOMPARE(namesUnsynced.load(), 0);
+    QList<QByteArray> expected{"Apple Pie.des"};
+    for (int i = 0; i < 60; ++i)
+        expected << tart(i).toUtf8();
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(Recipes(), expected);
+    QCOMPARE(BytesAt(PathOf(OtherProgramsName)), OldBytes);
+    QCOMPARE(BytesAt(PathOf("Tart 59.des")), NewBytes);
+    QCOMPARE(TrashFiles(), QList<QByteArray>{"Apple Pie.des"});
 }
 
 QTEST_GUILESS_MAIN(SavingTest)
