@@ -362,6 +362,22 @@ void ExportTest::mealMasterColumns_data()
               "  then fold in the flour.\r\n"
               "\r\n"
             + end;
+    QTest::newRow("lines just as wide as their column, and one wider")
+        << u"Test"_s << u"1 c flour sifted with the baking\n1 c flour, sifted with the baking"_s
+        << u"Stir the flour into the butter and the sugar, then bake it for an hour now\n"
+           "Stir the flour into the butter and the sugar, then bake it for an hour more"_s
+        << head
+            + "      Title: Test\r\n Categories: Dessert\r\n\r\n"
+              "      1 c  flour sifted with the baking\r\n"
+              "      1 c  flour, sifted with the\r\n"
+              "           -baking\r\n"
+              "\r\n"
+              "  Stir the flour into the butter and the sugar, then bake it for an hour now\r\n"
+              "\r\n"
+              "  Stir the flour into the butter and the sugar, then bake it for an hour\r\n"
+              "  more\r\n"
+              "\r\n"
+            + end;
     QTest::newRow("the name's blanks tidied, the first yield only")
         << u"  Two\r\nLines\t here "_s << QString() << u"Yield: 2 loaves\nMix.\nServes: 4"_s
         << head
