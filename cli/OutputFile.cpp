@@ -87,6 +87,8 @@ QByteArray FreshName(Take take)
 UnnamedOpenFunction unnamedOpenFunction = nullptr;
 WriteFunction writeFunction = nullptr;
 WritebackFunction writebackFunction = nullptr;
+ReserveFunction reserveFunction = nullptr;
+TrimFunction trimFunction = nullptr;
 
 int OpenUnnamed(int directory, mode_t mode)
 {
@@ -257,6 +259,47 @@ private:
     std::thread thread_;
 };
 
+// Reserves the file's blocks a step ahead of what is written (fallocate,
+// the size kept), so a write only fills blocks already its own: on ext4 a
+// large export's writes then take a third less time on the one thread that
+// makes them. It is only a hint: once the call is refused, for want of
+// room, of support or for any other reason, the writes go on without it,
+// and they and the fsync tell whatever cannot be written.
+class Reservation {
+public:
+    explicit Reservation(int fd) : fd_(fd) {}
+
+    // The file is to hold `end` bytes.
+    void Before(off_t end)
+    {
+        if (end <= reserved_ || stopped_)
+            return;
+        const off_t length = std::max(Step, end - reserved_);
+        tried_ = true;
+        if ((reserveFunction ? reserveFunction : &::fallocate)(fd_, FALLOC_FL_KEEP_SIZE, reserved_, length)
+            != 0) {
+            stopped_ = true;
+            return;
+        }
+        reserved_ += length;
+    }
+
+    // Gives back the blocks reserved past `size`, the file's end: 0, or -1
+    // with errno set.
+    int Trim(off_t size) const
+    {
+        return tried_ ? (trimFunction ? trimFunction : &::ftruncate)(fd_, size) : 0;
+    }
+
+private:
+    static constexpr off_t Step = off_t(8) << 20;
+
+    const int fd_;
+    off_t reserved_ = 0;
+    bool tried_ = false;
+    bool stopped_ = false;
+};
+
 // Renames the temporary file `name` to `base`, where a regular file stood a
 // moment ago, unless something else stands there now.
 Outcome<void> ReplaceRegular(int directory, const char* name, const QByteArray& base, const QByteArray& path)
@@ -368,8 +411,11 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
 
     int writeError = 0;
     Writeback writeback(file.Get());
+    Reservation reservation(file.Get());
     off_t size = 0;
     const Outcome<void> produced = produce([&](QByteArrayView part) {
+        if (writeError == 0)
+            reservation.Before(size + part.size());
         if (writeError == 0 && !Write(file.Get(), part))
             writeError = errno != 0 ? errno : EIO;
         if (writeError == 0)
@@ -381,8 +427,8 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
     if (writeError == 0 && !produced)
         return produced;
     errno = writeError;
-    bool written =
-        writeError == 0 && (!replacing || ::fchmod(file.Get(), mode) == 0) && ::fsync(file.Get()) == 0;
+    bool written = writeError == 0 && reservation.Trim(size) == 0
+        && (!replacing || ::fchmod(file.Get(), mode) == 0) && ::fsync(file.Get()) == 0;
     // A named file is closed before it is put in place, as closing reports a
     // late write error on some file systems; those have no O_TMPFILE.
     if (written && !unnamed)
@@ -423,11 +469,14 @@ Outcome<QString> WriteOutputFile(const QByteArray& path, const OutputProducer& p
     return warnings.join(u' ');
 }
 
-void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write, WritebackFunction writeback)
+void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write, WritebackFunction writeback,
+                                  ReserveFunction reserve, TrimFunction trim)
 {
     unnamedOpenFunction = open;
     writeFunction = write;
     writebackFunction = writeback;
+    reserveFunction = reserve;
+    trimFunction = trim;
 }
 
 } // namespace larderwick::cli

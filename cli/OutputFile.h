@@ -43,12 +43,17 @@ inline constexpr std::chrono::seconds StaleTemporaryAge = std::chrono::hours(1);
 
 // The steps tests replace: the open of the nameless temporary file in the
 // folder `directory`, to refuse it as some file systems do, the write of
-// the bytes, to stop an export midway, and the start of their writeback
-// (sync_file_range), to fail it. Null puts the real call back.
+// the bytes, to stop an export midway, the start of their writeback
+// (sync_file_range), the reservation of blocks ahead of them (fallocate)
+// and the return of those left past the end (ftruncate), to fail them.
+// Null puts the real call back.
 using UnnamedOpenFunction = int (*)(int directory, int flags, mode_t mode);
 using WriteFunction = bool (*)(int fd, QByteArrayView bytes);
 using WritebackFunction = int (*)(int fd, off_t offset, off_t count, unsigned int flags);
+using ReserveFunction = int (*)(int fd, int mode, off_t offset, off_t length);
+using TrimFunction = int (*)(int fd, off_t size);
 void SetOutputFileStepsForTesting(UnnamedOpenFunction open, WriteFunction write,
-                                  WritebackFunction writeback = nullptr);
+                                  WritebackFunction writeback = nullptr, ReserveFunction reserve = nullptr,
+                                  TrimFunction trim = nullptr);
 
 } // namespace larderwick::cli

@@ -9,9 +9,14 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -479,6 +484,43 @@ QChar* TidyBlanksInto(QStringView line, QChar* const begin)
     return end;
 }
 
+// From a non-blank at `at`, the end of the run that tidying leaves as it
+// is: non-blanks and single spaces between them. It ends at the first other
+// blank (a line end among them) or at a space that is not followed by a
+// non-blank.
+const char16_t* TidyRunEnd(const char16_t* at, const char16_t* const end)
+{
+#ifdef __SSE2__
+    // Eight characters at once, each with the one after it.
+    const auto blanks = [](__m128i units) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i range = _mm_set1_epi16(0x20);
+        // At most U+0020, or from U+007F to U+009F, compared unsigned.
+        return _mm_or_si128(
+            _mm_cmpeq_epi16(_mm_subs_epu16(units, range), zero),
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(0x7F)), range), zero));
+    };
+    while (end - at > 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i spaces = _mm_cmpeq_epi16(units, _mm_set1_epi16(0x20));
+        const __m128i blank = blanks(units);
+        const __m128i stops =
+            _mm_or_si128(_mm_andnot_si128(spaces, blank), _mm_and_si128(spaces, blanks(next)));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + std::countr_zero(unsigned(mask)) / 2;
+        at += 8;
+    }
+#endif
+    for (; at != end; ++at) {
+        if (!IsBlank(*at))
+            continue;
+        if (*at != u' ' || at + 1 == end || IsBlank(at[1]))
+            return at;
+    }
+    return end;
+}
+
 } // namespace
 
 QString TidyBlanks(QStringView line)
@@ -505,30 +547,44 @@ QString JoinedIngredient(std::initializer_list<QStringView> parts, QStringView p
 
 void ForEachTidiedLine(QStringView field, const std::function<void(QStringView line)>& take)
 {
-    // One pass, blanks tidied as TidyBlanks tidies them. Every CR and every
-    // LF ends a line: both are blanks, and a line left empty is left out,
-    // so a CR LF counts as one line end all the same.
-    QVarLengthArray<QChar, 1024> tidied(field.size());
-    QChar* const begin = tidied.data();
-    QChar* end = begin;
-    bool pendingBlank = false;
-    for (const QChar c : field) {
-        if (!IsBlank(c)) {
-            if (pendingBlank)
-                *end++ = u' ';
-            pendingBlank = false;
-            *end++ = c;
-        } else if (c == u'\r' || c == u'\n') {
-            if (end != begin)
-                take(QStringView(begin, end - begin));
-            end = begin;
-            pendingBlank = false;
-        } else {
-            pendingBlank = end != begin;
+    // Every CR and every LF ends a line, and each line is tidied as
+    // TidyBlanks tidies it; a line left empty is left out, so a CR LF counts
+    // as one line end all the same. Most lines are tidy as they stand and
+    // are handed on where they lie; the rest are tidied into `tidied`.
+    const char16_t* at = field.utf16();
+    const char16_t* const end = at + field.size();
+    QVarLengthArray<QChar, 1024> tidied;
+    while (at != end) {
+        // Blanks before a line's first character, line ends among them.
+        if (IsBlank(*at)) {
+            ++at;
+            continue;
         }
+        const char16_t* const first = at;
+        at = TidyRunEnd(at, end);
+        if (at == end || *at == u'\r' || *at == u'\n') {
+            take(QStringView(first, at));
+            continue;
+        }
+        // The run so far stays as it is; the rest of the line is tidied one
+        // character at a time.
+        if (tidied.size() < field.size())
+            tidied.resize(field.size());
+        QChar* const begin = tidied.data();
+        QChar* out = std::copy(first, at, begin);
+        bool pendingBlank = false;
+        for (; at != end && *at != u'\r' && *at != u'\n'; ++at) {
+            if (IsBlank(*at)) {
+                pendingBlank = true;
+                continue;
+            }
+            if (pendingBlank)
+                *out++ = u' ';
+            pendingBlank = false;
+            *out++ = *at;
+        }
+        take(QStringView(begin, out - begin));
     }
-    if (end != begin)
-        take(QStringView(begin, end - begin));
 }
 
 QStringList TidiedLines(const QString& field)

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace larderwick::formats {
@@ -22,8 +26,32 @@ void AppendEscaped(QString& out, QStringView text)
     out.resize(start + 2 * text.size() + 1);
     QChar* const begin = out.data() + start;
     QChar* end = begin;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    const char16_t* next = text.utf16();
+    const char16_t* const stop = next + text.size();
+    while (next != stop) {
+#ifdef __SSE2__
+        // Eight characters at once while none needs escaping, as most do not.
+        const auto is = [](__m128i units, char16_t c) {
+            return _mm_cmpeq_epi16(units, _mm_set1_epi16(short(c)));
+        };
+        for (; stop - next >= 8; next += 8, end += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+            const __m128i marks =
+                _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_or_si128(is(units, u'\\'), is(units, u'`')),
+                                                       _mm_or_si128(is(units, u'*'), is(units, u'_'))),
+                                          _mm_or_si128(_mm_or_si128(is(units, u'['), is(units, u']')),
+                                                       _mm_or_si128(is(units, u'<'), is(units, u'>')))),
+                             _mm_or_si128(_mm_or_si128(is(units, u'#'), is(units, u'|')),
+                                          _mm_or_si128(is(units, u'~'), is(units, u'&'))));
+            if (_mm_movemask_epi8(marks) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(end), units);
+        }
+        if (next == stop)
+            break;
+#endif
+        const char16_t c = *next++;
+        switch (c) {
         case u'\\':
         case u'`':
         case u'*':

@@ -514,12 +514,16 @@ constexpr text::FramedDialect MealMaster{
 template <typename Take>
 void ForEachWrappedLine(QStringView text, qsizetype width, const Take& take)
 {
+    // Most lines fit as they are.
+    if (text.size() <= width) {
+        if (!text.isEmpty())
+            take(text);
+        return;
+    }
     qsizetype lineStart = 0;
     qsizetype lineEnd = 0;
     for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf(u' ', at);
-        if (end < 0)
-            end = text.size();
+        const qsizetype end = std::find(text.begin() + at, text.end(), u' ') - text.begin();
         const QStringView word = text.sliced(at, end - at);
         if (lineEnd > lineStart && lineEnd - lineStart + 1 + word.size() > width && !StartsStep(word)) {
             take(text.sliced(lineStart, lineEnd - lineStart));
@@ -535,8 +539,9 @@ void ForEachWrappedLine(QStringView text, qsizetype width, const Take& take)
 // The first word of `text` and the rest after its blank.
 std::pair<QStringView, QStringView> FirstWord(QStringView text)
 {
-    const qsizetype blank = text.indexOf(u' ');
-    return blank < 0 ? std::pair(text, QStringView()) : std::pair(text.first(blank), text.sliced(blank + 1));
+    const qsizetype blank = std::find(text.begin(), text.end(), u' ') - text.begin();
+    return blank == text.size() ? std::pair(text, QStringView())
+                                : std::pair(text.first(blank), text.sliced(blank + 1));
 }
 
 // A tidied ingredient line, "1 1/2 c flour", in its columns: quantity in 7

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace larderwick::Windows1252 {
@@ -58,7 +62,25 @@ QString Decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at once while none is in 0x80..0x9F: every other byte
+    // is its own code point.
+    const __m128i zero = _mm_setzero_si128();
+    for (; bytes.size() - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const __m128i high = _mm_cmpeq_epi8(
+            _mm_subs_epu8(_mm_sub_epi8(chunk, _mm_set1_epi8(char(0x80))), _mm_set1_epi8(0x1F)), zero);
+        if (_mm_movemask_epi8(high) != 0)
+            for (qsizetype j = i; j < i + 16; ++j)
+                out[j] = DecodeTable[static_cast<unsigned char>(bytes[j])];
+        else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        }
+    }
+#endif
+    for (; i < bytes.size(); ++i)
         out[i] = DecodeTable[static_cast<unsigned char>(bytes[i])];
     return text;
 }
@@ -74,15 +96,32 @@ std::optional<char32_t> Encode(QStringView text, QByteArray& out)
     out.resize(start + text.size());
     char* at = out.data() + start;
     const qsizetype n = text.size();
+    const char16_t* const units = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
+#ifdef __SSE2__
+        // Eight units at once while each is its own byte: below U+0080 or
+        // in U+00A0..U+00FF.
+        const __m128i zero = _mm_setzero_si128();
+        for (; n - i >= 8; i += 8, at += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i byte = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0xFF)), zero);
+            const __m128i high = _mm_cmpeq_epi16(
+                _mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(0x80)), _mm_set1_epi16(0x1F)), zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(high, byte)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(chunk, chunk));
+        }
+        if (i == n)
+            break;
+#endif
+        const char16_t u = units[i];
         if (u < 0x80) {
             *at++ = char(u);
             continue;
         }
         char32_t c = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-            c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            c = QChar::surrogateToUcs4(u, units[i + 1]);
         const std::optional<char> byte = EncodeOne(c);
         if (!byte) {
             out.truncate(at - out.constData());

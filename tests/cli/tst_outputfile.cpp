@@ -1,7 +1,7 @@
 // The writing of an export file, step by step: a temporary file without a
 // name where the file system makes one and a named one where it refuses, an
-// export killed midway, what turns up at the path while it is written, and
-// a writeback that fails.
+// export killed midway, what turns up at the path while it is written, a
+// writeback that fails, and blocks reserved ahead of the writes.
 #include "OutputFile.h"
 
 #include <QDir>
@@ -88,6 +88,30 @@ int WritebackFails(int, off_t, off_t, unsigned int)
     return -1;
 }
 
+// A reservation of blocks that takes `reservesLeft` more calls, then
+// fails with this error, after reserving half of what it is asked for when
+// `halfReserved`.
+int reserveError = 0;
+int reservesLeft = 0;
+bool halfReserved = false;
+int ReserveFails(int fd, int mode, off_t offset, off_t length)
+{
+    if (reservesLeft-- > 0)
+        return ::fallocate(fd, mode, offset, length);
+    if (halfReserved && ::fallocate(fd, mode, offset, length / 2) != 0)
+        return -1;
+    errno = reserveError;
+    return -1;
+}
+
+// The return of blocks past the end, failing with this error.
+int trimError = 0;
+int TrimFails(int, off_t)
+{
+    errno = trimError;
+    return -1;
+}
+
 // The steps put back on every way out of a test.
 struct Steps {
     Steps(cli::WriteFunction write, int refused)
@@ -157,6 +181,8 @@ private Q_SLOTS:
     void somethingTurnsUpWhileWriting();
     void writebackFails_data();
     void writebackFails();
+    void blocksReservedAhead_data();
+    void blocksReservedAhead();
 };
 
 void OutputFileTest::killedMidWrite_data()
@@ -401,6 +427,76 @@ void OutputFileTest::writebackFails()
         QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("all.json")});
         QCOMPARE(QFileInfo(path).size(), qint64(32) * part.size());
     }
+}
+
+void OutputFileTest::blocksReservedAhead_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("reserves");
+    QTest::addColumn<bool>("half");
+    QTest::addColumn<int>("untrimmed");
+
+    // The reservation is a hint: whatever refuses it, the file is written
+    // whole, and no block reserved is left past its end. Blocks that cannot
+    // be given back fail the export.
+    QTest::newRow("reserved") << 0 << 0 << false << 0;
+    QTest::newRow("no room at all") << int(ENOSPC) << 0 << false << 0;
+    QTest::newRow("room for a step and a half") << int(ENOSPC) << 1 << true << 0;
+    QTest::newRow("the file system does not take it") << int(EOPNOTSUPP) << 0 << false << 0;
+    QTest::newRow("the disk fails after a step") << int(EIO) << 1 << false << 0;
+    QTest::newRow("the blocks past the end stay") << 0 << 0 << false << int(EIO);
+}
+
+void OutputFileTest::blocksReservedAhead()
+{
+    QFETCH(int, error);
+    QFETCH(int, reserves);
+    QFETCH(bool, half);
+    QFETCH(int, untrimmed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("all.json");
+    // Parts that end off a block's edge, past the first step of reservation
+    // and short of the second's end.
+    QByteArray part(1 << 20, 'x');
+    part += "y\n";
+    constexpr int Parts = 9;
+    reserveError = error;
+    reservesLeft = reserves;
+    halfReserved = half;
+    trimError = untrimmed;
+    cli::SetOutputFileStepsForTesting(nullptr, nullptr, nullptr, error == 0 ? nullptr : &ReserveFails,
+                                      untrimmed == 0 ? nullptr : &TrimFails);
+    const Outcome<QString> written = cli::WriteOutputFile(
+        QFile::encodeName(path),
+        [&](const cli::PartWriter& write) {
+            bool writing = true;
+            for (int i = 0; i < Parts && writing; ++i)
+                writing = write(part);
+            return Outcome<void>();
+        },
+        Existing::Keep);
+    cli::SetOutputFileStepsForTesting(nullptr, nullptr);
+
+    if (untrimmed != 0) {
+        QVERIFY(!written.Ok());
+        QCOMPARE(written.Reason(),
+                 QStringLiteral("\"%1\" cannot be written: Input/output error; nothing was written there.")
+                     .arg(path));
+        QCOMPARE(Entries(dir.path()), QStringList());
+        return;
+    }
+    QVERIFY2(written.Ok(), qPrintable(written.Reason()));
+    QCOMPARE(written.Value(), QString());
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("all.json")});
+    QCOMPARE(Read(path), part.repeated(Parts));
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+    // Blocks of 512 bytes; a file system may keep up to a few of its own
+    // blocks beyond the last byte, far short of a step of reservation.
+    QVERIFY2(qint64(status.st_blocks) * 512 < status.st_size + (1 << 20),
+             qPrintable(QStringLiteral("%1 bytes in %2 blocks").arg(status.st_size).arg(status.st_blocks)));
 }
 
 QTEST_GUILESS_MAIN(OutputFileTest)

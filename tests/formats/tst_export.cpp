@@ -92,6 +92,8 @@ private Q_SLOTS:
     void mealMasterRoundTrip();
     void mealMasterRefuses();
     void markdown();
+    void markdownEscapesAnywhere_data();
+    void markdownEscapesAnywhere();
 
 private:
     static QList<ExportItem> Items(const QList<StoredRecipe>& recipes)
@@ -360,6 +362,22 @@ void ExportTest::mealMasterColumns_data()
               "  then fold in the flour.\r\n"
               "\r\n"
             + end;
+    QTest::newRow("lines just as wide as their column, and one wider")
+        << u"Test"_s << u"1 c flour sifted with the baking\n1 c flour, sifted with the baking"_s
+        << u"Stir the flour into the butter and the sugar, then bake it for an hour now\n"
+           "Stir the flour into the butter and the sugar, then bake it for an hour more"_s
+        << head
+            + "      Title: Test\r\n Categories: Dessert\r\n\r\n"
+              "      1 c  flour sifted with the baking\r\n"
+              "      1 c  flour, sifted with the\r\n"
+              "           -baking\r\n"
+              "\r\n"
+              "  Stir the flour into the butter and the sugar, then bake it for an hour now\r\n"
+              "\r\n"
+              "  Stir the flour into the butter and the sugar, then bake it for an hour\r\n"
+              "  more\r\n"
+              "\r\n"
+            + end;
     QTest::newRow("the name's blanks tidied, the first yield only")
         << u"  Two\r\nLines\t here "_s << QString() << u"Yield: 2 loaves\nMix.\nServes: 4"_s
         << head
@@ -496,6 +514,39 @@ Dish type: Drinks
 1. Pour.
 )"_s;
     QCOMPARE(QString::fromUtf8(ExportMarkdown(items)), expected);
+}
+
+void ExportTest::markdownEscapesAnywhere_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("written");
+
+    for (const QString& mark :
+         {u"\\"_s, u"`"_s, u"*"_s, u"_"_s, u"["_s, u"]"_s, u"<"_s, u">"_s, u"#"_s, u"|"_s, u"~"_s, u"&"_s})
+        QTest::newRow(qPrintable(mark)) << mark << u'\\' + mark;
+    for (const QString& plain : {u"$"_s, u"^"_s, u"{"_s, u"\u00E9"_s, u"\u9E21"_s})
+        QTest::newRow(qPrintable(plain)) << plain << plain;
+}
+
+void ExportTest::markdownEscapesAnywhere()
+{
+    QFETCH(QString, character);
+    QFETCH(QString, written);
+
+    // At every place in a line, so that it falls at each place in a run of
+    // characters looked at together.
+    const QString line = u"Stir the honey into the beans and bake it"_s;
+    for (qsizetype at = 0; at <= line.size(); ++at) {
+        const ExportItem item{&DishTypeTable[2],
+                              {.RecipeName = u"Pie"_s,
+                               .Ingredients = line.first(at) + character + line.sliced(at),
+                               .Directions = u"Bake."_s,
+                               .TypeOfDish = u"Dessert"_s},
+                              u"Pie.des"_s};
+        const QString expected = u"- "_s + line.first(at) + written + line.sliced(at) + u'\n';
+        const QString text = QString::fromUtf8(ExportMarkdown({item}));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(ExportTest)

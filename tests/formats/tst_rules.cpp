@@ -17,6 +17,8 @@ private Q_SLOTS:
     void plainForm();
     void tidiesBlanks_data();
     void tidiesBlanks();
+    void tidiesLines_data();
+    void tidiesLines();
     void mendsNames_data();
     void mendsNames();
     void mendedNamesMakeFileNames();
@@ -97,6 +99,50 @@ void RulesTest::tidiesBlanks()
     QFETCH(QString, line);
     QFETCH(QString, tidy);
     QCOMPARE(TidyBlanks(line), tidy);
+}
+
+void RulesTest::tidiesLines_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("inserted");
+
+    QTest::newRow("two spaces") << u"  "_s;
+    QTest::newRow("a space") << u" "_s;
+    QTest::newRow("a tab") << u"\t"_s;
+    QTest::newRow("a space and a tab") << u" \t"_s;
+    QTest::newRow("a C1 control") << u"\u0085"_s;
+    QTest::newRow("the first C1 control") << u"\u007F"_s;
+    QTest::newRow("the last C1 control") << u"\u009F"_s;
+    QTest::newRow("CR LF") << u"\r\n"_s;
+    QTest::newRow("LF") << u"\n"_s;
+    QTest::newRow("a space before a CR") << u" \r"_s;
+    QTest::newRow("a CR before a space") << u"\r "_s;
+    QTest::newRow("lines of blanks alone") << u"\n \t\r\n\n"_s;
+    QTest::newRow("non-blanks next to the blanks") << u"~\u00A0"_s;
+    QTest::newRow("non-blanks far above them") << u"\u9E21\uFFFF"_s;
+    // clang-format on
+}
+
+void RulesTest::tidiesLines()
+{
+    QFETCH(QString, inserted);
+
+    // At every place in a line, so that whatever is inserted falls at each
+    // place in a run of characters looked at together, and at both ends.
+    const QString line = u"Stir the honey into the beans and bake it"_s;
+    for (qsizetype at = 0; at <= line.size(); ++at) {
+        const QString field = line.first(at) + inserted + line.sliced(at);
+        QStringList expected;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= field.size(); ++i) {
+            if (i < field.size() && field[i] != u'\r' && field[i] != u'\n')
+                continue;
+            if (const QString tidy = TidyBlanks(QStringView(field).sliced(start, i - start)); !tidy.isEmpty())
+                expected.append(tidy);
+            start = i + 1;
+        }
+        QCOMPARE(TidiedLines(field), expected);
+    }
 }
 
 void RulesTest::mendsNames_data()

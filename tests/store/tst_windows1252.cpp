@@ -30,6 +30,7 @@ class Windows1252Test : public QObject {
 private Q_SLOTS:
     void decodesEveryByte();
     void encodesEveryByteBack();
+    void everyByteAmongOthers();
     void refuses_data();
     void refuses();
     void describes_data();
@@ -59,6 +60,24 @@ void Windows1252Test::encodesEveryByteBack()
     QCOMPARE(out, "kept" + all);
 }
 
+void Windows1252Test::everyByteAmongOthers()
+{
+    // Each byte at every place of a longer text, so that it falls at each
+    // place of the characters taken together, both ways.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (qsizetype at = 0; at < 40; ++at) {
+            QByteArray bytes(40, 'a');
+            bytes[at] = char(byte);
+            QString text(40, u'a');
+            text[at] = QChar(char16_t(Expected(byte)));
+            QCOMPARE(cp::Decode(bytes), text);
+            QByteArray out;
+            QCOMPARE(cp::Encode(text, out), std::nullopt);
+            QCOMPARE(out, bytes);
+        }
+    }
+}
+
 void Windows1252Test::refuses_data()
 {
     // clang-format off
@@ -70,6 +89,7 @@ void Windows1252Test::refuses_data()
     QTest::newRow("C1 control without a byte") << u"a\u0080"_s << 0x0080u << QByteArray("a");
     QTest::newRow("U+009F, whose byte is Y diaeresis") << u"\u009F"_s << 0x009Fu << QByteArray();
     QTest::newRow("A macron") << u"\u0100"_s << 0x0100u << QByteArray();
+    QTest::newRow("far above the code page") << u"\uFFFF"_s << 0xFFFFu << QByteArray();
     QTest::newRow("emoji, a surrogate pair") << u"Pie \U0001F967!"_s << 0x1F967u << QByteArray("Pie ");
     QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) << 0xD800u << QByteArray();
     QTest::newRow("lone low surrogate") << (u"x"_s + QChar(0xDC00)) << 0xDC00u << QByteArray("x");
@@ -82,11 +102,16 @@ void Windows1252Test::refuses()
     QFETCH(uint, refused);
     QFETCH(QByteArray, bytesBefore);
 
-    QByteArray out;
-    const std::optional<char32_t> result = cp::Encode(text, out);
-    QVERIFY(result.has_value());
-    QCOMPARE(uint(*result), refused);
-    QCOMPARE(out, bytesBefore);
+    // After every count of characters that it takes, so that the refused
+    // one falls at each place of the characters taken together.
+    for (qsizetype before = 0; before < 20; ++before) {
+        QByteArray out;
+        const std::optional<char32_t> result =
+            cp::Encode(QString(before, u'a') + text + QString(20, u'a'), out);
+        QVERIFY(result.has_value());
+        QCOMPARE(uint(*result), refused);
+        QCOMPARE(out, QByteArray(before, 'a') + bytesBefore);
+    }
 }
 
 void Windows1252Test::describes_data()
