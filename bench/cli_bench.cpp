@@ -275,10 +275,7 @@ int main(int argc, char* argv[])
         QTemporaryDir exports;
         const QByteArray exportPath = QFile::encodeName(exports.filePath(QStringLiteral("all")));
         const auto exportAs = [&](const char* format) -> std::function<void()> {
-            return [&, format] {
-                run({"export", "--format", format, "--output", exportPath.constData()})();
-                ::unlink(exportPath.constData());
-            };
+            return run({"export", "--format", format, "--output", exportPath.constData()});
         };
         const std::vector<std::function<void()>> works{
             [&] { ReadEveryByte(collection.path(), threads); },
@@ -298,6 +295,9 @@ int main(int argc, char* argv[])
             for (std::size_t k = 0; k < works.size(); ++k) {
                 const std::size_t w = (std::size_t(round) + k) % works.size();
                 times[w].push_back(bench::Milliseconds(works[w]));
+                // An export's file is removed between the timings: its
+                // removal is no part of the export.
+                ::unlink(exportPath.constData());
             }
         floor = FigureOf(times[0]);
         oneThread = FigureOf(times[1]);
