@@ -41,43 +41,6 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
     return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
 }
 
-std::vector<quint32> RecipeFiles::PlacesAmong(const std::vector<QByteArrayView>& handed) const
-{
-    // An open-addressed table of the handed names' places plus one (0 is a
-    // free slot), at most half full, filled and then read on several
-    // threads: each look is a jump in memory, so one thread mostly waits.
-    std::size_t slots = 2;
-    while (slots < 2 * handed.size())
-        slots *= 2;
-    std::vector<std::atomic<quint32>> table(slots);
-    const auto firstSlot = [&](QByteArrayView name) {
-        return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())))
-            & (slots - 1);
-    };
-    InParallel(qsizetype(handed.size()), [&]() -> std::function<void(qsizetype)> {
-        return [&](qsizetype place) {
-            for (std::size_t slot = firstSlot(handed[std::size_t(place)]);; slot = (slot + 1) & (slots - 1)) {
-                quint32 free = 0;
-                if (table[slot].compare_exchange_strong(free, quint32(place + 1), std::memory_order_relaxed))
-                    return;
-            }
-        };
-    });
-    std::vector<quint32> places(rows_.size());
-    InParallel(size(), [&]() -> std::function<void(qsizetype)> {
-        return [&](qsizetype i) {
-            const QByteArrayView name = listing_.Bytes(qsizetype(rows_[std::size_t(i)]));
-            quint32 held = 0;
-            for (std::size_t slot = firstSlot(name);
-                 (held = table[slot].load(std::memory_order_relaxed)) != 0; slot = (slot + 1) & (slots - 1))
-                if (handed[held - 1] == name)
-                    break;
-            places[std::size_t(i)] = held - 1;
-        };
-    });
-    return places;
-}
-
 Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
                                const std::function<void(QByteArrayView name, bool listed)>& handOn)
 {

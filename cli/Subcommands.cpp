@@ -436,29 +436,23 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
 
-    // Each file's batch and place in it, in the files' order. Every batch
-    // but the last is full.
+    // Each file's batch and place in it, by its place among the names
+    // handed on. Every batch but the last is full.
+    const RecipeFiles& files = listed.Value();
     const std::vector<std::unique_ptr<SearchBatch>>& batches = queue.All();
-    std::vector<QByteArrayView> handed;
-    handed.reserve(batches.size() * SearchBatch::Size);
-    for (const auto& each : batches)
-        for (std::size_t at = 0; at < each->Names.size();
-             at += 1 + static_cast<unsigned char>(each->Names[at]))
-            handed.emplace_back(each->Names.data() + at + 1, static_cast<unsigned char>(each->Names[at]));
-    const std::vector<quint32> order = listed.Value().PlacesAmong(handed);
-    const auto batchOf = [&](std::size_t i) -> const SearchBatch& {
-        return *batches[order[i] / SearchBatch::Size];
+    const auto batchOf = [&](qsizetype i) -> const SearchBatch& {
+        return *batches[std::size_t(files.HandedPlace(i)) / SearchBatch::Size];
     };
-    const auto placeOf = [&](std::size_t i) { return order[i] % SearchBatch::Size; };
+    const auto placeOf = [&](qsizetype i) { return std::size_t(files.HandedPlace(i)) % SearchBatch::Size; };
     bool allRead = true;
     if (std::any_of(batches.begin(), batches.end(), [](const auto& b) { return !b->Failures.empty(); })) {
-        std::vector<std::size_t> fileAt(batches.size() * SearchBatch::Size);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            fileAt[order[i]] = i;
-        std::vector<QString> failures(order.size());
+        std::vector<qsizetype> fileAt(batches.size() * SearchBatch::Size);
+        for (qsizetype i = 0; i < files.size(); ++i)
+            fileAt[std::size_t(files.HandedPlace(i))] = i;
+        std::vector<QString> failures(std::size_t(files.size()));
         for (std::size_t b = 0; b < batches.size(); ++b)
             for (const auto& [place, reason] : batches[b]->Failures)
-                failures[fileAt[b * SearchBatch::Size + place]] = reason;
+                failures[std::size_t(fileAt[b * SearchBatch::Size + place])] = reason;
         allRead = SayFailures(err, failures);
     }
     // The lines gathered into blocks for fewer, larger writes.
@@ -466,7 +460,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     constexpr qsizetype BlockBytes = 1 << 16;
     block.reserve(BlockBytes);
     for (const Match wanted : {Match::Name, Match::Text}) {
-        for (std::size_t i = 0; i < order.size(); ++i) {
+        for (qsizetype i = 0; i < files.size(); ++i) {
             const SearchBatch& found = batchOf(i);
             const std::size_t j = placeOf(i);
             if (found.Matches[j] != wanted)
