@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <string.h>
 
 using namespace Qt::StringLiterals;
@@ -413,7 +414,15 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     std::vector<std::thread> helpers;
     const unsigned threads = formats::WorkerThreads();
     for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(search);
+        helpers.emplace_back([&] {
+            // Threads that open and close files in one table of descriptors
+            // wait on its lock for each, which costs more than reading a
+            // small file: each helper opens its files in a copy of its own.
+            // The folder's descriptor, opened before, is in it. Refused,
+            // the shared table serves, only slower.
+            ::unshare(CLONE_FILES);
+            search();
+        });
     auto batch = std::make_unique<SearchBatch>();
     const Outcome<RecipeFiles> listed =
         ListFiles(store, type.Value(), [&](QByteArrayView name, bool searched) {
