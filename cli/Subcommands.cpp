@@ -449,10 +449,6 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     // handed on. Every batch but the last is full.
     const RecipeFiles& files = listed.Value();
     const std::vector<std::unique_ptr<SearchBatch>>& batches = queue.All();
-    const auto batchOf = [&](qsizetype i) -> const SearchBatch& {
-        return *batches[std::size_t(files.HandedPlace(i)) / SearchBatch::Size];
-    };
-    const auto placeOf = [&](qsizetype i) { return std::size_t(files.HandedPlace(i)) % SearchBatch::Size; };
     bool allRead = true;
     if (std::any_of(batches.begin(), batches.end(), [](const auto& b) { return !b->Failures.empty(); })) {
         std::vector<qsizetype> fileAt(batches.size() * SearchBatch::Size);
@@ -464,25 +460,38 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
                 failures[std::size_t(fileAt[b * SearchBatch::Size + place])] = reason;
         allRead = SayFailures(err, failures);
     }
-    // The lines gathered into blocks for fewer, larger writes.
-    QByteArray block;
-    constexpr qsizetype BlockBytes = 1 << 16;
-    block.reserve(BlockBytes);
-    for (const Match wanted : {Match::Name, Match::Text}) {
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const SearchBatch& found = batchOf(i);
-            const std::size_t j = placeOf(i);
-            if (found.Matches[j] != wanted)
-                continue;
-            const qsizetype start = j > 0 ? found.LineEnds[j - 1] : 0;
-            block.append(found.Lines.constData() + start, found.LineEnds[j] - start);
-            if (block.size() >= BlockBytes) {
-                std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
-                block.clear();
-            }
-        }
-    }
-    std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
+    // The lines in parts of the files' order, those whose recipe name holds
+    // every word first, each part's block made on a worker and written as
+    // soon as those before it are: copying lines from all over memory is
+    // mostly waiting on it.
+    constexpr qsizetype Part = 1024;
+    constexpr qsizetype Window = 16;
+    const qsizetype parts = (files.size() + Part - 1) / Part;
+    std::vector<QByteArray> blocks(static_cast<std::size_t>(Window));
+    InOrder(
+        2 * parts, Window,
+        [&]() -> std::function<void(qsizetype)> {
+            return [&](qsizetype b) {
+                const Match wanted = b < parts ? Match::Name : Match::Text;
+                QByteArray& block = blocks[std::size_t(b % Window)];
+                const qsizetype first = b % parts * Part;
+                for (qsizetype i = first; i < std::min(first + Part, files.size()); ++i) {
+                    const std::size_t place = std::size_t(files.HandedPlace(i));
+                    const SearchBatch& found = *batches[place / SearchBatch::Size];
+                    const std::size_t j = place % SearchBatch::Size;
+                    if (found.Matches[j] != wanted)
+                        continue;
+                    const qsizetype start = j > 0 ? found.LineEnds[j - 1] : 0;
+                    block.append(found.Lines.constData() + start, found.LineEnds[j] - start);
+                }
+            };
+        },
+        [&](qsizetype b) {
+            QByteArray& block = blocks[std::size_t(b % Window)];
+            std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
+            block.resize(0);
+            return true;
+        });
     return allRead ? 0 : 1;
 }
 
