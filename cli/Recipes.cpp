@@ -47,9 +47,19 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
     // All eight dish types come from one reading of the folder: each file
     // goes to the type its extension names. The listing's order is the same
     // within a dish type as that type's own listing gives.
+    constexpr quint8 NoType = 0xff;
+    const auto typeIndex = [](const DishType* row) {
+        return row ? quint8(row - DishTypeTable.data()) : NoType;
+    };
+    // Names handed on have their dish types noted as they are taken.
+    std::vector<quint8> handedTypes;
     std::function<void(QByteArrayView)> taken;
     if (handOn)
-        taken = [&](QByteArrayView name) { handOn(name, type || TypeOfName(name)); };
+        taken = [&](QByteArrayView name) {
+            const DishType* row = type ? type : TypeOfName(name);
+            handedTypes.push_back(typeIndex(row));
+            handOn(name, row != nullptr);
+        };
     Outcome<RecipeFileList> listed =
         store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"), taken);
     if (!listed)
@@ -59,21 +69,22 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
     const RecipeFileList& list = files.listing_;
     // Each row's dish type first, then the rows counted out type by type.
     // Looking at the names in the listing's order is a jump in memory a
-    // row, so parts of the rows are looked at side by side.
+    // row, so parts of the rows are looked at side by side; the types noted
+    // as names were handed on are read on this thread alone.
     const qsizetype count = list.Count();
-    constexpr qsizetype Part = 8192;
+    const qsizetype Part = handOn ? std::max<qsizetype>(count, 1) : 8192;
     using Counts = std::array<qsizetype, DishTypeTable.size()>;
     std::vector<quint8> types(static_cast<std::size_t>(count));
     std::vector<Counts> partCounts(std::size_t((count + Part - 1) / Part));
-    constexpr quint8 NoType = 0xff;
     formats::ForEachBatch(qsizetype(partCounts.size()), [&] {
         return [&](qsizetype p) {
             Counts& counts = partCounts[std::size_t(p)];
             for (qsizetype i = p * Part; i < std::min(count, (p + 1) * Part); ++i) {
-                const DishType* row = type ? type : TypeOfName(list.Bytes(i));
-                types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
-                if (row)
-                    ++counts[std::size_t(row - DishTypeTable.data())];
+                const quint8 r = handOn ? handedTypes[std::size_t(list.HandedPlace(i))]
+                                        : typeIndex(type ? type : TypeOfName(list.Bytes(i)));
+                types[std::size_t(i)] = r;
+                if (r != NoType)
+                    ++counts[r];
             }
         };
     });
