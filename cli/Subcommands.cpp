@@ -268,6 +268,16 @@ enum class Match : char { None, Text, Name };
 // what a search found in their files.
 struct SearchBatch {
     static constexpr std::size_t Size = 64;
+    // Room made at once for names and lines of the usual lengths, not grown
+    // a step at a time.
+    SearchBatch()
+    {
+        Names.reserve(Size * 40);
+        Listed.reserve(Size);
+        Matches.reserve(Size);
+        LineEnds.reserve(Size);
+        Lines.reserve(Size * 64);
+    }
     // Each name's bytes after a byte that counts them, and whether it is
     // one of the files searched.
     std::string Names;
