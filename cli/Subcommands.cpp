@@ -333,6 +333,19 @@ private:
     bool dropped_ = false;
 };
 
+// Gives this thread a table of descriptors of its own, a copy of the
+// process's: threads that open and close files in one table wait on its
+// lock for each, which costs more than reading a small file. Descriptors
+// opened before are in the copy. Refused, the shared table serves, only
+// slower. The thread sanitizer takes a descriptor's number for one file on
+// every thread, so under it the table stays shared.
+void OwnDescriptorTable()
+{
+#ifndef __SANITIZE_THREAD__
+    ::unshare(CLONE_FILES);
+#endif
+}
+
 const char* const SearchUsage = "Usage: larderwick search WORD... [--type TYPE]\n"
                                 "Lists the recipes whose name, ingredients or directions hold every word,\n"
                                 "letter case and accents ignored (\"creme\" finds \"Crème brûlée\"): those\n"
@@ -425,12 +438,7 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     const unsigned threads = formats::WorkerThreads();
     for (unsigned t = 1; t < threads; ++t)
         helpers.emplace_back([&] {
-            // Threads that open and close files in one table of descriptors
-            // wait on its lock for each, which costs more than reading a
-            // small file: each helper opens its files in a copy of its own.
-            // The folder's descriptor, opened before, is in it. Refused,
-            // the shared table serves, only slower.
-            ::unshare(CLONE_FILES);
+            OwnDescriptorTable();
             search();
         });
     auto batch = std::make_unique<SearchBatch>();
