@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <vector>
 
