@@ -481,8 +481,10 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     // The lines in parts of the files' order, those whose recipe name holds
     // every word first, each part's block made on a worker and written as
     // soon as those before it are: copying lines from all over memory is
-    // mostly waiting on it.
-    constexpr qsizetype Part = 1024;
+    // mostly waiting on it. Parts are large, as each one handed over waits
+    // for a thread to wake, which on a busy machine takes longer than the
+    // copying.
+    constexpr qsizetype Part = 8192;
     constexpr qsizetype Window = 16;
     const qsizetype parts = (files.size() + Part - 1) / Part;
     std::vector<QByteArray> blocks(static_cast<std::size_t>(Window));
