@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,52 +40,25 @@ RecipeFile RecipeFiles::operator[](qsizetype index) const
     return {&DishTypeTable[std::size_t(type)], &listing_, qsizetype(rows_[std::size_t(index)])};
 }
 
-std::vector<quint32> RecipeFiles::PlacesAmong(const std::vector<QByteArrayView>& handed) const
-{
-    // An open-addressed table of the handed names' places plus one (0 is a
-    // free slot), at most half full, filled and then read on several
-    // threads: each look is a jump in memory, so one thread mostly waits.
-    std::size_t slots = 2;
-    while (slots < 2 * handed.size())
-        slots *= 2;
-    std::vector<std::atomic<quint32>> table(slots);
-    const auto firstSlot = [&](QByteArrayView name) {
-        return std::hash<std::string_view>{}(std::string_view(name.data(), std::size_t(name.size())))
-            & (slots - 1);
-    };
-    InParallel(qsizetype(handed.size()), [&]() -> std::function<void(qsizetype)> {
-        return [&](qsizetype place) {
-            for (std::size_t slot = firstSlot(handed[std::size_t(place)]);; slot = (slot + 1) & (slots - 1)) {
-                quint32 free = 0;
-                if (table[slot].compare_exchange_strong(free, quint32(place + 1), std::memory_order_relaxed))
-                    return;
-            }
-        };
-    });
-    std::vector<quint32> places(rows_.size());
-    InParallel(size(), [&]() -> std::function<void(qsizetype)> {
-        return [&](qsizetype i) {
-            const QByteArrayView name = listing_.Bytes(qsizetype(rows_[std::size_t(i)]));
-            quint32 held = 0;
-            for (std::size_t slot = firstSlot(name);
-                 (held = table[slot].load(std::memory_order_relaxed)) != 0; slot = (slot + 1) & (slots - 1))
-                if (handed[held - 1] == name)
-                    break;
-            places[std::size_t(i)] = held - 1;
-        };
-    });
-    return places;
-}
-
 Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
                                const std::function<void(QByteArrayView name, bool listed)>& handOn)
 {
     // All eight dish types come from one reading of the folder: each file
     // goes to the type its extension names. The listing's order is the same
     // within a dish type as that type's own listing gives.
+    constexpr quint8 NoType = 0xff;
+    const auto typeIndex = [](const DishType* row) {
+        return row ? quint8(row - DishTypeTable.data()) : NoType;
+    };
+    // Names handed on have their dish types noted as they are taken.
+    std::vector<quint8> handedTypes;
     std::function<void(QByteArrayView)> taken;
     if (handOn)
-        taken = [&](QByteArrayView name) { handOn(name, type || TypeOfName(name)); };
+        taken = [&](QByteArrayView name) {
+            const DishType* row = type ? type : TypeOfName(name);
+            handedTypes.push_back(typeIndex(row));
+            handOn(name, row != nullptr);
+        };
     Outcome<RecipeFileList> listed =
         store.ListRecipeFilesCompactly(type ? QString(type->ListPattern) : QStringLiteral("*"), taken);
     if (!listed)
@@ -96,21 +68,22 @@ Outcome<RecipeFiles> ListFiles(const RecipeStore& store, const DishType* type,
     const RecipeFileList& list = files.listing_;
     // Each row's dish type first, then the rows counted out type by type.
     // Looking at the names in the listing's order is a jump in memory a
-    // row, so parts of the rows are looked at side by side.
+    // row, so parts of the rows are looked at side by side; the types noted
+    // as names were handed on are read on this thread alone.
     const qsizetype count = list.Count();
-    constexpr qsizetype Part = 8192;
+    const qsizetype Part = handOn ? std::max<qsizetype>(count, 1) : 8192;
     using Counts = std::array<qsizetype, DishTypeTable.size()>;
     std::vector<quint8> types(static_cast<std::size_t>(count));
     std::vector<Counts> partCounts(std::size_t((count + Part - 1) / Part));
-    constexpr quint8 NoType = 0xff;
     formats::ForEachBatch(qsizetype(partCounts.size()), [&] {
         return [&](qsizetype p) {
             Counts& counts = partCounts[std::size_t(p)];
             for (qsizetype i = p * Part; i < std::min(count, (p + 1) * Part); ++i) {
-                const DishType* row = type ? type : TypeOfName(list.Bytes(i));
-                types[std::size_t(i)] = row ? quint8(row - DishTypeTable.data()) : NoType;
-                if (row)
-                    ++counts[std::size_t(row - DishTypeTable.data())];
+                const quint8 r = handOn ? handedTypes[std::size_t(list.HandedPlace(i))]
+                                        : typeIndex(type ? type : TypeOfName(list.Bytes(i)));
+                types[std::size_t(i)] = r;
+                if (r != NoType)
+                    ++counts[r];
             }
         };
     });

@@ -32,9 +32,12 @@ class RecipeFiles {
 public:
     qsizetype size() const { return qsizetype(rows_.size()); }
     RecipeFile operator[](qsizetype index) const;
-    // Each file's place among `handed`, the names ListFiles handed on, in
-    // the order handed. A folder holds a name once, so its name finds it.
-    std::vector<quint32> PlacesAmong(const std::vector<QByteArrayView>& handed) const;
+    // How many names ListFiles handed on before the file's, when it was
+    // given a handOn.
+    qsizetype HandedPlace(qsizetype index) const
+    {
+        return listing_.HandedPlace(qsizetype(rows_[std::size_t(index)]));
+    }
 
 private:
     friend Outcome<RecipeFiles> ListFiles(

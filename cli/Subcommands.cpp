@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <string.h>
 
 using namespace Qt::StringLiterals;
@@ -267,6 +268,16 @@ enum class Match : char { None, Text, Name };
 // what a search found in their files.
 struct SearchBatch {
     static constexpr std::size_t Size = 64;
+    // Room made at once for names and lines of the usual lengths, not grown
+    // a step at a time.
+    SearchBatch()
+    {
+        Names.reserve(Size * 40);
+        Listed.reserve(Size);
+        Matches.reserve(Size);
+        LineEnds.reserve(Size);
+        Lines.reserve(Size * 64);
+    }
     // Each name's bytes after a byte that counts them, and whether it is
     // one of the files searched.
     std::string Names;
@@ -321,6 +332,19 @@ private:
     bool closed_ = false;
     bool dropped_ = false;
 };
+
+// Gives this thread a table of descriptors of its own, a copy of the
+// process's: threads that open and close files in one table wait on its
+// lock for each, which costs more than reading a small file. Descriptors
+// opened before are in the copy. Refused, the shared table serves, only
+// slower. The thread sanitizer takes a descriptor's number for one file on
+// every thread, so under it the table stays shared.
+void OwnDescriptorTable()
+{
+#ifndef __SANITIZE_THREAD__
+    ::unshare(CLONE_FILES);
+#endif
+}
 
 const char* const SearchUsage = "Usage: larderwick search WORD... [--type TYPE]\n"
                                 "Lists the recipes whose name, ingredients or directions hold every word,\n"
@@ -413,7 +437,10 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
     std::vector<std::thread> helpers;
     const unsigned threads = formats::WorkerThreads();
     for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(search);
+        helpers.emplace_back([&] {
+            OwnDescriptorTable();
+            search();
+        });
     auto batch = std::make_unique<SearchBatch>();
     const Outcome<RecipeFiles> listed =
         ListFiles(store, type.Value(), [&](QByteArrayView name, bool searched) {
@@ -436,50 +463,55 @@ int RunSearch(int argc, const char* const argv[], std::FILE* out, std::FILE* err
         return 1;
     }
 
-    // Each file's batch and place in it, in the files' order. Every batch
-    // but the last is full.
+    // Each file's batch and place in it, by its place among the names
+    // handed on. Every batch but the last is full.
+    const RecipeFiles& files = listed.Value();
     const std::vector<std::unique_ptr<SearchBatch>>& batches = queue.All();
-    std::vector<QByteArrayView> handed;
-    handed.reserve(batches.size() * SearchBatch::Size);
-    for (const auto& each : batches)
-        for (std::size_t at = 0; at < each->Names.size();
-             at += 1 + static_cast<unsigned char>(each->Names[at]))
-            handed.emplace_back(each->Names.data() + at + 1, static_cast<unsigned char>(each->Names[at]));
-    const std::vector<quint32> order = listed.Value().PlacesAmong(handed);
-    const auto batchOf = [&](std::size_t i) -> const SearchBatch& {
-        return *batches[order[i] / SearchBatch::Size];
-    };
-    const auto placeOf = [&](std::size_t i) { return order[i] % SearchBatch::Size; };
     bool allRead = true;
     if (std::any_of(batches.begin(), batches.end(), [](const auto& b) { return !b->Failures.empty(); })) {
-        std::vector<std::size_t> fileAt(batches.size() * SearchBatch::Size);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            fileAt[order[i]] = i;
-        std::vector<QString> failures(order.size());
+        std::vector<qsizetype> fileAt(batches.size() * SearchBatch::Size);
+        for (qsizetype i = 0; i < files.size(); ++i)
+            fileAt[std::size_t(files.HandedPlace(i))] = i;
+        std::vector<QString> failures(std::size_t(files.size()));
         for (std::size_t b = 0; b < batches.size(); ++b)
             for (const auto& [place, reason] : batches[b]->Failures)
-                failures[fileAt[b * SearchBatch::Size + place]] = reason;
+                failures[std::size_t(fileAt[b * SearchBatch::Size + place])] = reason;
         allRead = SayFailures(err, failures);
     }
-    // The lines gathered into blocks for fewer, larger writes.
-    QByteArray block;
-    constexpr qsizetype BlockBytes = 1 << 16;
-    block.reserve(BlockBytes);
-    for (const Match wanted : {Match::Name, Match::Text}) {
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const SearchBatch& found = batchOf(i);
-            const std::size_t j = placeOf(i);
-            if (found.Matches[j] != wanted)
-                continue;
-            const qsizetype start = j > 0 ? found.LineEnds[j - 1] : 0;
-            block.append(found.Lines.constData() + start, found.LineEnds[j] - start);
-            if (block.size() >= BlockBytes) {
-                std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
-                block.clear();
-            }
-        }
-    }
-    std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
+    // The lines in parts of the files' order, those whose recipe name holds
+    // every word first, each part's block made on a worker and written as
+    // soon as those before it are: copying lines from all over memory is
+    // mostly waiting on it. Parts are large, as each one handed over waits
+    // for a thread to wake, which on a busy machine takes longer than the
+    // copying.
+    constexpr qsizetype Part = 8192;
+    constexpr qsizetype Window = 16;
+    const qsizetype parts = (files.size() + Part - 1) / Part;
+    std::vector<QByteArray> blocks(static_cast<std::size_t>(Window));
+    InOrder(
+        2 * parts, Window,
+        [&]() -> std::function<void(qsizetype)> {
+            return [&](qsizetype b) {
+                const Match wanted = b < parts ? Match::Name : Match::Text;
+                QByteArray& block = blocks[std::size_t(b % Window)];
+                const qsizetype first = b % parts * Part;
+                for (qsizetype i = first; i < std::min(first + Part, files.size()); ++i) {
+                    const std::size_t place = std::size_t(files.HandedPlace(i));
+                    const SearchBatch& found = *batches[place / SearchBatch::Size];
+                    const std::size_t j = place % SearchBatch::Size;
+                    if (found.Matches[j] != wanted)
+                        continue;
+                    const qsizetype start = j > 0 ? found.LineEnds[j - 1] : 0;
+                    block.append(found.Lines.constData() + start, found.LineEnds[j] - start);
+                }
+            };
+        },
+        [&](qsizetype b) {
+            QByteArray& block = blocks[std::size_t(b % Window)];
+            std::fwrite(block.constData(), 1, std::size_t(block.size()), out);
+            block.resize(0);
+            return true;
+        });
     return allRead ? 0 : 1;
 }
 

@@ -1398,26 +1398,40 @@ std::size_t MarksOf(const NameRun& run)
 struct RunScratch {
     std::array<SortEntry, RunNames> Entries;
     std::array<unsigned char, RunBytes> Bytes;
+    std::array<std::uint32_t, RunNames> Taken;
 };
 
-void SortRun(unsigned char* base, const NameRun& run, std::uint32_t* marks, RunScratch& scratch)
+// Sorts the run where it is and marks it. When `ranks` is given, it gets
+// each sorted name's place in the run as taken.
+void SortRun(unsigned char* base, const NameRun& run, std::uint32_t* marks, std::uint16_t* ranks,
+             RunScratch& scratch)
 {
     std::uint32_t offset = run.Start;
     for (std::size_t i = 0; i < run.Count; ++i) {
         const ListedName name{base + offset};
         scratch.Entries[i] = SortEntry{name.Chunk(0), offset};
+        if (ranks)
+            scratch.Taken[i] = offset;
         offset += std::uint32_t(name.Size());
     }
     SortByKey(scratch.Entries.data(), scratch.Entries.data() + run.Count, 0, base);
     // A run of one name may be longer than the scratch; it is in order.
     if (run.Count < 2) {
         marks[0] = run.Start;
+        if (ranks)
+            ranks[0] = 0;
         return;
     }
     std::size_t at = 0;
     for (std::size_t i = 0; i < run.Count; ++i) {
         if (i % MarkEvery == 0)
             marks[i / MarkEvery] = run.Start + std::uint32_t(at);
+        // The names were taken one after another, so their offsets rise.
+        if (ranks)
+            ranks[i] =
+                std::uint16_t(std::lower_bound(scratch.Taken.begin(), scratch.Taken.begin() + run.Count,
+                                               scratch.Entries[i].offset)
+                              - scratch.Taken.begin());
         const unsigned char* name = base + scratch.Entries[i].offset;
         const std::size_t size = ListedName{name}.Size();
         std::memcpy(scratch.Bytes.data() + at, name, size);
@@ -1435,17 +1449,17 @@ public:
 
     // Sorts `run` of the names in `base` here, its marks going to
     // `marks`; false when there is no memory for it.
-    bool SortHere(unsigned char* base, const NameRun& run, std::uint32_t* marks)
+    bool SortHere(unsigned char* base, const NameRun& run, std::uint32_t* marks, std::uint16_t* ranks)
     {
         if (!Scratch())
             return false;
-        SortRun(base, run, marks, *scratch_);
+        SortRun(base, run, marks, ranks, *scratch_);
         return true;
     }
 
     // Sorts `run` on the sorting thread, started at the first, or here if
     // none can be started.
-    bool SortAside(unsigned char* base, const NameRun& run, std::uint32_t* marks)
+    bool SortAside(unsigned char* base, const NameRun& run, std::uint32_t* marks, std::uint16_t* ranks)
     {
         if (!started_) {
             started_ = true;
@@ -1459,10 +1473,10 @@ public:
             }
         }
         if (!sorter_.joinable())
-            return SortHere(base, run, marks);
+            return SortHere(base, run, marks, ranks);
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back({base, run, marks});
+            queue_.push_back({base, run, marks, ranks});
         }
         changed_.notify_all();
         return true;
@@ -1494,6 +1508,7 @@ private:
         unsigned char* Base;
         NameRun Run;
         std::uint32_t* Marks;
+        std::uint16_t* Ranks;
     };
 
     // This thread's scratch, made once.
@@ -1511,7 +1526,7 @@ private:
         queue_.pop_front();
         ++busy_;
         lock.unlock();
-        SortRun(task.Base, task.Run, task.Marks, scratch);
+        SortRun(task.Base, task.Run, task.Marks, task.Ranks, scratch);
         lock.lock();
         --busy_;
     }
@@ -1542,9 +1557,11 @@ private:
 // parts of the keys' range on up to 16 threads: a part's bounds are marked
 // names taken at even steps through the runs, and each part merges what of
 // each run lies between its bounds, starting where the names below its
-// lower bound end.
+// lower bound end. With `ranks`, SortRun's of every run one after another,
+// each row's place among the names as taken goes to `taken`.
 void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32_t* marks,
-               const std::vector<NameRun>& runs, unsigned threads)
+               const std::vector<NameRun>& runs, unsigned threads, const std::uint16_t* ranks,
+               std::uint32_t* taken)
 {
     const std::size_t parts = threads == 1 ? 1 : std::size_t(threads) * 2;
     std::vector<std::uint32_t> bounds;
@@ -1594,15 +1611,20 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         struct Cursor {
             std::uint32_t At;
             std::uint32_t Left;
+            // The run's first name as taken, and the next name's rank in it.
+            std::uint32_t First;
+            std::uint32_t Rank;
         };
         std::vector<Cursor> cursors;
         std::size_t out = 0;
+        std::uint32_t first = 0;
         for (const NameRun& run : runs) {
             const Place from = part == 0 ? Place{0, run.Start} : below(run, bounds[part - 1]);
             const std::uint32_t to = part + 1 == parts ? run.Count : below(run, bounds[part]).Rank;
             out += from.Rank;
             if (from.Rank < to)
-                cursors.push_back({from.Offset, to - from.Rank});
+                cursors.push_back({from.Offset, to - from.Rank, first, from.Rank});
+            first += run.Count;
         }
         if (cursors.empty())
             return;
@@ -1610,6 +1632,7 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         struct Head {
             std::uint64_t Key0, Key1;
             std::uint32_t Offset;
+            std::uint32_t Taken = 0;
         };
         const std::size_t leaves = std::bit_ceil(cursors.size());
         std::vector<Head> heads(leaves, Head{UINT64_MAX, UINT64_MAX, Done});
@@ -1630,8 +1653,10 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
                 return;
             }
             const ListedName name{base + cursor.At};
-            head = Head{name.Chunk(0), name.Chunk(8), cursor.At};
+            head = Head{name.Chunk(0), name.Chunk(8), cursor.At,
+                        ranks ? cursor.First + ranks[cursor.First + cursor.Rank] : 0};
             cursor.At += std::uint32_t(name.Size());
+            ++cursor.Rank;
             --cursor.Left;
             // The run's next names are wanted a turn of the runs later.
             __builtin_prefetch(base + cursor.At + 64);
@@ -1651,6 +1676,8 @@ void MergeRuns(std::uint32_t* rows, const unsigned char* base, const std::uint32
         }
         std::uint32_t winner = winners[1];
         while (heads[winner].Offset != Done) {
+            if (taken)
+                taken[out] = heads[winner].Taken;
             rows[out++] = heads[winner].Offset;
             load(winner);
             // Which of two goes up is a coin toss a branch would guess
@@ -1799,6 +1826,8 @@ struct ListedNames {
     std::weak_ptr<const RecipeFolder> folder;
     MappedBytes names;
     MappedBytes rows;
+    // For a listing that handed its names on, each row's place among them.
+    MappedBytes taken;
     qsizetype count = 0;
 };
 
@@ -1848,7 +1877,12 @@ QStringList RecipeFileList::Names() const
 
 std::size_t RecipeFileList::HeldBytes() const
 {
-    return names_ ? names_->names.Size() + names_->rows.Size() : 0;
+    return names_ ? names_->names.Size() + names_->rows.Size() + names_->taken.Size() : 0;
+}
+
+qsizetype RecipeFileList::HandedPlace(qsizetype row) const
+{
+    return qsizetype(RowOffset(names_->taken.Data(), row));
 }
 
 Outcome<QStringList> RecipeStore::ListRecipeFiles(const QString& pattern) const
@@ -1881,20 +1915,25 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
     MappedBytes& names = listed->names;
     qsizetype count = 0;
     MappedBytes marks;
+    // When names are handed on, each sorted name's rank in its run as taken.
+    MappedBytes ranks;
     std::vector<NameRun> runs;
     NameRun run;
     RunSorter sorter;
     // The last run is sorted here, as nothing else is left to do.
     const auto closeRun = [&](bool last) {
         const std::size_t bytes = MarksOf(run) * sizeof(std::uint32_t);
-        if (!marks.Fits(bytes)) {
+        const std::size_t rankBytes = handOn ? run.Count * sizeof(std::uint16_t) : 0;
+        if (!marks.Fits(bytes) || !ranks.Fits(rankBytes)) {
             sorter.Drain();
-            if (!marks.Reserve(bytes))
+            if (!marks.Reserve(bytes) || !ranks.Reserve(rankBytes))
                 return false;
         }
         auto* at = reinterpret_cast<std::uint32_t*>(marks.Take(bytes));
+        auto* ranked = handOn ? reinterpret_cast<std::uint16_t*>(ranks.Take(rankBytes)) : nullptr;
         runs.push_back(run);
-        return last ? sorter.SortHere(names.Data(), run, at) : sorter.SortAside(names.Data(), run, at);
+        return last ? sorter.SortHere(names.Data(), run, at, ranked)
+                    : sorter.SortAside(names.Data(), run, at, ranked);
     };
     const NameMatcher matcher(FileNames::ToBytes(pattern));
     std::string key;
@@ -1976,14 +2015,19 @@ Outcome<RecipeFileList> RecipeStore::ListRecipeFilesCompactly(
     names.Shrink(names.Size());
 
     MappedBytes& rows = listed->rows;
+    MappedBytes& taken = listed->taken;
     if (count > 0) {
         const std::size_t rowBytes = std::size_t(count) * sizeof(std::uint32_t);
-        if (!rows.Reserve(rowBytes))
+        const std::size_t takenBytes = handOn ? rowBytes : 0;
+        if (!rows.Reserve(rowBytes) || !taken.Reserve(takenBytes))
             return unreadable(ENOMEM);
         auto* first = reinterpret_cast<std::uint32_t*>(rows.Take(rowBytes));
+        auto* places = handOn ? reinterpret_cast<std::uint32_t*>(taken.Take(takenBytes)) : nullptr;
         MergeRuns(first, names.Data(), reinterpret_cast<const std::uint32_t*>(marks.Data()), runs,
-                  ListingThreads(std::size_t(count)));
+                  ListingThreads(std::size_t(count)), reinterpret_cast<const std::uint16_t*>(ranks.Data()),
+                  places);
         rows.Shrink(rowBytes);
+        taken.Shrink(takenBytes);
     }
     listed->count = count;
 

@@ -74,6 +74,9 @@ public:
     QByteArrayView Bytes(qsizetype row) const;
     // The row of the file of that name, or -1.
     qsizetype IndexOf(const QString& fileName) const;
+    // Of a listing that handed its names on as it took them: how many names
+    // it handed on before the row's.
+    qsizetype HandedPlace(qsizetype row) const;
     QStringList Names() const;
     // The memory the list holds, in bytes.
     std::size_t HeldBytes() const;
@@ -190,7 +193,8 @@ public:
     Outcome<QStringList> ListRecipeFiles(const QString& pattern) const;
     // The same names as one compact list, for listings of any size. Each
     // name is handed to `handOn`, when given, as soon as the listing takes
-    // it, before they are sorted: the names' bytes, in the order read.
+    // it, before they are sorted: the names' bytes, in the order read. Such
+    // a list gives each row's place in that order (HandedPlace).
     Outcome<RecipeFileList> ListRecipeFilesCompactly(
         const QString& pattern, const std::function<void(QByteArrayView name)>& handOn = {}) const;
 

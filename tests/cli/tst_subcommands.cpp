@@ -1287,9 +1287,10 @@ void SubcommandsTest::searchInTheListingsOrder_data()
 void SubcommandsTest::searchInTheListingsOrder()
 {
     QFETCH(bool, oneCpu);
-    // 500 recipes under the eight dish types, in any letter case, named
+    // 2,500 recipes under the eight dish types, in any letter case, named
     // beyond ASCII too, numbered out of the order they are made in; a few
-    // empty, and empty files of no dish type beside them.
+    // empty, and empty files of no dish type beside them. Enough that the
+    // lines are put in order in several parts.
     const QByteArrayList extensions{"app", "BRE", "des", "dri", "Ent", "eth", "sid", "veg"};
     const QByteArrayList stems{"Cr\xC3\xA8me",
                                "creme",
@@ -1303,8 +1304,8 @@ void SubcommandsTest::searchInTheListingsOrder()
     Folder folder;
     QSet<QByteArray> byName;
     QSet<QByteArray> byText;
-    for (int i = 0; i < 500; ++i) {
-        const QByteArray number = QByteArray::number(i * 7919 % 1000);
+    for (int i = 0; i < 8500; ++i) {
+        const QByteArray number = QByteArray::number(i * 7919 % 10000);
         const QByteArray fileName =
             stems[i % stems.size()] + ' ' + number + '.' + extensions[i / 3 % extensions.size()];
         if (i % 97 == 0) {
@@ -1325,7 +1326,7 @@ void SubcommandsTest::searchInTheListingsOrder()
     const Run list = Start({"list"}, false, oneCpu);
     const Run search = Start({"search", "pie"}, false, oneCpu);
     QCOMPARE(list.ExitCode, 1);
-    QCOMPARE(list.Err.count('\n'), 6);
+    QCOMPARE(list.Err.count('\n'), 88);
     QVERIFY(!list.Err.contains("notes.txt") && !list.Err.contains(".bak"));
     QCOMPARE(search.ExitCode, list.ExitCode);
     QCOMPARE(search.Err, list.Err);

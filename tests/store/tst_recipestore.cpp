@@ -48,6 +48,20 @@ QList<QByteArray> SortedBytes(QList<QByteArray> names)
     return names;
 }
 
+// Each row's name is the one handed on at the row's handed place.
+bool HandedInPlace(const larderwick::RecipeFileList& list, const QList<QByteArray>& handed)
+{
+    for (qsizetype row = 0; row < list.Count(); ++row) {
+        const qsizetype place = list.HandedPlace(row);
+        if (place < 0 || place >= handed.size() || handed[place] != list.Bytes(row)) {
+            qWarning("row %lld, %s, has handed place %lld", qlonglong(row),
+                     list.Bytes(row).toByteArray().constData(), qlonglong(place));
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<QByteArray> SortedBytes(const QStringList& names)
 {
     QList<QByteArray> bytes;
@@ -417,6 +431,13 @@ void RecipeStoreTest::listingOrderOfTensOfThousands()
     const auto listed = Store().ListRecipeFiles(u"*.des"_s);
     QVERIFY2(listed.Ok(), qPrintable(listed.Reason()));
     QCOMPARE(listed.Value(), order);
+    // Merged on several threads, each row still finds its name as handed on.
+    QList<QByteArray> handed;
+    const auto compact = Store().ListRecipeFilesCompactly(
+        u"*.des"_s, [&](QByteArrayView name) { handed.append(name.toByteArray()); });
+    QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
+    QCOMPARE(compact.Value().Count(), order.size());
+    QVERIFY(HandedInPlace(compact.Value(), handed));
 }
 
 void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
@@ -440,8 +461,9 @@ void RecipeStoreTest::listingOrderOfLongAndAlikeNames()
     }
     QCOMPARE(compact.Value().IndexOf(u"Not listed.des"_s), -1);
     // Names long and short, with sort keys kept and not: the names handed
-    // on are the listing's, once each.
+    // on are the listing's, once each, and each row knows its own.
     QCOMPARE(SortedBytes(handed), SortedBytes(order));
+    QVERIFY(HandedInPlace(compact.Value(), handed));
 }
 
 void RecipeStoreTest::listingPatterns_data()
@@ -478,6 +500,7 @@ void RecipeStoreTest::listingPatterns()
         pattern, [&](QByteArrayView name) { handed.append(name.toByteArray()); });
     QVERIFY2(compact.Ok(), qPrintable(compact.Reason()));
     QCOMPARE(SortedBytes(handed), SortedBytes(names));
+    QVERIFY(HandedInPlace(compact.Value(), handed));
 }
 
 void RecipeStoreTest::emptyListings_data()
