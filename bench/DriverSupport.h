@@ -241,6 +241,17 @@ inline ProgramRun RunProgram(const char* program, const QString& directory,
     return {double(clock.nsecsElapsed()) / 1e6, double(usage.ru_maxrss) / 1024};
 }
 
+// Runs `work` on `threads` threads at once, this one among them.
+inline void OnThreads(unsigned threads, const std::function<void()>& work)
+{
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+}
+
 // The durable floor of a save: the file written under a temporary name,
 // fsync'd and renamed into place, as C does it; the folder fsync'd once
 // after the last. On `threads` threads, each taking the next file.
@@ -267,12 +278,7 @@ inline bool BareDurableSaves(const QString& directory,
                 ok = false;
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-        thread.join();
+    OnThreads(threads, work);
     const bool flushed = ok && ::fsync(folder) == 0;
     ::close(folder);
     return flushed;

@@ -150,12 +150,7 @@ qint64 ReadEveryByte(const QString& directory, unsigned threads)
         }
         total += bytes;
     };
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-        thread.join();
+    bench::OnThreads(threads, work);
     ::close(folder);
     return total;
 }
