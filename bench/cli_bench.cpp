@@ -6,7 +6,8 @@
 //    against `rg -il` (or `grep -rliF` where there is no rg) for the one
 //    word (goal: no slower);
 //  - export of the 100,000 recipes to a file in each format, against
-//    reading them (goal 3 times);
+//    reading them (goal 3 times); the file is removed after each, outside
+//    its timing;
 //  - the peak resident memory of list and of export in each format, the
 //    program run as a user runs it, at a fifth of the files and at all of
 //    them: goal 1.25 times from the one to the other, and 64 MiB at most;
@@ -17,8 +18,9 @@
 //    floor, for information only, makes the same C saves on as many
 //    threads, and its ratio is printed without a verdict.
 // Every ratio has its goal and its verdict, the informational one aside; a
-// missed goal makes the exit status 1. Each figure is the median of its runs, with the lowest and the
-// highest beside it, every work taking its turn in each round.
+// missed goal makes the exit status 1. Each figure is the median of its
+// runs, with the lowest and the highest beside it, every work taking its
+// turn in each round.
 //
 // Usage: cli_bench [--files=N] [--runs=N, 7 unless given] [--only=import]
 // [--benchmark_out=FILE]; other --benchmark_* options of scripts/run-bench are
