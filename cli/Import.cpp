@@ -5,6 +5,7 @@
 #include "Pieces.h"
 #include "PosixFile.h"
 #include "SameRecipe.h"
+#include "TaskThreads.h"
 
 #include <QHash>
 
@@ -244,23 +245,7 @@ public:
     static constexpr qsizetype MaxWaiting = 64;
     static constexpr qint64 MaxWaitingBytes = qint64(64) << 20;
 
-    explicit Lookahead(unsigned threads)
-    {
-        for (unsigned i = 0; i < threads; ++i)
-            workers_.emplace_back([this] { Work(); });
-    }
-    ~Lookahead()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& worker : workers_)
-            worker.join();
-    }
-    Lookahead(const Lookahead&) = delete;
-    Lookahead& operator=(const Lookahead&) = delete;
+    explicit Lookahead(unsigned threads) : threads_(threads) {}
 
     bool Full() const { return qsizetype(waiting_.size()) >= MaxWaiting || waitingBytes_ >= MaxWaitingBytes; }
     bool Empty() const { return waiting_.empty(); }
@@ -270,11 +255,7 @@ public:
         std::packaged_task<Parsed()> task(std::move(work));
         waiting_.push_back({task.get_future(), bytes});
         waitingBytes_ += bytes;
-        {
-            const std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        wake_.notify_one();
+        threads_.Run(std::move(task));
     }
 
     // The first given, once it is done.
@@ -287,27 +268,10 @@ public:
     }
 
 private:
-    void Work()
-    {
-        for (;;) {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty())
-                return;
-            std::packaged_task<Parsed()> task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-        }
-    }
-
     std::deque<std::pair<std::future<Parsed>, qint64>> waiting_;
     qint64 waitingBytes_ = 0;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<Parsed()>> tasks_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    // Last, so that its threads end before what their tasks use goes.
+    TaskThreads<Parsed> threads_;
 };
 
 using FolderId = std::pair<dev_t, ino_t>;

@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "Renames.h"
 #include "SaveSteps.h"
+#include "TaskThreads.h"
 #include "Trash.h"
 #include "Windows1252.h"
 
@@ -557,80 +558,6 @@ Outcome<WriteReport> RecipeStore::WriteRecipeAsListed(const QString& fileName,
     return Write(fileName, record, RecipeFileVersion(), true, FolderFlush::Now);
 }
 
-namespace detail {
-
-// The threads a batch's saves run on, started as saves wait for one, up to
-// the batch's number.
-class SaveThreads {
-public:
-    using Task = std::packaged_task<Outcome<WriteReport>()>;
-
-    explicit SaveThreads(unsigned most) : most_(most) {}
-    ~SaveThreads()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    SaveThreads(const SaveThreads&) = delete;
-    SaveThreads& operator=(const SaveThreads&) = delete;
-
-    // Runs the task on a thread; here, when there is none and none can be
-    // started.
-    void Run(Task task)
-    {
-        std::unique_lock lock(mutex_);
-        if (idle_ <= 0 && threads_.size() < most_) {
-            try {
-                threads_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                if (threads_.empty()) {
-                    lock.unlock();
-                    task();
-                    return;
-                }
-            }
-        }
-        tasks_.push_back(std::move(task));
-        --idle_;
-        lock.unlock();
-        wake_.notify_one();
-    }
-
-private:
-    void Work()
-    {
-        std::unique_lock lock(mutex_);
-        ++idle_;
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty())
-                return;
-            Task task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-            ++idle_;
-        }
-    }
-
-    const std::size_t most_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Task> tasks_;
-    // Threads waiting for a task, less the tasks waiting for a thread.
-    std::ptrdiff_t idle_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
-
-} // namespace detail
-
 SaveBatch::SaveBatch(const RecipeStore& store, unsigned threads) : store_(store), threads_(threads) {}
 
 SaveBatch::~SaveBatch()
@@ -720,15 +647,14 @@ void SaveBatch::Start(const QString& fileName, const RecipeRecord& record, bool 
     if (threads_ > 1 && looked && !looked->Existing && Threaded()) {
         pending_ = true;
         const std::size_t key = SpellingKeyOfName(looked->Name);
-        detail::SaveThreads::Task save(
-            [store = store_, fileName, record, asListed, target = std::move(*looked)] {
-                return store.Write(fileName, record, RecipeFileVersion(), asListed,
-                                   RecipeStore::FolderFlush::ByBatch, &target);
-            });
+        SaveThreads::Task save([store = store_, fileName, record, asListed, target = std::move(*looked)] {
+            return store.Write(fileName, record, RecipeFileVersion(), asListed,
+                               RecipeStore::FolderFlush::ByBatch, &target);
+        });
         started_.push_back({save.get_future(), key});
         startedKeys_.insert(key);
         if (!saveThreads_)
-            saveThreads_ = std::make_unique<detail::SaveThreads>(threads_);
+            saveThreads_ = std::make_unique<SaveThreads>(threads_);
         saveThreads_->Run(std::move(save));
         return;
     }

@@ -20,6 +20,9 @@
 
 namespace larderwick {
 
+template <typename Result>
+class TaskThreads;
+
 // What becomes of a recipe file that DeleteRecipeFile removes.
 enum class Deleted { ForGood, ToTrash };
 
@@ -53,7 +56,6 @@ struct RecipeFolder;
 struct ListedNames;
 class NamesSeen;
 struct SaveTarget;
-class SaveThreads;
 } // namespace detail
 
 // The names of one listing, in listing order, held as their bytes in one
@@ -304,6 +306,8 @@ private:
     const detail::NamesSeen* NamesSeen(int directory);
     bool Threaded();
 
+    using SaveThreads = TaskThreads<Outcome<WriteReport>>;
+
     struct StartedSave {
         std::future<Outcome<WriteReport>> Result;
         std::size_t Key;
@@ -325,7 +329,7 @@ private:
     const unsigned threads_;
     std::optional<bool> threaded_;
     // Last, so that its threads stop before what they use goes.
-    std::unique_ptr<detail::SaveThreads> saveThreads_;
+    std::unique_ptr<SaveThreads> saveThreads_;
 };
 
 // Reads the files of the store's listings one after another, for reading a
