@@ -147,11 +147,10 @@ Outcome<qsizetype> ForEachZipMember(QByteArrayView bytes, const ArchiveLimits& l
 {
     if (bytes.isEmpty())
         return NotAnArchive(EmptyText);
-    QString unloaded;
-    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    const Outcome<const ZipLibrary*> library = LoadZipLibrary();
     if (!library)
-        return NotAnArchive(unloaded);
-    const ZipLibrary& zip = *library;
+        return NotAnArchive(library.Reason());
+    const ZipLibrary& zip = *library.Value();
     ZipError error(zip);
     zip_source_t* source =
         zip.source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error.Error);
@@ -172,11 +171,10 @@ Outcome<qsizetype> ForEachZipMember(int fd, const ArchiveLimits& limits, const T
         return NotAnArchive(QString::fromLocal8Bit(std::strerror(errno)));
     if (status.st_size == 0)
         return NotAnArchive(EmptyText);
-    QString unloaded;
-    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    const Outcome<const ZipLibrary*> library = LoadZipLibrary();
     if (!library)
-        return NotAnArchive(unloaded);
-    const ZipLibrary& zip = *library;
+        return NotAnArchive(library.Reason());
+    const ZipLibrary& zip = *library.Value();
     // zip_fdopen takes the descriptor it is given; ours stays open.
     const int own = ::dup(fd);
     if (own < 0)
@@ -258,11 +256,10 @@ Outcome<QByteArray> WriteZip(const QList<ArchiveMember>& members)
     const auto failed = [](const QString& why) {
         return Outcome<QByteArray>::Failure(u"The zip archive cannot be made: %1."_s.arg(why));
     };
-    QString unloaded;
-    const ZipLibrary* library = LoadZipLibrary(unloaded);
+    const Outcome<const ZipLibrary*> library = LoadZipLibrary();
     if (!library)
-        return failed(unloaded);
-    const ZipLibrary& zip = *library;
+        return failed(library.Reason());
+    const ZipLibrary& zip = *library.Value();
     ZipError error(zip);
     zip_source_t* out = zip.source_buffer_create(nullptr, 0, 0, &error.Error);
     if (!out)

@@ -36,13 +36,11 @@ Loaded Load()
 
 } // namespace
 
-const ZipLibrary* LoadZipLibrary(QString& why)
+Outcome<const ZipLibrary*> LoadZipLibrary()
 {
     static const Loaded loaded = Load();
-    if (!loaded.Problem.isEmpty()) {
-        why = loaded.Problem;
-        return nullptr;
-    }
+    if (!loaded.Problem.isEmpty())
+        return Outcome<const ZipLibrary*>::Failure(loaded.Problem);
     return &loaded.Library;
 }
 

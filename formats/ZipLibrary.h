@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "Outcome.h"
 
 #include <zip.h>
 
@@ -44,8 +44,8 @@ struct ZipLibrary {
 #undef LARDERWICK_ZIP_POINTER
 };
 
-// The loaded library, or null and why it cannot be loaded. Loaded once, by
+// The loaded library, or why it cannot be loaded. Loaded once, by
 // whichever thread asks first.
-const ZipLibrary* LoadZipLibrary(QString& why);
+Outcome<const ZipLibrary*> LoadZipLibrary();
 
 } // namespace larderwick::formats
